@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 // Thrown for an index outside a TCheckedArray (also after growth).
 class ArrayIndexOutOfBounds {};
@@ -22,9 +22,7 @@ class TCheckedArray {
   // Replaces the elements by copies of other's; keeps this array's growth step.
   TCheckedArray& operator=(const TCheckedArray& other) {
     if (this == &other) return *this;
-    std::unique_ptr<T[]> items(new T[static_cast<size_t>(other.Count)]);
-    std::copy(other.Items.get(), other.Items.get() + other.Count, items.get());
-    Items = std::move(items);
+    Items = other.Items;
     Count = other.Count;
     return *this;
   }
@@ -41,22 +39,22 @@ class TCheckedArray {
       Resize(Count + GrowthStep);
       if (index >= Count) throw ArrayIndexOutOfBounds();
     }
-    return Items[index];
+    return Items[static_cast<size_t>(index)];
   }
   // Access for reading: throws ArrayIndexOutOfBounds outside 0 .. count - 1.
   const T& operator[](int32_t index) const {
     if (index < 0 || index >= Count) throw ArrayIndexOutOfBounds();
-    return Items[index];
+    return Items[static_cast<size_t>(index)];
   }
 
   // n default-constructed elements, the first min(count, n) assigned from the
   // old ones. A negative n throws ArrayIndexOutOfBounds.
   void Resize(int32_t n) {
     if (n < 0) throw ArrayIndexOutOfBounds();
-    std::unique_ptr<T[]> items(new T[static_cast<size_t>(n)]);
-    const int32_t keep = std::min(Count, n);
-    for (int32_t i = 0; i < keep; ++i) items[i] = Items[i];
-    Items = std::move(items);
+    std::vector<T> items(static_cast<size_t>(n));
+    const auto keep = static_cast<size_t>(std::min(Count, n));
+    for (size_t i = 0; i < keep; ++i) items[i] = Items[i];
+    Items.swap(items);
     Count = n;
   }
 
@@ -67,5 +65,5 @@ class TCheckedArray {
  private:
   int32_t Count = 0;
   int32_t GrowthStep = 0;
-  std::unique_ptr<T[]> Items;
+  std::vector<T> Items;
 };
