@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "vorlan/srcpool/crypto/password_key.h"
 #include "vorlan/srcpool/crypto/rijndael.h"
 #include "vorlan/srcpool/crypto/sha.h"
 
@@ -13,23 +14,6 @@ namespace {
 
 constexpr int kBlock = 32;
 constexpr int kCheckFieldLength = 65;
-constexpr int kMaxKeyText = 31;
-
-// The key text is the password's first 31 bytes, up to its end.
-void MakePasswordKey(CRijndael& cipher, const char* password) {
-  char keyText[kMaxKeyText + 1] = {};
-  int keyTextLength = 0;
-  if (password != nullptr) {
-    while (keyTextLength < kMaxKeyText && password[keyTextLength] != '\0') {
-      keyText[keyTextLength] = password[keyTextLength];
-      ++keyTextLength;
-    }
-  }
-  const std::uint8_t zeroVector[kBlock] = {};
-  cipher.MakeKey(password == nullptr ? nullptr : keyText, keyTextLength, zeroVector, kBlock,
-                 kBlock, IMethod::kModeEcb, IMethod::kPaddingZero);
-}
-
 [[noreturn]] void ThrowDamaged() { throw std::runtime_error("Crypto: Error#6!"); }
 
 void CheckField(const std::uint8_t* data, int length, std::uint8_t* field) {
@@ -96,4 +80,19 @@ bool DecryptWithPassword(const char* password, const std::uint8_t* blob, int blo
   *plain = result.release();
   *plainLength = length;
   return right;
+}
+
+void MakePasswordKey(CRijndael& cipher, const char* password) {
+  constexpr int kMaxKeyText = 31;
+  char keyText[kMaxKeyText + 1] = {};
+  int keyTextLength = 0;
+  if (password != nullptr) {
+    while (keyTextLength < kMaxKeyText && password[keyTextLength] != '\0') {
+      keyText[keyTextLength] = password[keyTextLength];
+      ++keyTextLength;
+    }
+  }
+  const std::uint8_t zeroVector[kBlock] = {};
+  cipher.MakeKey(password == nullptr ? nullptr : keyText, keyTextLength, zeroVector, kBlock,
+                 kBlock, IMethod::kModeEcb, IMethod::kPaddingZero);
 }
