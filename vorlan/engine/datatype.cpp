@@ -8,7 +8,7 @@
 #include "vorlan/engine/fieldinfo.h"
 #include "vorlan/engine/number_text.h"
 #include "vorlan/engine/seams.h"
-#include "vorlan/engine/stream.h"
+#include "vorlan/engine/stored_form.h"
 #include "vorlan/engine/text_compare.h"
 
 using dbengine::EngineEnvironment;
@@ -281,68 +281,70 @@ void TDataTypeInfo::SetFromSqlType(int16_t sqlType, int precision) {
   }
 }
 
-void TDataTypeInfo::Read(dbengine::TDBStream& stream) {
-  blockVersion = stream.ReadUInt32();
-  optionBits = stream.ReadUInt32();
-  dataType = stream.ReadInt16();
-  sqlDataType = stream.ReadInt16();
-  extendedDataType = stream.ReadUInt32();
-  maximumCharacters = stream.ReadInt32();
-  decimals = stream.ReadInt16();
-  minimum = stream.ReadExtended();
-  maximum = stream.ReadExtended();
-  hasMinimum = stream.ReadUInt8();
-  hasMaximum = stream.ReadUInt8();
-  isCounter = stream.ReadUInt8();
-  counterStart = stream.ReadExtended();
-  counterValue = stream.ReadExtended();
-  reservedByteA = stream.ReadUInt8();
-  reservedByteB = stream.ReadUInt8();
-  mayBeEmpty = stream.ReadUInt8();
-  duplicatesAllowed = stream.ReadUInt8();
-  readOnly = stream.ReadUInt8();
-  dateFormat = stream.ReadString();
-  initialValue = stream.ReadString();
-  reservedText = stream.ReadString();
-  invalidInputMessage = stream.ReadString();
-  linkDatabase = stream.ReadString();
-  linkDisplayField = stream.ReadString();
-  if (blockVersion > 1) reservedByteC = stream.ReadUInt8();
-  if (blockVersion > 2) runningNumber = stream.ReadUInt8();
+void TDataTypeInfo::Read(TBaseFile& file) {
+  using namespace dbengine;
+  blockVersion = ReadUInt32(file);
+  optionBits = ReadUInt32(file);
+  dataType = ReadInt16(file);
+  sqlDataType = ReadInt16(file);
+  extendedDataType = ReadUInt32(file);
+  maximumCharacters = ReadInt32(file);
+  decimals = ReadInt16(file);
+  minimum = ReadExtended(file);
+  maximum = ReadExtended(file);
+  hasMinimum = ReadUInt8(file);
+  hasMaximum = ReadUInt8(file);
+  isCounter = ReadUInt8(file);
+  counterStart = ReadExtended(file);
+  counterValue = ReadExtended(file);
+  reservedByteA = ReadUInt8(file);
+  reservedByteB = ReadUInt8(file);
+  mayBeEmpty = ReadUInt8(file);
+  duplicatesAllowed = ReadUInt8(file);
+  readOnly = ReadUInt8(file);
+  dateFormat = ReadString(file);
+  initialValue = ReadString(file);
+  reservedText = ReadString(file);
+  invalidInputMessage = ReadString(file);
+  linkDatabase = ReadString(file);
+  linkDisplayField = ReadString(file);
+  if (blockVersion > 1) reservedByteC = ReadUInt8(file);
+  if (blockVersion > 2) runningNumber = ReadUInt8(file);
   if (blockVersion > 3) {
-    runningTotal = stream.ReadUInt8();
-    runningTotalSource = stream.ReadString();
+    runningTotal = ReadUInt8(file);
+    runningTotalSource = ReadString(file);
   }
 }
 
-void TDataTypeInfo::Write(dbengine::TDBStream& stream) const {
-  stream.WriteUInt32(4);
-  stream.WriteUInt32(optionBits);
-  stream.WriteInt16(dataType);
-  stream.WriteInt16(sqlDataType);
-  stream.WriteUInt32(extendedDataType);
-  stream.WriteInt32(maximumCharacters);
-  stream.WriteInt16(decimals);
-  stream.WriteExtended(minimum);
-  stream.WriteExtended(maximum);
-  stream.WriteUInt8(hasMinimum);
-  stream.WriteUInt8(hasMaximum);
-  stream.WriteUInt8(isCounter);
-  stream.WriteExtended(counterStart);
-  stream.WriteExtended(counterValue);
-  stream.WriteUInt8(reservedByteA);
-  stream.WriteUInt8(reservedByteB);
-  stream.WriteUInt8(mayBeEmpty);
-  stream.WriteUInt8(duplicatesAllowed);
-  stream.WriteUInt8(readOnly);
-  stream.WriteString(dateFormat);
-  stream.WriteString(initialValue);
-  stream.WriteString(reservedText);
-  stream.WriteString(invalidInputMessage);
-  stream.WriteString(linkDatabase);
-  stream.WriteString(linkDisplayField);
-  stream.WriteUInt8(reservedByteC);
-  stream.WriteUInt8(runningNumber);
-  stream.WriteUInt8(runningTotal);
-  stream.WriteString(runningTotalSource);
+void TDataTypeInfo::Write(TBaseFile& file) const {
+  using namespace dbengine;
+  WriteUInt32(file, 4);
+  WriteUInt32(file, optionBits);
+  WriteInt16(file, dataType);
+  WriteInt16(file, sqlDataType);
+  WriteUInt32(file, extendedDataType);
+  WriteInt32(file, maximumCharacters);
+  WriteInt16(file, decimals);
+  WriteExtended(file, minimum);
+  WriteExtended(file, maximum);
+  WriteUInt8(file, hasMinimum);
+  WriteUInt8(file, hasMaximum);
+  WriteUInt8(file, isCounter);
+  WriteExtended(file, counterStart);
+  WriteExtended(file, counterValue);
+  WriteUInt8(file, reservedByteA);
+  WriteUInt8(file, reservedByteB);
+  WriteUInt8(file, mayBeEmpty);
+  WriteUInt8(file, duplicatesAllowed);
+  WriteUInt8(file, readOnly);
+  WriteString(file, dateFormat);
+  WriteString(file, initialValue);
+  WriteString(file, reservedText);
+  WriteString(file, invalidInputMessage);
+  WriteString(file, linkDatabase);
+  WriteString(file, linkDisplayField);
+  WriteUInt8(file, reservedByteC);
+  WriteUInt8(file, runningNumber);
+  WriteUInt8(file, runningTotal);
+  WriteString(file, runningTotalSource);
 }

@@ -16,9 +16,7 @@
 class TDBFieldInfo;
 class TDBManager;
 
-namespace dbengine {
-class TDBStream;
-}
+class TBaseFile;
 
 enum TDataTypeCode : int16_t {
   kDataTypeText = 0,
@@ -101,9 +99,10 @@ class TDataTypeInfo {
   void SetFromSqlType(int16_t sqlType, int precision);
 
   // The type block in its stored form; Read keeps the defaults of fields
-  // that the stored block version lacks. Stream errors throw.
-  void Read(dbengine::TDBStream& stream);
-  void Write(dbengine::TDBStream& stream) const;
+  // that the stored block version lacks. Short transfers throw the file's
+  // exception.
+  void Read(TBaseFile& file);
+  void Write(TBaseFile& file) const;
 };
 
 // Reads a date from its end (year, month, day; at most 4, 2 and 2 digits),

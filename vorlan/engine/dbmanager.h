@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kernel/win_types.h"
+#include "vorlan/BASE_SOURCE/fileex.h"
 #include "vorlan/engine/fieldinfo.h"
 #include "vorlan/engine/filters.h"
 #include "vorlan/engine/id_index.h"
@@ -16,7 +17,6 @@
 #include "vorlan/engine/items.h"
 #include "vorlan/engine/seams.h"
 
-class TFileEx;
 
 // The bucket count asked for the id indexes of a database of a size class:
 // 0 gives 63, 2 gives 65929, 3 gives 250799, any other 3331.
@@ -33,7 +33,7 @@ class TDBManager {
   TDBManager& operator=(const TDBManager&) = delete;
 
   // --- state (the stored ones are written with the file) ---
-  TFileEx* file = nullptr;  // the open file; opened and closed by open and close
+  std::unique_ptr<TBaseFile> file;  // the open file (a TFileEx); null in memory
   int32_t sizeClass;
   int16_t version = 14;
   uint32_t headerWord = 0;
@@ -183,10 +183,11 @@ class TDBManager {
   void ClearIdentity();
 
   // --- named filters ---
-  // Replaces the filters by the stored filter list. Short reads throw.
-  void ReadFilters(dbengine::TDBStream& stream);
+  // Replaces the filters by the stored filter list. Short reads throw the
+  // file's exception.
+  void ReadFilters(TBaseFile& file);
   // Writes the filter list as version 1.
-  void WriteFilters(dbengine::TDBStream& stream);
+  void WriteFilters(TBaseFile& file);
 
  private:
   std::vector<std::unique_ptr<TDBFieldInfo>> fields_;

@@ -14,5 +14,5 @@
 #include "vorlan/engine/number_text.h"
 #include "vorlan/engine/pool.h"
 #include "vorlan/engine/seams.h"
-#include "vorlan/engine/stream.h"
+#include "vorlan/engine/stored_form.h"
 #include "vorlan/engine/text_compare.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "vorlan/engine/number_text.h"
-#include "vorlan/engine/stream.h"
+#include "vorlan/engine/stored_form.h"
 
 namespace {
 
@@ -26,27 +26,29 @@ std::string TDBFieldInfo::MakeNewValue() {
   return value;
 }
 
-bool TDBFieldInfo::Read(dbengine::TDBStream& stream) {
-  if (stream.ReadUInt32() != kStoredMarker) return false;
-  fieldId = stream.ReadUInt32();
-  reservedWord = stream.ReadUInt32();
-  name = stream.ReadString();
-  valuePosition = stream.ReadInt16();
-  reservedByte = stream.ReadUInt8();
-  reservedByte2 = stream.ReadUInt8();
-  type.Read(stream);
-  caption = stream.ReadString();
+bool TDBFieldInfo::Read(TBaseFile& file) {
+  using namespace dbengine;
+  if (ReadUInt32(file) != kStoredMarker) return false;
+  fieldId = ReadUInt32(file);
+  reservedWord = ReadUInt32(file);
+  name = ReadString(file);
+  valuePosition = ReadInt16(file);
+  reservedByte = ReadUInt8(file);
+  reservedByte2 = ReadUInt8(file);
+  type.Read(file);
+  caption = ReadString(file);
   return true;
 }
 
-void TDBFieldInfo::Write(dbengine::TDBStream& stream) const {
-  stream.WriteUInt32(kStoredMarker);
-  stream.WriteUInt32(fieldId);
-  stream.WriteUInt32(reservedWord);
-  stream.WriteString(name);
-  stream.WriteInt16(valuePosition);
-  stream.WriteUInt8(reservedByte);
-  stream.WriteUInt8(reservedByte2);
-  type.Write(stream);
-  stream.WriteString(caption);
+void TDBFieldInfo::Write(TBaseFile& file) const {
+  using namespace dbengine;
+  WriteUInt32(file, kStoredMarker);
+  WriteUInt32(file, fieldId);
+  WriteUInt32(file, reservedWord);
+  WriteString(file, name);
+  WriteInt16(file, valuePosition);
+  WriteUInt8(file, reservedByte);
+  WriteUInt8(file, reservedByte2);
+  type.Write(file);
+  WriteString(file, caption);
 }

@@ -36,9 +36,8 @@ class TDBFieldInfo {
   std::string MakeNewValue();
 
   // The stored descriptor: "YMRA", field id, reserved word, name, value
-  // position, two reserved bytes, the type block, caption. Read throws
-  // dbengine::TDBStreamError on a short read and returns false without the
-  // marker; stream errors of Write throw.
-  bool Read(dbengine::TDBStream& stream);
-  void Write(dbengine::TDBStream& stream) const;
+  // position, two reserved bytes, the type block, caption. Read returns
+  // false without the marker; short transfers throw the file's exception.
+  bool Read(TBaseFile& file);
+  void Write(TBaseFile& file) const;
 };

@@ -4,75 +4,77 @@
 #include <memory>
 
 #include "vorlan/engine/dbmanager.h"
-#include "vorlan/engine/stream.h"
+#include "vorlan/engine/stored_form.h"
 
-void TDBFilterParts::Read(dbengine::TDBStream& stream) {
-  Version = stream.ReadUInt8();
-  Connective = stream.ReadInt16();
-  Condition = stream.ReadInt16();
-  WholeWord = stream.ReadUInt8();
-  CaseSensitive = stream.ReadUInt8();
-  SpareOption = stream.ReadUInt8();
-  if (Version > 1) BeginsWith = stream.ReadUInt8();
-  if (Version > 2) Wildcard = stream.ReadUInt8();
-  OpenBracket = stream.ReadString();
-  CloseBracket = stream.ReadString();
-  FieldName = stream.ReadString();
-  Value = stream.ReadString();
+using namespace dbengine;
+
+void TDBFilterParts::Read(TBaseFile& file) {
+  Version = ReadUInt8(file);
+  Connective = ReadInt16(file);
+  Condition = ReadInt16(file);
+  WholeWord = ReadUInt8(file);
+  CaseSensitive = ReadUInt8(file);
+  SpareOption = ReadUInt8(file);
+  if (Version > 1) BeginsWith = ReadUInt8(file);
+  if (Version > 2) Wildcard = ReadUInt8(file);
+  OpenBracket = ReadString(file);
+  CloseBracket = ReadString(file);
+  FieldName = ReadString(file);
+  Value = ReadString(file);
 }
 
-void TDBFilterParts::Write(dbengine::TDBStream& stream) {
+void TDBFilterParts::Write(TBaseFile& file) {
   Version = 3;
-  stream.WriteUInt8(Version);
-  stream.WriteInt16(Connective);
-  stream.WriteInt16(Condition);
-  stream.WriteUInt8(WholeWord);
-  stream.WriteUInt8(CaseSensitive);
-  stream.WriteUInt8(SpareOption);
-  stream.WriteUInt8(BeginsWith);
-  stream.WriteUInt8(Wildcard);
-  stream.WriteString(OpenBracket);
-  stream.WriteString(CloseBracket);
-  stream.WriteString(FieldName);
-  stream.WriteString(Value);
+  WriteUInt8(file, Version);
+  WriteInt16(file, Connective);
+  WriteInt16(file, Condition);
+  WriteUInt8(file, WholeWord);
+  WriteUInt8(file, CaseSensitive);
+  WriteUInt8(file, SpareOption);
+  WriteUInt8(file, BeginsWith);
+  WriteUInt8(file, Wildcard);
+  WriteString(file, OpenBracket);
+  WriteString(file, CloseBracket);
+  WriteString(file, FieldName);
+  WriteString(file, Value);
 }
 
-void TDBFilterPartsItem::Read(dbengine::TDBStream& stream) {
+void TDBFilterPartsItem::Read(TBaseFile& file) {
   Rows.clear();
-  Version = stream.ReadUInt8();
-  Name = stream.ReadString();
-  const uint32_t count = stream.ReadUInt32();
+  Version = ReadUInt8(file);
+  Name = ReadString(file);
+  const uint32_t count = ReadUInt32(file);
   for (uint32_t i = 0; i < count; ++i) {
     TDBFilterParts row;
-    row.Read(stream);
+    row.Read(file);
     Rows.push_back(std::move(row));
   }
 }
 
-void TDBFilterPartsItem::Write(dbengine::TDBStream& stream) {
+void TDBFilterPartsItem::Write(TBaseFile& file) {
   Version = 1;
-  stream.WriteUInt8(Version);
-  stream.WriteString(Name);
-  stream.WriteUInt32(static_cast<uint32_t>(Rows.size()));
-  for (TDBFilterParts& row : Rows) row.Write(stream);
+  WriteUInt8(file, Version);
+  WriteString(file, Name);
+  WriteUInt32(file, static_cast<uint32_t>(Rows.size()));
+  for (TDBFilterParts& row : Rows) row.Write(file);
 }
 
-void TDBManager::ReadFilters(dbengine::TDBStream& stream) {
+void TDBManager::ReadFilters(TBaseFile& file) {
   filters.clear();
-  filterListVersion = stream.ReadUInt8();
-  defaultFilter = stream.ReadString();
-  const uint32_t count = stream.ReadUInt32();
+  filterListVersion = ReadUInt8(file);
+  defaultFilter = ReadString(file);
+  const uint32_t count = ReadUInt32(file);
   for (uint32_t i = 0; i < count; ++i) {
     auto filter = std::make_unique<TDBFilterPartsItem>();
-    filter->Read(stream);
+    filter->Read(file);
     filters.push_back(std::move(filter));
   }
 }
 
-void TDBManager::WriteFilters(dbengine::TDBStream& stream) {
+void TDBManager::WriteFilters(TBaseFile& file) {
   filterListVersion = 1;
-  stream.WriteUInt8(filterListVersion);
-  stream.WriteString(defaultFilter);
-  stream.WriteUInt32(static_cast<uint32_t>(filters.size()));
-  for (auto& filter : filters) filter->Write(stream);
+  WriteUInt8(file, filterListVersion);
+  WriteString(file, defaultFilter);
+  WriteUInt32(file, static_cast<uint32_t>(filters.size()));
+  for (auto& filter : filters) filter->Write(file);
 }

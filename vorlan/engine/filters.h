@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace dbengine {
-class TDBStream;
-}
+class TBaseFile;
 
 // One condition row: field, comparison and value, joined to the rows before
 // it, with optional bracket texts.
@@ -29,10 +27,10 @@ struct TDBFilterParts {
   // Stored row: version, connective, condition, exact, case-sensitive,
   // spare, starts with (version > 1), wildcard (version > 2), opening,
   // closing, field name, value. Read keeps the defaults of what the stored
-  // version lacks; short reads throw.
-  void Read(dbengine::TDBStream& stream);
+  // version lacks; short reads throw the file's exception.
+  void Read(TBaseFile& file);
   // Writes the row as version 3 (and sets Version to 3).
-  void Write(dbengine::TDBStream& stream);
+  void Write(TBaseFile& file);
 };
 
 // One named filter.
@@ -42,8 +40,8 @@ struct TDBFilterPartsItem {
   std::string Name;
 
   // Stored filter: version, name, uint32 row count, rows. Read replaces the
-  // rows; short reads throw.
-  void Read(dbengine::TDBStream& stream);
+  // rows; short reads throw the file's exception.
+  void Read(TBaseFile& file);
   // Writes the filter as version 1 (setting Version and each row's).
-  void Write(dbengine::TDBStream& stream);
+  void Write(TBaseFile& file);
 };

@@ -8,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-namespace dbengine {
+#include "vorlan/BASE_SOURCE/basefunc.h"
 
-// The smallest odd prime at or above n (even n raised by one); 3 for n <= 3.
-int NextPrime(int n);
+namespace dbengine {
 
 template <class Item>
 class TDBIdIndex {

@@ -4,7 +4,8 @@
 
 #include "fake_environment.h"
 #include "vorlan/engine/fieldinfo.h"
-#include "vorlan/engine/stream.h"
+#include "memory_file.h"
+#include "vorlan/engine/stored_form.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ TEST_F(DataTypeTest, DescriptorRoundTripsThroughItsStoredForm) {
   field.type.counterValue = 41;
   field.type.isCounter = 1;
   field.type.runningTotalSource = "Summe";
-  dbengine::TDBMemoryStream stream;
+  MemoryFile stream;
   field.Write(stream);
   // marker, id, reserved, name, position, 2 bytes; block: 4+4+2+2+4+4+2, 2
   // reals, 3 bytes, 2 reals, 5 bytes, 6 strings, 3 bytes, 1 string;
@@ -321,34 +322,34 @@ TEST_F(DataTypeTest, OldTypeBlocksKeepTheDefaultsTheyLack) {
   TDBFieldInfo field = Field(kDataTypeText);
   field.type.runningNumber = 1;
   field.type.runningTotal = 1;
-  dbengine::TDBMemoryStream stream;
+  MemoryFile stream;
   field.type.Write(stream);
   std::vector<uint8_t> bytes = stream.Bytes();
   bytes[0] = 2;  // block version 2: no running number, total or source
   bytes.resize(bytes.size() - 1 - 1 - 4);
-  dbengine::TDBMemoryStream old(bytes);
+  MemoryFile old(bytes);
   TDataTypeInfo read;
   read.Read(old);
   EXPECT_EQ(read.runningNumber, 0);
   EXPECT_EQ(read.runningTotal, 0);
-  EXPECT_EQ(old.Position(), bytes.size());
+  EXPECT_EQ(static_cast<size_t>(old.Position()), bytes.size());
 }
 
 TEST_F(DataTypeTest, DescriptorWithoutMarkerOrCutShortFails) {
-  dbengine::TDBMemoryStream stream(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8});
+  MemoryFile stream(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8});
   TDBFieldInfo field;
   EXPECT_FALSE(field.Read(stream));
   TDBFieldInfo full;
-  dbengine::TDBMemoryStream written;
+  MemoryFile written;
   full.Write(written);
   std::vector<uint8_t> bytes = written.Bytes();
   bytes.resize(bytes.size() - 3);
-  dbengine::TDBMemoryStream cut(bytes);
-  EXPECT_THROW(field.Read(cut), dbengine::TDBStreamError);
+  MemoryFile cut(bytes);
+  EXPECT_THROW(field.Read(cut), TReadWriteException);
   // A damaged string length fails on the short read, not on memory.
-  dbengine::TDBMemoryStream huge(std::vector<uint8_t>{0x59, 0x4D, 0x52, 0x41, 1, 0, 0, 0, 0, 0,
+  MemoryFile huge(std::vector<uint8_t>{0x59, 0x4D, 0x52, 0x41, 1, 0, 0, 0, 0, 0,
                                                       0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
-  EXPECT_THROW(field.Read(huge), dbengine::TDBStreamError);
+  EXPECT_THROW(field.Read(huge), TReadWriteException);
 }
 
 TEST_F(DataTypeTest, NewDescriptorsCountTheirSerial) {

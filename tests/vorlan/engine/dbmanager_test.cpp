@@ -57,10 +57,6 @@ TEST_F(DBManagerTest, SizeClassesChooseBucketCounts) {
   EXPECT_EQ(GetHashSizeForSizeClass(3), 250799);
   EXPECT_EQ(GetHashSizeForSizeClass(7), 3331);
   EXPECT_EQ(GetHashSizeForSizeClass(-1), 3331);
-  EXPECT_EQ(dbengine::NextPrime(63), 67);
-  EXPECT_EQ(dbengine::NextPrime(2), 3);
-  EXPECT_EQ(dbengine::NextPrime(4), 5);
-  EXPECT_EQ(dbengine::NextPrime(100), 101);
 }
 
 TEST_F(DBManagerTest, EntryLookupsWithThePseudoIds) {

@@ -3,7 +3,8 @@
 
 #include "fake_environment.h"
 #include "vorlan/engine/dbmanager.h"
-#include "vorlan/engine/stream.h"
+#include "memory_file.h"
+#include "vorlan/engine/stored_form.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(Filters, ListRoundTripsAndWritesCurrentVersions) {
   db.filters.push_back(std::move(filter));
   db.filters.push_back(std::make_unique<TDBFilterPartsItem>());  // no rows
   db.defaultFilter = "Fehlt";  // names no filter
-  dbengine::TDBMemoryStream stream;
+  MemoryFile stream;
   db.WriteFilters(stream);
   EXPECT_EQ(db.filterListVersion, 1);
   EXPECT_EQ(db.filters[0]->Version, 1);
@@ -43,7 +44,7 @@ TEST(Filters, ListRoundTripsAndWritesCurrentVersions) {
   TDBManager other;
   stream.Seek(0);
   other.ReadFilters(stream);
-  EXPECT_EQ(stream.Position(), stream.Bytes().size());
+  EXPECT_EQ(static_cast<size_t>(stream.Position()), stream.Bytes().size());
   EXPECT_EQ(other.defaultFilter, "Fehlt");
   ASSERT_EQ(other.filters.size(), 2u);
   EXPECT_EQ(other.filters[0]->Name, "Große Beträge");
@@ -65,21 +66,21 @@ TEST(Filters, ListRoundTripsAndWritesCurrentVersions) {
 TEST(Filters, EmptyFilterIsVersionNameAndZeroCount) {
   TDBFilterPartsItem filter;
   filter.Name = "F";
-  dbengine::TDBMemoryStream stream;
+  MemoryFile stream;
   filter.Write(stream);
   EXPECT_EQ(stream.Bytes(), (std::vector<uint8_t>{1, 1, 0, 0, 0, 'F', 0, 0, 0, 0}));
 }
 
 TEST(Filters, OldRowsKeepTheDefaultsTheyLack) {
   // Row version 1: no starts-with and no wildcard byte.
-  dbengine::TDBMemoryStream stream;
-  stream.WriteUInt8(1);
-  stream.WriteInt16(1);
-  stream.WriteInt16(5);
-  stream.WriteUInt8(1);
-  stream.WriteUInt8(0);
-  stream.WriteUInt8(0);
-  for (const char* text : {"(", ")", "Feld", "Wert"}) stream.WriteString(text);
+  MemoryFile stream;
+  dbengine::WriteUInt8(stream, 1);
+  dbengine::WriteInt16(stream, 1);
+  dbengine::WriteInt16(stream, 5);
+  dbengine::WriteUInt8(stream, 1);
+  dbengine::WriteUInt8(stream, 0);
+  dbengine::WriteUInt8(stream, 0);
+  for (const char* text : {"(", ")", "Feld", "Wert"}) dbengine::WriteString(stream, text);
   stream.Seek(0);
   TDBFilterParts row;
   row.BeginsWith = 0;
@@ -97,8 +98,8 @@ TEST(Filters, OldRowsKeepTheDefaultsTheyLack) {
 TEST(Filters, ShortReadThrows) {
   FakeEnvironment environment;
   TDBManager db;
-  dbengine::TDBMemoryStream stream(std::vector<uint8_t>{1, 0, 0, 0, 0, 5, 0, 0, 0});
-  EXPECT_THROW(db.ReadFilters(stream), dbengine::TDBStreamError);
+  MemoryFile stream(std::vector<uint8_t>{1, 0, 0, 0, 0, 5, 0, 0, 0});
+  EXPECT_THROW(db.ReadFilters(stream), TReadWriteException);
 }
 
 }  // namespace
