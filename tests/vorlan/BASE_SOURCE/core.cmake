@@ -1,0 +1,13 @@
+# Tests of the foundation library's core.
+vorlan_add_gtest(vorlan_base_containers_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/containers_test.cpp
+  LIBS vorlan_base)
+vorlan_add_gtest(vorlan_base_mtree_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/mtree_test.cpp
+  LIBS vorlan_base)
+vorlan_add_gtest(vorlan_base_strings_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/strings_test.cpp
+  LIBS vorlan_base)
+vorlan_add_gtest(vorlan_base_serialize_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/serialize_test.cpp
+  LIBS vorlan_base)

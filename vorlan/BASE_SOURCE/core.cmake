@@ -1,0 +1,9 @@
+# Core of the foundation library: files, serialised forms, string lists,
+# containers and the order-statistic tree.
+list(APPEND VORLAN_BASE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/btmbase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hashtable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mystring_util.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/serialize.cpp
+)
+list(APPEND VORLAN_BASE_LIBS platform_kernel)
