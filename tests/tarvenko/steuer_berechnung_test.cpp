@@ -68,8 +68,8 @@ TEST(WageTax2001To2005, WholeComputations) {
   };
   for (const Row& r : rows) {
     const CSteuerBerechnung s = Compute(r.in);
-    SCOPED_TRACE(testing::Message() << "year " << r.in.year << " period " << r.in.period << " class "
-                                    << r.in.taxClass << " wage " << r.in.wage);
+    SCOPED_TRACE(testing::Message() << "year " << r.in.year << " period " << r.in.period
+                                    << " class " << r.in.taxClass << " wage " << r.in.wage);
     EXPECT_EQ(s.Output.WageTax, r.wageTax);
     EXPECT_EQ(s.Output.SolidaritySurcharge, r.surcharge);
     EXPECT_EQ(s.Output.ChurchTaxBase, r.churchBase);
@@ -148,10 +148,8 @@ TEST(WageTax, SurchargeBefore2006ConvertsTheUnroundedValue) {
   const Row rows[] = {
       {2004, 1, 18471, 101590.5},  // 5.5 % of an odd tax: half a cent
       {2004, 2, 2544, 1165},       // the double 13992 * (1/12) lies below 1166
-      {2005, 2, 2544, 1165},
-      {2006, 1, 18471, 101590},    // the official code cuts to cents
-      {2007, 2, 2544, 1166},
-      {2006, 1, 2001, 11005},      // cut to cents, not to euros (11000)
+      {2005, 2, 2544, 1165},      {2006, 1, 18471, 101590},  // the official code cuts to cents
+      {2007, 2, 2544, 1166},      {2006, 1, 2001, 11005},    // cut to cents, not to euros (11000)
   };
   for (const Row& r : rows) {
     CSteuerBerechnung s;
@@ -168,11 +166,11 @@ TEST(WageTax, TariffZoneBoundaries) {
   CSteuerBerechnung s;
   s.SplittingFactor = 1;
   EXPECT_EQ(s.Tariff2004(7664), 0);
-  EXPECT_EQ(s.Tariff2004(7665), 0);  // y = 0.0001
+  EXPECT_EQ(s.Tariff2004(7665), 0);      // y = 0.0001
   EXPECT_EQ(s.Tariff2004(12740), 1016);  // z = 0.0001
   EXPECT_EQ(s.Tariff2005(52152), 0.42 * 52152 - 7914 - 0.84);
-  EXPECT_EQ(s.Tariff2007(250000), 97086);   // 0.42 zone
-  EXPECT_EQ(s.Tariff2007(250100), 97131);   // 0.45 zone (0.42 would give 97128)
+  EXPECT_EQ(s.Tariff2007(250000), 97086);  // 0.42 zone
+  EXPECT_EQ(s.Tariff2007(250100), 97131);  // 0.45 zone (0.42 would give 97128)
   s.SplittingFactor = 2;
   EXPECT_EQ(s.Tariff2004(12740), 2032);
 }
@@ -305,7 +303,8 @@ TEST(WageTax, OneOffPassesAgreeWithYearlyComputations) {
       s.Input.AnnualWage = annualWage;
       s.Input.OtherPayments = payment;
       s.Calculate();
-      const double tax = yearlyTax(year, taxClass, annualWage + payment) - yearlyTax(year, taxClass, annualWage);
+      const double tax =
+          yearlyTax(year, taxClass, annualWage + payment) - yearlyTax(year, taxClass, annualWage);
       EXPECT_EQ(s.Output.OtherPaymentsTax, tax) << year << " class " << taxClass;
       EXPECT_EQ(s.Output.OtherPaymentsSolidarity, std::floor(tax * 0.055)) << year;
       EXPECT_EQ(s.Output.OtherPaymentsChurchTaxBase, tax) << year;
@@ -332,7 +331,8 @@ TEST(WageTax, OneOffPassesAgreeWithYearlyComputations) {
 TEST(WageTax, ObjectsComputeIndependentlyOnSeveralThreads) {
   std::vector<wagetax_test::WageTaxCase> cases;
   std::string error;
-  ASSERT_TRUE(wagetax_test::ReadCases(vorlan_test::DataPath("wagetax/official-2006-2007.csv"), cases, error))
+  ASSERT_TRUE(wagetax_test::ReadCases(vorlan_test::DataPath("wagetax/official-2006-2007.csv"),
+                                      cases, error))
       << error;
   std::vector<COutputParms> expected;
   for (const auto& c : cases) expected.push_back(wagetax_test::ComputeCase(c));
@@ -347,7 +347,8 @@ TEST(WageTax, ObjectsComputeIndependentlyOnSeveralThreads) {
           // Each thread walks the cases in another order.
           const size_t k = (i * (2 * t + 1) + t * 97) % cases.size();
           const COutputParms out = wagetax_test::ComputeCase(cases[k]);
-          if (out.WageTax != expected[k].WageTax || out.SolidaritySurcharge != expected[k].SolidaritySurcharge ||
+          if (out.WageTax != expected[k].WageTax ||
+              out.SolidaritySurcharge != expected[k].SolidaritySurcharge ||
               out.ChurchTaxBase != expected[k].ChurchTaxBase)
             ++mismatches[t];
         }
