@@ -1,6 +1,7 @@
 # Core of the foundation library: files, serialised forms, string lists,
 # containers and the order-statistic tree.
 list(APPEND VORLAN_BASE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/basefile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/btmbase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hashtable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mystring_util.cpp
