@@ -91,7 +91,7 @@ bool ConvertDate(const std::string& input, bool check, std::string& out) {
   if (check) {
     char date[48];
     std::snprintf(date, sizeof date, "%d.%d.%d", day, month, year);
-    if (ParseDateValue(date) < 0) return false;
+    if (day < 1 || month < 1 || year < 0 || ParseDateValue(date) < 0) return false;
   }
   out = JoinSeven(day, month, year, 0, 0, 0, 0);
   return true;

@@ -49,13 +49,14 @@ int CompareSortText(const char* text1, const char* text2, bool localeSort) {
 }
 
 int TDataTypeInfo::CompareValues(const TDBFieldInfo* field, const char* text1, const char* text2,
-                                 bool convertFirst, bool localeSort, bool raw,
+                                 bool convertFirst, bool localeSort, bool /*raw*/,
                                  long double* numberOut, TDBManager* database) {
   std::string first = text1 != nullptr ? text1 : "";
   std::string second = text2 != nullptr ? text2 : "";
   if (field == nullptr) return CompareSortText(first.c_str(), second.c_str(), localeSort);
   const TDataTypeInfo& type = field->type;
-  if (convertFirst && !raw) {
+  // Without conversion, raw texts and plain copies compare alike.
+  if (convertFirst) {
     type.ConvertToStorage(text1, first, false, nullptr);
     type.ConvertToStorage(text2, second, false, nullptr);
   }

@@ -3,13 +3,13 @@
 // variables.
 #include "vorlan/engine/environment.h"
 
+#include <sys/random.h>
 #include <sys/time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <random>
 
 namespace dbengine {
 
@@ -40,13 +40,9 @@ SYSTEMTIME TEngineEnvironment::GetLocalTime() const {
 }
 
 GUID TEngineEnvironment::NewGuid() const {
-  static std::random_device device;
   GUID guid{};
   uint8_t bytes[16];
-  for (int i = 0; i < 16; i += 4) {
-    const uint32_t word = device();
-    std::memcpy(bytes + i, &word, 4);
-  }
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return guid;
   bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // variant
   guid.Data1 = static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];

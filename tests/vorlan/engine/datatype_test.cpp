@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_environment.h"
+#include "vorlan/engine/dbmanager.h"
 #include "vorlan/engine/fieldinfo.h"
 #include "memory_file.h"
 #include "vorlan/engine/stored_form.h"
@@ -109,7 +110,7 @@ TEST_F(DataTypeTest, DatesStoreSevenParts) {
 
 TEST_F(DataTypeTest, InvalidDatesAreRefusedWhenChecked) {
   TDBFieldInfo field = Field(kDataTypeDate);
-  for (const char* input : {"31.13.2005", "0.1.2005", "32.1.2005", "1.1.10000"}) {
+  for (const char* input : {"31.13.2005", "0.1.2005", "32.1.2005", "1.1.10000", "-3.4.2005"}) {
     std::string out;
     std::string message;
     EXPECT_FALSE(field.type.ConvertToStorage(input, out, true, &message)) << input;
@@ -363,6 +364,32 @@ TEST_F(DataTypeTest, NewDescriptorsCountTheirSerial) {
   EXPECT_EQ(first.type.maximumCharacters, -1);
   EXPECT_EQ(first.type.mayBeEmpty, 1);
   EXPECT_EQ(first.valuePosition, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkFields, ShowAndCompareThroughTheLinkedDatabase) {
+  FakeEnvironment environment;
+  TDBManager* const noDatabase = nullptr;
+  TDBFieldInfo link;
+  link.type.dataType = kDataTypeLink;
+  EngineHooks().displayLinkValue = [](const TDBFieldInfo&, const std::string& stored,
+                                      TDBManager&) { return stored == "1" ? "Zeta" : "Alpha"; };
+  EngineHooks().linkValueClass = [](const TDBFieldInfo&, TDBManager&) { return 1; };
+  TDBManager database;
+  std::string shown;
+  TDataTypeInfo::CreateDisplayString(&link, "1", shown, true, false, &database);
+  EXPECT_EQ(shown, "Zeta");
+  TDataTypeInfo::CreateDisplayString(&link, "1", shown, true, false, noDatabase);
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(TDataTypeInfo::CompareValues(&link, "1", "2", false, true, false, nullptr, &database),
+            1);
+  EXPECT_EQ(TDataTypeInfo::GetValueClass(&link, &database), 1);
+  EXPECT_EQ(TDataTypeInfo::GetValueClass(&link, noDatabase), 0);
+  EngineHooks().displayLinkValue = nullptr;
+  EngineHooks().linkValueClass = nullptr;
 }
 
 }  // namespace
