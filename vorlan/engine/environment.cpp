@@ -1,15 +1,15 @@
-// The default environment: the process clock, random GUIDs, the separators'
-// defaults of the regional settings and the language from the locale
-// variables.
+// The default environment: the kernel's clock (with its test clock),
+// random GUIDs, the separators' defaults of the regional settings and the
+// language from the locale variables.
 #include "vorlan/engine/environment.h"
 
 #include <sys/random.h>
-#include <sys/time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+
+#include "platform/kernel/kernel_time.h"
 
 namespace dbengine {
 
@@ -22,21 +22,9 @@ const TEngineEnvironment* g_installed = nullptr;
 TEngineEnvironment::~TEngineEnvironment() = default;
 
 SYSTEMTIME TEngineEnvironment::GetLocalTime() const {
-  timeval now{};
-  gettimeofday(&now, nullptr);
-  tm local{};
-  time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
-  SYSTEMTIME result{};
-  result.wYear = static_cast<WORD>(local.tm_year + 1900);
-  result.wMonth = static_cast<WORD>(local.tm_mon + 1);
-  result.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-  result.wDay = static_cast<WORD>(local.tm_mday);
-  result.wHour = static_cast<WORD>(local.tm_hour);
-  result.wMinute = static_cast<WORD>(local.tm_min);
-  result.wSecond = static_cast<WORD>(local.tm_sec);
-  result.wMilliseconds = static_cast<WORD>(now.tv_usec / 1000);
-  return result;
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return now;
 }
 
 GUID TEngineEnvironment::NewGuid() const {
@@ -52,11 +40,7 @@ GUID TEngineEnvironment::NewGuid() const {
   return guid;
 }
 
-DWORD TEngineEnvironment::GetTickCount() const {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<DWORD>(static_cast<uint64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
-}
+DWORD TEngineEnvironment::GetTickCount() const { return ::GetTickCount(); }
 
 char TEngineEnvironment::GetDateSeparator() const { return '.'; }
 char TEngineEnvironment::GetTimeSeparator() const { return ','; }

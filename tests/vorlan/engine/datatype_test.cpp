@@ -226,7 +226,10 @@ TEST_F(DataTypeTest, CompareValuesByType) {
   EXPECT_EQ(TDataTypeInfo::CompareValues(&binary, "a", "b", false, false, false, nullptr, nullptr),
             0);
   TDBFieldInfo text = Field(kDataTypeText);
-  EXPECT_LT(TDataTypeInfo::CompareValues(&text, "B", "a", false, false, false, nullptr, nullptr),
+  // Texts follow the system collation, not the byte order.
+  EXPECT_GT(TDataTypeInfo::CompareValues(&text, "B", "a", false, false, false, nullptr, nullptr),
+            0);
+  EXPECT_NE(TDataTypeInfo::CompareValues(&text, "A", "a", false, false, false, nullptr, nullptr),
             0);
   EXPECT_EQ(TDataTypeInfo::CompareValues(&text, "B", "a", false, true, false, nullptr, nullptr),
             1);
