@@ -10,9 +10,8 @@ int CompareTextExact(const char* a, const char* b) { return lstrcmpA(a, b); }
 int CompareTextNoCase(const char* a, const char* b) { return lstrcmpiA(a, b); }
 
 int CompareTextLocale(const char* a, const char* b) {
-  const int result =
-      CompareStringA(LOCALE_SYSTEM_DEFAULT, SORT_STRINGSORT, a != nullptr ? a : "", -1,
-                     b != nullptr ? b : "", -1);
+  const int result = CompareStringA(LOCALE_SYSTEM_DEFAULT, SORT_STRINGSORT, a != nullptr ? a : "",
+                                    -1, b != nullptr ? b : "", -1);
   return result == CSTR_LESS_THAN ? -1 : (result == CSTR_GREATER_THAN ? 1 : 0);
 }
 

@@ -48,9 +48,9 @@ void BM_CompareDates(benchmark::State& state) {
   TDBFieldInfo field;
   field.type.dataType = kDataTypeDateTime;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(TDataTypeInfo::CompareValues(
-        &field, "1.2.2007.10.11.12.0", "31.1.2007.23.59.59.999", false, false, false, nullptr,
-        nullptr));
+    benchmark::DoNotOptimize(TDataTypeInfo::CompareValues(&field, "1.2.2007.10.11.12.0",
+                                                          "31.1.2007.23.59.59.999", false, false,
+                                                          false, nullptr, nullptr));
   }
 }
 BENCHMARK(BM_CompareDates);
@@ -59,7 +59,8 @@ void BM_NewRecord(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto db = std::make_unique<TDBManager>(2);
-    for (const char* name : {"Bruttolohn bis", "Lohnsteuer", "Solidaritätszuschlag", "Kirchensteuer"}) {
+    for (const char* name :
+         {"Bruttolohn bis", "Lohnsteuer", "Solidaritätszuschlag", "Kirchensteuer"}) {
       TDBFieldInfo field;
       field.name = name;
       field.type.dataType = kDataTypeNumber;

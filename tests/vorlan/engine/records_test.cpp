@@ -100,7 +100,7 @@ TEST_F(RecordsTest, ValuePositionsStayInStepThroughInsertAndDelete) {
   AddField("A", "a");
   AddField("B", "b");
   db.NewRecord("r");
-  AddField("C", "c", 1);  // fields A C B; values a b c
+  AddField("C", "c", 1);           // fields A C B; values a b c
   ASSERT_TRUE(db.DeleteField(0));  // fields C B; values b c
   EXPECT_EQ(db.GetField(0)->name, "C");
   EXPECT_EQ(db.GetField(0)->valuePosition, 1);
