@@ -91,7 +91,7 @@ bool ConvertDate(const std::string& input, bool check, std::string& out) {
   if (check) {
     char date[48];
     std::snprintf(date, sizeof date, "%d.%d.%d", day, month, year);
-    if (ParseDateValue(date) < 0) return false;
+    if (day < 1 || month < 1 || year < 0 || ParseDateValue(date) < 0) return false;
   }
   out = JoinSeven(day, month, year, 0, 0, 0, 0);
   return true;
@@ -120,9 +120,12 @@ std::string ConvertDateTime(const std::string& input) {
 
 const char* FixedDateFormat(int16_t type) {
   switch (type) {
-    case kDataTypeDateTime: return "%d.%m.%y %H:%M:%S";
-    case kDataTypeDate: return "%d.%m.%y";
-    default: return "%H:%M:%S";
+    case kDataTypeDateTime:
+      return "%d.%m.%y %H:%M:%S";
+    case kDataTypeDate:
+      return "%d.%m.%y";
+    default:
+      return "%H:%M:%S";
   }
 }
 
@@ -219,29 +222,39 @@ void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, const char* s
 int TDataTypeInfo::GetValueClass(const TDBFieldInfo* field, TDBManager* database) {
   if (field == nullptr) return 0;
   switch (field->type.dataType) {
-    case kDataTypeNumber: return 1;
+    case kDataTypeNumber:
+      return 1;
     case kDataTypeYesNo:
     case kDataTypeDateTime:
     case kDataTypeDate:
-    case kDataTypeTime: return 2;
+    case kDataTypeTime:
+      return 2;
     case kDataTypeLink:
       if (database != nullptr && EngineHooks().linkValueClass) {
         return EngineHooks().linkValueClass(*field, *database);
       }
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 int16_t TDataTypeInfo::GetSqlType() const {
   switch (dataType) {
-    case kDataTypeNumber: return decimals > 0 ? 8 : 4;
-    case kDataTypeYesNo: return -7;
-    case kDataTypeBinary: return -3;
-    case kDataTypeDateTime: return 11;
-    case kDataTypeDate: return 9;
-    case kDataTypeTime: return 10;
-    default: return 12;
+    case kDataTypeNumber:
+      return decimals > 0 ? 8 : 4;
+    case kDataTypeYesNo:
+      return -7;
+    case kDataTypeBinary:
+      return -3;
+    case kDataTypeDateTime:
+      return 11;
+    case kDataTypeDate:
+      return 9;
+    case kDataTypeTime:
+      return 10;
+    default:
+      return 12;
   }
 }
 
@@ -250,7 +263,9 @@ void TDataTypeInfo::SetFromSqlType(int16_t sqlType, int precision) {
   switch (sqlType) {
     case 1:
     case 12:
-    case -1: dataType = kDataTypeText; break;
+    case -1:
+      dataType = kDataTypeText;
+      break;
     case 4:
     case 5:
     case -6:
@@ -270,10 +285,14 @@ void TDataTypeInfo::SetFromSqlType(int16_t sqlType, int precision) {
       dataType = kDataTypeDateTime;
       dateFormat = "%d.%m.%y %H:%M:%S";
       break;
-    case -7: dataType = kDataTypeYesNo; break;
+    case -7:
+      dataType = kDataTypeYesNo;
+      break;
     case -4:
     case -3:
-    case -2: dataType = kDataTypeBinary; break;
+    case -2:
+      dataType = kDataTypeBinary;
+      break;
     default:
       dataType = kDataTypeNumber;
       if (precision != -1) decimals = static_cast<int16_t>(precision);

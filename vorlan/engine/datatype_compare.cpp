@@ -37,8 +37,8 @@ long double DateNumberOf(const std::string& text, int16_t type) {
     for (int i = 0; i < 3; ++i) value[i] = 0;
   }
   // day, month, year, hour, minute, second, milliseconds
-  return value[2] * 1e13L + value[1] * 1e11L + value[0] * 1e9L + value[3] * 1e7L +
-         value[4] * 1e5L + value[5] * 1e3L + value[6];
+  return value[2] * 1e13L + value[1] * 1e11L + value[0] * 1e9L + value[3] * 1e7L + value[4] * 1e5L +
+         value[5] * 1e3L + value[6];
 }
 
 }  // namespace
@@ -49,13 +49,14 @@ int CompareSortText(const char* text1, const char* text2, bool localeSort) {
 }
 
 int TDataTypeInfo::CompareValues(const TDBFieldInfo* field, const char* text1, const char* text2,
-                                 bool convertFirst, bool localeSort, bool raw,
+                                 bool convertFirst, bool localeSort, bool /*raw*/,
                                  long double* numberOut, TDBManager* database) {
   std::string first = text1 != nullptr ? text1 : "";
   std::string second = text2 != nullptr ? text2 : "";
   if (field == nullptr) return CompareSortText(first.c_str(), second.c_str(), localeSort);
   const TDataTypeInfo& type = field->type;
-  if (convertFirst && !raw) {
+  // Without conversion, raw texts and plain copies compare alike.
+  if (convertFirst) {
     type.ConvertToStorage(text1, first, false, nullptr);
     type.ConvertToStorage(text2, second, false, nullptr);
   }
@@ -87,7 +88,9 @@ int TDataTypeInfo::CompareValues(const TDBFieldInfo* field, const char* text1, c
       CreateDisplayString(field, second.c_str(), shown2, true, false, database);
       return CompareSortText(shown1.c_str(), shown2.c_str(), localeSort);
     }
-    case kDataTypeBinary: return 0;
-    default: return CompareSortText(first.c_str(), second.c_str(), localeSort);
+    case kDataTypeBinary:
+      return 0;
+    default:
+      return CompareSortText(first.c_str(), second.c_str(), localeSort);
   }
 }

@@ -43,7 +43,9 @@ int ParseDateText(const char* text, int* day, int* month, int* year, char* separ
   return parts[0] * 10000 + parts[1] * 100 + parts[2];
 }
 
-int ParseDateValue(const char* text) { return ParseDateText(text, nullptr, nullptr, nullptr, nullptr); }
+int ParseDateValue(const char* text) {
+  return ParseDateText(text, nullptr, nullptr, nullptr, nullptr);
+}
 
 bool FormatDateParts(const char* stored, const char* format, std::string& out) {
   out.clear();
@@ -60,14 +62,34 @@ bool FormatDateParts(const char* stored, const char* format, std::string& out) {
     } else {
       ++p;
       switch (*p) {
-        case 'd': std::snprintf(number, sizeof number, "%02d", value(0)); out += number; break;
-        case 'm': std::snprintf(number, sizeof number, "%02d", value(1)); out += number; break;
+        case 'd':
+          std::snprintf(number, sizeof number, "%02d", value(0));
+          out += number;
+          break;
+        case 'm':
+          std::snprintf(number, sizeof number, "%02d", value(1));
+          out += number;
+          break;
         case 'Y':
-        case 'y': std::snprintf(number, sizeof number, "%d", value(2)); out += number; break;
-        case 'H': std::snprintf(number, sizeof number, "%02d", value(3)); out += number; break;
-        case 'M': std::snprintf(number, sizeof number, "%02d", value(4)); out += number; break;
-        case 'S': std::snprintf(number, sizeof number, "%02d", value(5)); out += number; break;
-        default: out += *p; break;
+        case 'y':
+          std::snprintf(number, sizeof number, "%d", value(2));
+          out += number;
+          break;
+        case 'H':
+          std::snprintf(number, sizeof number, "%02d", value(3));
+          out += number;
+          break;
+        case 'M':
+          std::snprintf(number, sizeof number, "%02d", value(4));
+          out += number;
+          break;
+        case 'S':
+          std::snprintf(number, sizeof number, "%02d", value(5));
+          out += number;
+          break;
+        default:
+          out += *p;
+          break;
       }
     }
     if (out.size() > kMaxDateText) {

@@ -7,10 +7,14 @@
 
 int GetHashSizeForSizeClass(int sizeClass) {
   switch (sizeClass) {
-    case 0: return 63;
-    case 2: return 65929;
-    case 3: return 250799;
-    default: return 3331;
+    case 0:
+      return 63;
+    case 2:
+      return 65929;
+    case 3:
+      return 250799;
+    default:
+      return 3331;
   }
 }
 
@@ -172,9 +176,10 @@ int TDBManager::Clear(bool keepStructure, bool deleteExternalRows) {
 
 void TDBManager::CheckTextSource() {
   if (textSourceDefinition.empty()) return;
-  writeBack = EngineHooks().checkTextSource && EngineHooks().checkTextSource(*this, textSourceDefinition)
-                  ? 1
-                  : 0;
+  writeBack =
+      EngineHooks().checkTextSource && EngineHooks().checkTextSource(*this, textSourceDefinition)
+          ? 1
+          : 0;
 }
 
 void TDBManager::InitIdentity() {

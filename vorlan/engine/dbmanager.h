@@ -17,7 +17,6 @@
 #include "vorlan/engine/items.h"
 #include "vorlan/engine/seams.h"
 
-
 // The bucket count asked for the id indexes of a database of a size class:
 // 0 gives 63, 2 gives 65929, 3 gives 250799, any other 3331.
 int GetHashSizeForSizeClass(int sizeClass);
@@ -108,9 +107,8 @@ class TDBManager {
   const std::string* GetFieldValue(EntryId entry, const TDBFieldInfo* field) const;
   // The display form of that value in out; returns &out, or null when the
   // value is missing and nullWhenMissing is set (out then empty).
-  const std::string* GetDisplayValue(EntryId entry, const TDBFieldInfo* field,
-                                     bool nullWhenMissing, std::string& out, bool yesNoAsText,
-                                     bool convertFirst);
+  const std::string* GetDisplayValue(EntryId entry, const TDBFieldInfo* field, bool nullWhenMissing,
+                                     std::string& out, bool yesNoAsText, bool convertFirst);
 
   // --- entries, categories, records ---
   // The entry of id; -2 gives the shared root entry; other negative or

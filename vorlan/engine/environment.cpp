@@ -1,15 +1,15 @@
-// The default environment: the process clock, random GUIDs, the separators'
-// defaults of the regional settings and the language from the locale
-// variables.
+// The default environment: the kernel's clock (with its test clock),
+// random GUIDs, the separators' defaults of the regional settings and the
+// language from the locale variables.
 #include "vorlan/engine/environment.h"
 
-#include <sys/time.h>
+#include <sys/random.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <random>
+
+#include "platform/kernel/kernel_time.h"
 
 namespace dbengine {
 
@@ -22,31 +22,15 @@ const TEngineEnvironment* g_installed = nullptr;
 TEngineEnvironment::~TEngineEnvironment() = default;
 
 SYSTEMTIME TEngineEnvironment::GetLocalTime() const {
-  timeval now{};
-  gettimeofday(&now, nullptr);
-  tm local{};
-  time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
-  SYSTEMTIME result{};
-  result.wYear = static_cast<WORD>(local.tm_year + 1900);
-  result.wMonth = static_cast<WORD>(local.tm_mon + 1);
-  result.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-  result.wDay = static_cast<WORD>(local.tm_mday);
-  result.wHour = static_cast<WORD>(local.tm_hour);
-  result.wMinute = static_cast<WORD>(local.tm_min);
-  result.wSecond = static_cast<WORD>(local.tm_sec);
-  result.wMilliseconds = static_cast<WORD>(now.tv_usec / 1000);
-  return result;
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return now;
 }
 
 GUID TEngineEnvironment::NewGuid() const {
-  static std::random_device device;
   GUID guid{};
   uint8_t bytes[16];
-  for (int i = 0; i < 16; i += 4) {
-    const uint32_t word = device();
-    std::memcpy(bytes + i, &word, 4);
-  }
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return guid;
   bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // variant
   guid.Data1 = static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
@@ -56,11 +40,7 @@ GUID TEngineEnvironment::NewGuid() const {
   return guid;
 }
 
-DWORD TEngineEnvironment::GetTickCount() const {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<DWORD>(static_cast<uint64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
-}
+DWORD TEngineEnvironment::GetTickCount() const { return ::GetTickCount(); }
 
 char TEngineEnvironment::GetDateSeparator() const { return '.'; }
 char TEngineEnvironment::GetTimeSeparator() const { return ','; }

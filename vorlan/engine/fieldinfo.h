@@ -21,7 +21,7 @@ class TDBFieldInfo {
   uint8_t scratchFlag = 0;
   uint32_t fieldId = 1;
   uint32_t reservedWord = 0;
-  std::string name;  // unique ignoring case
+  std::string name;            // unique ignoring case
   int16_t valuePosition = -1;  // index of the field's value in every record
   uint8_t reservedByte = 0;
   uint8_t reservedByte2 = 1;

@@ -11,14 +11,14 @@ class TBaseFile;
 // One condition row: field, comparison and value, joined to the rows before
 // it, with optional bracket texts.
 struct TDBFilterParts {
-  uint8_t Version = 0;      // 3 when written
-  int16_t Connective = 0;   // 0 none, 1 "and", 2 "or"
+  uint8_t Version = 0;     // 3 when written
+  int16_t Connective = 0;  // 0 none, 1 "and", 2 "or"
   std::string OpenBracket;
   std::string FieldName;
-  int16_t Condition = 2;    // 0 <, 1 <=, 2 =, 3 <>, 4 >, 5 >=
+  int16_t Condition = 2;  // 0 <, 1 <=, 2 =, 3 <>, 4 >, 5 >=
   std::string Value;
   std::string CloseBracket;
-  uint8_t WholeWord = 0;    // exact comparison of a text field with "="
+  uint8_t WholeWord = 0;  // exact comparison of a text field with "="
   uint8_t CaseSensitive = 0;
   uint8_t SpareOption = 0;
   uint8_t BeginsWith = 0;

@@ -1,6 +1,7 @@
 // The pool of open databases and the remembered passwords.
 #include "vorlan/engine/pool.h"
 
+#include "vorlan/engine/environment.h"
 #include "vorlan/engine/text_compare.h"
 
 namespace {
@@ -123,6 +124,9 @@ void TDBPoolManager::SetPassword(const char* path, const char* password) {
 }
 
 TDBPoolManager& DatabasePool() {
+  // What closing databases at exit reaches must outlive the pool.
+  EngineHooks();
+  dbengine::EngineEnvironment();
   static TDBPoolManager pool;
   return pool;
 }

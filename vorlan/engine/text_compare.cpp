@@ -1,45 +1,18 @@
-// Byte-order comparisons over Windows-1252 with its case pairs.
+// Text comparisons on the kernel's collation; trimming and splitting.
 #include "vorlan/engine/text_compare.h"
+
+#include "platform/kernel/text.h"
 
 namespace dbengine {
 
-namespace {
+int CompareTextExact(const char* a, const char* b) { return lstrcmpA(a, b); }
 
-unsigned char FoldCase(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-  switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
-  }
-}
-
-template <class Map>
-int CompareBy(const char* a, const char* b, Map map) {
-  const unsigned char* x = reinterpret_cast<const unsigned char*>(a != nullptr ? a : "");
-  const unsigned char* y = reinterpret_cast<const unsigned char*>(b != nullptr ? b : "");
-  while (*x != 0 && map(*x) == map(*y)) {
-    ++x;
-    ++y;
-  }
-  return static_cast<int>(map(*x)) - static_cast<int>(map(*y));
-}
-
-}  // namespace
-
-int CompareTextExact(const char* a, const char* b) {
-  return CompareBy(a, b, [](unsigned char c) { return c; });
-}
-
-int CompareTextNoCase(const char* a, const char* b) { return CompareBy(a, b, FoldCase); }
+int CompareTextNoCase(const char* a, const char* b) { return lstrcmpiA(a, b); }
 
 int CompareTextLocale(const char* a, const char* b) {
-  const int result = CompareTextNoCase(a, b);
-  const int tie = result != 0 ? result : CompareTextExact(a, b);
-  return tie < 0 ? -1 : (tie > 0 ? 1 : 0);
+  const int result = CompareStringA(LOCALE_SYSTEM_DEFAULT, SORT_STRINGSORT, a != nullptr ? a : "",
+                                    -1, b != nullptr ? b : "", -1);
+  return result == CSTR_LESS_THAN ? -1 : (result == CSTR_GREATER_THAN ? 1 : 0);
 }
 
 std::string TrimBlanks(const std::string& text) {

@@ -1,6 +1,6 @@
-// Text comparisons of the engine: exact (lstrcmpA), ignoring case
-// (lstrcmpiA) and the system locale's string sort (CompareStringA with
-// SORT_STRINGSORT). Texts are Windows-1252.
+// Text helpers of the engine: the three comparisons the Parts name, on the
+// kernel's collation, and the blank trimming and splitting of texts.
+// Texts are Windows-1252.
 #pragma once
 
 #include <string>
@@ -8,13 +8,13 @@
 
 namespace dbengine {
 
-// < 0, 0 or > 0 like lstrcmpA. Null counts as the empty text.
+// lstrcmpA: < 0, 0 or > 0. Null sorts first.
 int CompareTextExact(const char* a, const char* b);
 
-// Like CompareTextExact with the Windows-1252 letters folded to one case.
+// lstrcmpiA: as above without case.
 int CompareTextNoCase(const char* a, const char* b);
 
-// The string sort of the system locale: -1, 0 or 1.
+// CompareStringA of the system locale with SORT_STRINGSORT: -1, 0 or 1.
 int CompareTextLocale(const char* a, const char* b);
 
 // The text without blanks at both ends.

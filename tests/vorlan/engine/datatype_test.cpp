@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_environment.h"
+#include "vorlan/engine/dbmanager.h"
 #include "vorlan/engine/fieldinfo.h"
 #include "memory_file.h"
 #include "vorlan/engine/stored_form.h"
@@ -38,8 +39,8 @@ struct Conversion {
 TEST_F(DataTypeTest, NumbersStoreWithPointAndTheFieldsDecimals) {
   TDBFieldInfo field = Field(kDataTypeNumber);
   const Conversion cases[] = {
-      {"3,5", "3.50"},       {"1.234,56", "1234.56"}, {"abc", "0.00"}, {"", ""},
-      {"  -7", "-7.00"},     {"2.125", "2.13"},       {"12e2", "1200.00"},
+      {"3,5", "3.50"},   {"1.234,56", "1234.56"}, {"abc", "0.00"},     {"", ""},
+      {"  -7", "-7.00"}, {"2.125", "2.13"},       {"12e2", "1200.00"},
   };
   for (const Conversion& c : cases) EXPECT_EQ(Store(field, c.input), c.stored) << c.input;
   field.type.decimals = 0;
@@ -95,11 +96,16 @@ TEST_F(DataTypeTest, TextLinkAndBinary) {
 TEST_F(DataTypeTest, DatesStoreSevenParts) {
   TDBFieldInfo field = Field(kDataTypeDate);
   const Conversion cases[] = {
-      {"3.4.07", "3.4.2007.0.0.0.0"},   {"3.4.25", "3.4.1925.0.0.0.0"},
-      {"3.4.5", "3.4.2005.0.0.0.0"},    {"3.4.20", "3.4.2020.0.0.0.0"},
-      {"3.4.21", "3.4.1921.0.0.0.0"},   {" 31.12.1999 ", "31.12.1999.0.0.0.0"},
-      {"3.4.205", "3.4.205.0.0.0.0"},   {"3.4", ""},
-      {"", ""},                          {"1.2.2007.0.0.0.0", "1.2.2007.0.0.0.0"},
+      {"3.4.07", "3.4.2007.0.0.0.0"},
+      {"3.4.25", "3.4.1925.0.0.0.0"},
+      {"3.4.5", "3.4.2005.0.0.0.0"},
+      {"3.4.20", "3.4.2020.0.0.0.0"},
+      {"3.4.21", "3.4.1921.0.0.0.0"},
+      {" 31.12.1999 ", "31.12.1999.0.0.0.0"},
+      {"3.4.205", "3.4.205.0.0.0.0"},
+      {"3.4", ""},
+      {"", ""},
+      {"1.2.2007.0.0.0.0", "1.2.2007.0.0.0.0"},
       {"\\RVALUE:NOW", "9.3.2007.14.30.15.250"},
   };
   for (const Conversion& c : cases) EXPECT_EQ(Store(field, c.input, true), c.stored) << c.input;
@@ -109,7 +115,7 @@ TEST_F(DataTypeTest, DatesStoreSevenParts) {
 
 TEST_F(DataTypeTest, InvalidDatesAreRefusedWhenChecked) {
   TDBFieldInfo field = Field(kDataTypeDate);
-  for (const char* input : {"31.13.2005", "0.1.2005", "32.1.2005", "1.1.10000"}) {
+  for (const char* input : {"31.13.2005", "0.1.2005", "32.1.2005", "1.1.10000", "-3.4.2005"}) {
     std::string out;
     std::string message;
     EXPECT_FALSE(field.type.ConvertToStorage(input, out, true, &message)) << input;
@@ -184,7 +190,7 @@ TEST_F(DataTypeTest, ParseDateText) {
     const char* text;
     int value;
   } cases[] = {
-      {"5.13.2006", -1}, {"", -1},           {"abc", -1},        {"1-2-3", 30201},
+      {"5.13.2006", -1},        {"", -1},          {"abc", -1},      {"1-2-3", 30201},
       {"31;12;9999", 99991231}, {"1.1.12345", -1}, {"0.1.2000", -1}, {"x1.x2.2000", 20000201},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseDateValue(c.text), c.value) << c.text;
@@ -193,26 +199,26 @@ TEST_F(DataTypeTest, ParseDateText) {
 TEST_F(DataTypeTest, CompareValuesByType) {
   TDBFieldInfo date = Field(kDataTypeDate);
   long double number = 0;
-  EXPECT_EQ(TDataTypeInfo::CompareValues(&date, "1.2.2007.0.0.0.0", "31.1.2007.23.59.59.999",
-                                         false, false, false, &number, nullptr),
+  EXPECT_EQ(TDataTypeInfo::CompareValues(&date, "1.2.2007.0.0.0.0", "31.1.2007.23.59.59.999", false,
+                                         false, false, &number, nullptr),
             1);
   EXPECT_EQ(number, 2007e13L + 2e11L + 1e9L);
   TDBFieldInfo dateTime = Field(kDataTypeDateTime);
-  EXPECT_EQ(TDataTypeInfo::CompareValues(&dateTime, "1.2.2007.0.0.0.0", "1.2.2007.0.0.0.1",
-                                         false, false, false, nullptr, nullptr),
+  EXPECT_EQ(TDataTypeInfo::CompareValues(&dateTime, "1.2.2007.0.0.0.0", "1.2.2007.0.0.0.1", false,
+                                         false, false, nullptr, nullptr),
             -1);
   TDBFieldInfo time = Field(kDataTypeTime);
   EXPECT_EQ(TDataTypeInfo::CompareValues(&time, "1.1.2000.10.0.0.0", "2.2.1999.10.0.0.0", false,
                                          false, false, nullptr, nullptr),
             0);
   TDBFieldInfo numberField = Field(kDataTypeNumber);
-  EXPECT_EQ(TDataTypeInfo::CompareValues(&numberField, "10,5", "9.75", false, false, false,
-                                         &number, nullptr),
+  EXPECT_EQ(TDataTypeInfo::CompareValues(&numberField, "10,5", "9.75", false, false, false, &number,
+                                         nullptr),
             1);
   EXPECT_EQ(number, 10.5L);
-  EXPECT_EQ(TDataTypeInfo::CompareValues(&numberField, "inf", "0", false, false, false, nullptr,
-                                         nullptr),
-            0);  // malformed values compare as zeros
+  EXPECT_EQ(
+      TDataTypeInfo::CompareValues(&numberField, "inf", "0", false, false, false, nullptr, nullptr),
+      0);  // malformed values compare as zeros
   EXPECT_EQ(TDataTypeInfo::CompareValues(&numberField, "1.234,5", "1234.5", true, false, false,
                                          nullptr, nullptr),
             0);
@@ -225,10 +231,12 @@ TEST_F(DataTypeTest, CompareValuesByType) {
   EXPECT_EQ(TDataTypeInfo::CompareValues(&binary, "a", "b", false, false, false, nullptr, nullptr),
             0);
   TDBFieldInfo text = Field(kDataTypeText);
-  EXPECT_LT(TDataTypeInfo::CompareValues(&text, "B", "a", false, false, false, nullptr, nullptr),
+  // Texts follow the system collation, not the byte order.
+  EXPECT_GT(TDataTypeInfo::CompareValues(&text, "B", "a", false, false, false, nullptr, nullptr),
             0);
-  EXPECT_EQ(TDataTypeInfo::CompareValues(&text, "B", "a", false, true, false, nullptr, nullptr),
-            1);
+  EXPECT_NE(TDataTypeInfo::CompareValues(&text, "A", "a", false, false, false, nullptr, nullptr),
+            0);
+  EXPECT_EQ(TDataTypeInfo::CompareValues(&text, "B", "a", false, true, false, nullptr, nullptr), 1);
   EXPECT_EQ(CompareSortText("abc", "abc", true), 0);
 }
 
@@ -238,9 +246,9 @@ TEST_F(DataTypeTest, SqlTypes) {
     int16_t decimals;
     int16_t sql;
   } cases[] = {
-      {kDataTypeText, 2, 12},     {kDataTypeNumber, 2, 8}, {kDataTypeNumber, 0, 4},
-      {kDataTypeYesNo, 2, -7},    {kDataTypeBinary, 2, -3}, {kDataTypeDateTime, 2, 11},
-      {kDataTypeDate, 2, 9},      {kDataTypeTime, 2, 10},  {kDataTypeLink, 2, 12},
+      {kDataTypeText, 2, 12},  {kDataTypeNumber, 2, 8},  {kDataTypeNumber, 0, 4},
+      {kDataTypeYesNo, 2, -7}, {kDataTypeBinary, 2, -3}, {kDataTypeDateTime, 2, 11},
+      {kDataTypeDate, 2, 9},   {kDataTypeTime, 2, 10},   {kDataTypeLink, 2, 12},
   };
   for (const auto& c : cases) {
     TDataTypeInfo type;
@@ -258,13 +266,19 @@ TEST_F(DataTypeTest, SetFromSqlType) {
     int16_t decimals;
     const char* format;
   } cases[] = {
-      {12, 5, kDataTypeText, 2, "%d.%m.%Y"},   {-1, 5, kDataTypeText, 2, "%d.%m.%Y"},
-      {4, 5, kDataTypeNumber, 0, "%d.%m.%Y"},  {-5, 5, kDataTypeNumber, 0, "%d.%m.%Y"},
-      {9, 5, kDataTypeDate, 2, "%d.%m.%y"},    {10, 5, kDataTypeTime, 2, "%H:%M:%S"},
+      {12, 5, kDataTypeText, 2, "%d.%m.%Y"},
+      {-1, 5, kDataTypeText, 2, "%d.%m.%Y"},
+      {4, 5, kDataTypeNumber, 0, "%d.%m.%Y"},
+      {-5, 5, kDataTypeNumber, 0, "%d.%m.%Y"},
+      {9, 5, kDataTypeDate, 2, "%d.%m.%y"},
+      {10, 5, kDataTypeTime, 2, "%H:%M:%S"},
       {11, 5, kDataTypeDateTime, 2, "%d.%m.%y %H:%M:%S"},
-      {-7, 5, kDataTypeYesNo, 2, "%d.%m.%Y"},  {-4, 5, kDataTypeBinary, 2, "%d.%m.%Y"},
-      {8, 4, kDataTypeNumber, 4, "%d.%m.%Y"},  {3, -1, kDataTypeNumber, 2, "%d.%m.%Y"},
-      {0, 4, kDataTypeLink, 2, "%d.%m.%Y"},    {13, 4, kDataTypeLink, 2, "%d.%m.%Y"},
+      {-7, 5, kDataTypeYesNo, 2, "%d.%m.%Y"},
+      {-4, 5, kDataTypeBinary, 2, "%d.%m.%Y"},
+      {8, 4, kDataTypeNumber, 4, "%d.%m.%Y"},
+      {3, -1, kDataTypeNumber, 2, "%d.%m.%Y"},
+      {0, 4, kDataTypeLink, 2, "%d.%m.%Y"},
+      {13, 4, kDataTypeLink, 2, "%d.%m.%Y"},
       {-8, 4, kDataTypeLink, 2, "%d.%m.%Y"},
   };
   for (const auto& c : cases) {
@@ -301,8 +315,8 @@ TEST_F(DataTypeTest, DescriptorRoundTripsThroughItsStoredForm) {
   // marker, id, reserved, name, position, 2 bytes; block: 4+4+2+2+4+4+2, 2
   // reals, 3 bytes, 2 reals, 5 bytes, 6 strings, 3 bytes, 1 string;
   // caption.
-  const size_t expected = 4 + 4 + 4 + (4 + 6) + 2 + 2 + 22 + 20 + 3 + 20 + 5 +
-                          (6 * 4 + 8 + 17) + 3 + (4 + 5) + (4 + 12);
+  const size_t expected = 4 + 4 + 4 + (4 + 6) + 2 + 2 + 22 + 20 + 3 + 20 + 5 + (6 * 4 + 8 + 17) +
+                          3 + (4 + 5) + (4 + 12);
   EXPECT_EQ(stream.Bytes().size(), expected);
   stream.Seek(0);
   TDBFieldInfo read;
@@ -347,8 +361,8 @@ TEST_F(DataTypeTest, DescriptorWithoutMarkerOrCutShortFails) {
   MemoryFile cut(bytes);
   EXPECT_THROW(field.Read(cut), TReadWriteException);
   // A damaged string length fails on the short read, not on memory.
-  MemoryFile huge(std::vector<uint8_t>{0x59, 0x4D, 0x52, 0x41, 1, 0, 0, 0, 0, 0,
-                                                      0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+  MemoryFile huge(
+      std::vector<uint8_t>{0x59, 0x4D, 0x52, 0x41, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
   EXPECT_THROW(field.Read(huge), TReadWriteException);
 }
 
@@ -363,6 +377,33 @@ TEST_F(DataTypeTest, NewDescriptorsCountTheirSerial) {
   EXPECT_EQ(first.type.maximumCharacters, -1);
   EXPECT_EQ(first.type.mayBeEmpty, 1);
   EXPECT_EQ(first.valuePosition, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkFields, ShowAndCompareThroughTheLinkedDatabase) {
+  FakeEnvironment environment;
+  TDBManager* const noDatabase = nullptr;
+  TDBFieldInfo link;
+  link.type.dataType = kDataTypeLink;
+  EngineHooks().displayLinkValue = [](const TDBFieldInfo&, const std::string& stored, TDBManager&) {
+    return stored == "1" ? "Zeta" : "Alpha";
+  };
+  EngineHooks().linkValueClass = [](const TDBFieldInfo&, TDBManager&) { return 1; };
+  TDBManager database;
+  std::string shown;
+  TDataTypeInfo::CreateDisplayString(&link, "1", shown, true, false, &database);
+  EXPECT_EQ(shown, "Zeta");
+  TDataTypeInfo::CreateDisplayString(&link, "1", shown, true, false, noDatabase);
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(TDataTypeInfo::CompareValues(&link, "1", "2", false, true, false, nullptr, &database),
+            1);
+  EXPECT_EQ(TDataTypeInfo::GetValueClass(&link, &database), 1);
+  EXPECT_EQ(TDataTypeInfo::GetValueClass(&link, noDatabase), 0);
+  EngineHooks().displayLinkValue = nullptr;
+  EngineHooks().linkValueClass = nullptr;
 }
 
 }  // namespace

@@ -281,3 +281,33 @@ TEST(DBManagerLifetime, DestructionClosesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writer stores items in this order, so it must be fixed: buckets in
+// order, each newest first.
+TEST(IdIndex, ListsBucketsInOrderNewestFirst) {
+  dbengine::TDBIdIndex<int> index(2);  // 3 buckets
+  EXPECT_EQ(index.BucketCount(), 3);
+  int values[] = {0, 3, 1, 6};
+  for (int value : values) {
+    auto item = std::make_unique<int>(value);
+    EXPECT_TRUE(index.Add(value, item));
+  }
+  auto again = std::make_unique<int>(99);
+  EXPECT_FALSE(index.Add(3, again));
+  EXPECT_NE(again, nullptr);
+  std::vector<int> listed;
+  for (int* item : index.GetAll()) listed.push_back(*item);
+  EXPECT_EQ(listed, (std::vector<int>{6, 3, 0, 1}));
+  EXPECT_EQ(*index.Find(3), 3);
+  EXPECT_EQ(index.Find(4), nullptr);
+  EXPECT_EQ(*index.Remove(3), 3);
+  EXPECT_EQ(index.Remove(3), nullptr);
+  EXPECT_EQ(index.Count(), 3);
+  auto negative = std::make_unique<int>(-1);
+  EXPECT_TRUE(index.Add(-1, negative));  // 4294967295 mod 3 = 0
+  EXPECT_EQ(*index.GetAll().front(), -1);
+}
+
+}  // namespace

@@ -34,7 +34,7 @@ TEST(Filters, ListRoundTripsAndWritesCurrentVersions) {
   filter->Rows.push_back(second);
   db.filters.push_back(std::move(filter));
   db.filters.push_back(std::make_unique<TDBFilterPartsItem>());  // no rows
-  db.defaultFilter = "Fehlt";  // names no filter
+  db.defaultFilter = "Fehlt";                                    // names no filter
   MemoryFile stream;
   db.WriteFilters(stream);
   EXPECT_EQ(db.filterListVersion, 1);

@@ -64,10 +64,12 @@ TEST(NumberText, ParsesLikeTheRunTimeInTheCLocale) {
     bool ok;
     long double value;
   } cases[] = {
-      {"3.5", true, 3.5L},         {"  -12.25xyz", true, -12.25L}, {"+7", true, 7},
-      {"abc", true, 0},            {"", true, 0},                  {".5", true, 0.5L},
-      {"1e3", true, 1000},         {"1e", true, 1},                {"inf", false, 0},
-      {"-Infinity", false, 0},     {"NaN", false, 0},              {"1e5000", false, 0},
+      {"3.5", true, 3.5L}, {"  -12.25xyz", true, -12.25L},
+      {"+7", true, 7},     {"abc", true, 0},
+      {"", true, 0},       {".5", true, 0.5L},
+      {"1e3", true, 1000}, {"1e", true, 1},
+      {"inf", false, 0},   {"-Infinity", false, 0},
+      {"NaN", false, 0},   {"1e5000", false, 0},
       {"0x10", true, 0},
   };
   for (const Case& c : cases) {
@@ -114,7 +116,12 @@ TEST(Extended, EncodesTheX87Layout) {
 }
 
 TEST(Extended, RoundTripsValues) {
-  const long double values[] = {1234.5678L, -1e-300L, 1e4000L, 6.0L, -0.0L, 1e-4940L,
+  const long double values[] = {1234.5678L,
+                                -1e-300L,
+                                1e4000L,
+                                6.0L,
+                                -0.0L,
+                                1e-4940L,
                                 std::numeric_limits<long double>::denorm_min(),
                                 std::numeric_limits<long double>::max()};
   for (long double value : values) {

@@ -1,7 +1,11 @@
 // Records, new values, counters and value positions when fields come and go.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "fake_environment.h"
+#include "platform/kernel/kernel_time.h"
 #include "vorlan/engine/dbmanager.h"
 
 namespace {
@@ -96,7 +100,7 @@ TEST_F(RecordsTest, ValuePositionsStayInStepThroughInsertAndDelete) {
   AddField("A", "a");
   AddField("B", "b");
   db.NewRecord("r");
-  AddField("C", "c", 1);  // fields A C B; values a b c
+  AddField("C", "c", 1);           // fields A C B; values a b c
   ASSERT_TRUE(db.DeleteField(0));  // fields C B; values b c
   EXPECT_EQ(db.GetField(0)->name, "C");
   EXPECT_EQ(db.GetField(0)->valuePosition, 1);
@@ -199,6 +203,28 @@ TEST_F(RecordsTest, SetEntryText) {
   EXPECT_FALSE(db.SetEntryText(kEntryRoot, "x", false));
   TDBCategoryData* orphan = db.NewEntry(-2, 77, false, -1, -1);
   EXPECT_FALSE(db.SetEntryText(orphan->entryId, "x", false));
+}
+
+}  // namespace
+
+namespace {
+
+// Without an installed environment the engine takes its time from the
+// kernel's clock, which tests set.
+TEST(RecordTimes, ComeFromTheKernelClock) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  SetTestClock(SYSTEMTIME{2006, 12, 0, 24, 18, 5, 9, 7});
+  TDBManager db;
+  TDBFieldInfo field;
+  field.type.dataType = kDataTypeDateTime;
+  field.type.initialValue = "\\RVALUE:NOW";
+  db.InsertField(field, -1);
+  TDBRecordData* record = db.NewRecord("r");
+  ClearTestClock();
+  EXPECT_EQ(record->createdTime.wYear, 2006);
+  EXPECT_EQ(record->createdTime.wDay, 24);
+  EXPECT_EQ(record->values[0], "24.12.2006.18.5.9.7");
 }
 
 }  // namespace
