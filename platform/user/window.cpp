@@ -255,10 +255,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   QWidget* widget = nullptr;
   if (cls->makeWidget) {
     widget = cls->makeWidget(handle, cs);
-    if (widget && parentWidget && widget->parentWidget() != parentWidget) {
-      Qt::WindowFlags flags = widget->windowFlags();
-      widget->setParent(parentWidget, flags);
-    }
+    if (widget && parentWidget && widget->parentWidget() != parentWidget && (style & WS_CHILD))
+      widget->setParent(parentWidget);
   } else {
     widget = MakeGenericWidget(handle, cs, parentWidget);
   }
