@@ -15,8 +15,8 @@ namespace fk = steuer_festkomma;
 
 namespace {
 
-constexpr CYearConstants kNoRules = {0,  36, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr CYearConstants kNoRules = {0, 36, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 constexpr double kDMPerEuro = 1.95583;
 
@@ -42,7 +42,8 @@ void CSteuerBerechnung::Calculate() {
   CalcReliefAmounts();
   if (Year >= 2006) SecondPassMark = 0;
   if (Year >= 2005) {
-    ReducedWage = Input.Wage - PensionAllowance - OldAgeRelief - Input.WageAllowance + Input.WageAddition;
+    ReducedWage =
+        Input.Wage - PensionAllowance - OldAgeRelief - Input.WageAllowance + Input.WageAddition;
     ReducedWageForProvision = Input.Wage - PensionAllowance - OldAgeRelief;
   }
   AnnualizeWage();
@@ -102,7 +103,8 @@ void CSteuerBerechnung::CalcReliefAmounts() {
     if (PensionAllowance > ShareNearest) PensionAllowance = ShareNearest;
   }
   CalcOldAgeRelief(c.OldAgeReliefShare, c.MaximumOldAgeReliefCent);
-  ReducedWage = Input.Wage - PensionAllowance - OldAgeRelief - Input.WageAllowance + Input.WageAddition;
+  ReducedWage =
+      Input.Wage - PensionAllowance - OldAgeRelief - Input.WageAllowance + Input.WageAddition;
   ReducedWageForProvision = Input.Wage - PensionAllowance - OldAgeRelief;
 }
 
@@ -132,7 +134,8 @@ void CSteuerBerechnung::CalcReliefAmounts2005() {
       PensionAllowanceSupplement = 900;
     }
     PensionAllowance = RoundToInteger(base * c.PensionAllowanceShare);
-    if (PensionAllowance > c.MaximumPensionAllowanceCent) PensionAllowance = c.MaximumPensionAllowanceCent;
+    if (PensionAllowance > c.MaximumPensionAllowanceCent)
+      PensionAllowance = c.MaximumPensionAllowanceCent;
     ToPayPeriod(PensionAllowance);
     PensionAllowance = ShareNearest;
   }
@@ -192,7 +195,8 @@ void CSteuerBerechnung::CalcOldAgeReliefInCents() {
 }
 
 void CSteuerBerechnung::DeductAllowances() {
-  ReducedWage = Input.Wage - PensionAllowance - OldAgeRelief - Input.AnnualAllowance + Input.AnnualAddition;
+  ReducedWage =
+      Input.Wage - PensionAllowance - OldAgeRelief - Input.AnnualAllowance + Input.AnnualAddition;
   ReducedWageForProvision = Input.Wage - PensionAllowance - OldAgeRelief;
   if (Year >= 2006) {
     AnnualizeWage();
@@ -274,7 +278,9 @@ void CSteuerBerechnung::AnnualizeWageInCents() {
   }
 }
 
-double CSteuerBerechnung::RoundToTableStep(double value, double step) { return step * RoundDown(value / step); }
+double CSteuerBerechnung::RoundToTableStep(double value, double step) {
+  return step * RoundDown(value / step);
+}
 
 // --- Table allowances and the annual tax -----------------------------------
 
@@ -284,7 +290,8 @@ void CSteuerBerechnung::CalcTableAllowances() {
   SplittingFactor = 1;
   if (Year >= 2006) {
     EmployeeLumpSum = 0;
-    const bool remainderCounts = Year == 2006 ? AnnualPensionRemainder > 0 : AnnualPensionRemainder >= 0;
+    const bool remainderCounts =
+        Year == 2006 ? AnnualPensionRemainder > 0 : AnnualPensionRemainder >= 0;
     if (remainderCounts && AnnualPensionRemainder < PensionAllowanceSupplement)
       PensionAllowanceSupplement = AnnualPensionRemainder;
     if (classOneToFive) {
@@ -356,8 +363,8 @@ void CSteuerBerechnung::CalcAnnualTax() {
 
   if (UsesOfficialDecimals()) {
     // Euros cut toward zero from the annual wage with cents.
-    const fk::Wide cents = fk::Wide(AnnualReducedWageInCents) - std::llround(TableAllowances * 100) -
-                           ProvisionLumpSumInCents;
+    const fk::Wide cents = fk::Wide(AnnualReducedWageInCents) -
+                           std::llround(TableAllowances * 100) - ProvisionLumpSumInCents;
     TaxableIncome = static_cast<double>(fk::DivideTowardZero(cents, 100));
     if (TaxableIncome < 1) {
       TaxableIncome = 0;
@@ -367,7 +374,8 @@ void CSteuerBerechnung::CalcAnnualTax() {
     }
   } else {
     const bool tableYear = Year <= 2002;
-    TaxableIncome = (tableYear ? TableWage : AnnualReducedWage) - TableAllowances - ProvisionLumpSum;
+    TaxableIncome =
+        (tableYear ? TableWage : AnnualReducedWage) - TableAllowances - ProvisionLumpSum;
     const double threshold = tableYear ? TableStep : 1;
     if (TaxableIncome < threshold) {
       TaxableIncome = 0;
@@ -409,7 +417,9 @@ void CSteuerBerechnung::ToPayPeriod(double annualAmount) {
     ShareNearest = static_cast<double>(fk::DivideAwayFromZero(n, d));
     return;
   }
-  const double factor = Input.PayPeriod == 2 ? kMonthFactor : Input.PayPeriod == 3 ? kWeekFactor : kDayFactor;
+  const double factor = Input.PayPeriod == 2   ? kMonthFactor
+                        : Input.PayPeriod == 3 ? kWeekFactor
+                                               : kDayFactor;
   ShareDown = RoundDown(annualAmount * factor);
   ShareNearest = RoundToInteger(annualAmount * factor);
 }

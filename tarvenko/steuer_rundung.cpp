@@ -129,10 +129,11 @@ double TruncateTo3Decimals(double x) {
   const double a = std::fabs(x);
   const ExactProduct v = MultiplyExactly(a, 1000.0);
   if (!(v.high < kTwoTo52)) return WithSignOf(x, TruncateByDigits(a));
+  // The product rounded up to a whole number when its exact value lies
+  // below it: the cut is one thousandth lower. The rounding at the 30th
+  // decimal never reaches a thousandth boundary: a double that is not on
+  // one lies more than 1e-22 away from it.
   double whole = std::floor(v.high);
-  // Exactly below a boundary by more than the 30-decimal rounding covers
-  // (5e-31 of x, 5e-28 of x * 1000): the cut falls one thousandth lower.
-  // The double 5e-28 lies above the decimal 5e-28, hence ">=".
-  if (whole == v.high && v.low < 0 && -v.low >= 5e-28) whole -= 1;
+  if (whole == v.high && v.low < 0) whole -= 1;
   return WithSignOf(x, whole / 1000.0);
 }

@@ -20,6 +20,6 @@ double RoundDown(double x);
 
 // Returns x cut after the third decimal toward zero, as if x were written
 // with 30 decimals (rounded there), cut after the third decimal and read
-// back. So a value a hair below a thousandth boundary, closer to it than
-// 0.5e-30, counts as the boundary.
+// back. (For a double the rounding at the 30th decimal never changes the
+// first three, so this is the exact value cut toward zero.)
 double TruncateTo3Decimals(double x);

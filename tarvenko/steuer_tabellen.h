@@ -13,20 +13,20 @@ struct CYearConstants {
   int Year;
   int TableStep;  // grid of the 2001 and 2002 tables
   // Table allowances.
-  double EmployeeLumpSum;         // classes I to V, fixed (2001, 2002, 2004)
-  double PensionLumpSum;          // 2005 on
-  double WageLumpSum;             // 2005 on
-  double SpecialExpenseSingle;    // classes I, II, IV
-  double SpecialExpenseCouple;    // class III
-  double SingleParentRelief;      // class II
-  double ChildAllowance;          // per allowance, classes I to III
-  double ChildAllowanceClass4;    // per allowance, class IV
+  double EmployeeLumpSum;       // classes I to V, fixed (2001, 2002, 2004)
+  double PensionLumpSum;        // 2005 on
+  double WageLumpSum;           // 2005 on
+  double SpecialExpenseSingle;  // classes I, II, IV
+  double SpecialExpenseCouple;  // class III
+  double SingleParentRelief;    // class II
+  double ChildAllowance;        // per allowance, classes I to III
+  double ChildAllowanceClass4;  // per allowance, class IV
   double ExtraAllowanceClass6;
   // Pension allowance and old-age relief before 2006.
   double PensionAllowanceShare;
   double MaximumPensionAllowanceCent;  // per year
   double OldAgeReliefShare;
-  double MaximumOldAgeReliefCent;      // per year
+  double MaximumOldAgeReliefCent;  // per year
   // Provision lump sum, rule before 2005 (times the splitting factor).
   double ProvisionPriorDeduction;
   double ProvisionFirstMaximum;

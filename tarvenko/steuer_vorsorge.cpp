@@ -99,12 +99,15 @@ int64_t CSteuerBerechnung::CalcProvisionDeductionInCents(int64_t baseInCents) co
   const fk::Wide base = baseInCents;
   const fk::Wide provisional = base * 2000;
   const fk::Wide firstMaximum = fk::Wide(k * std::llround(c.ProvisionFirstMaximum)) * kMicroPerEuro;
-  const fk::Wide secondMaximum = fk::Wide(k * std::llround(c.ProvisionSecondMaximum)) * kMicroPerEuro;
-  fk::Wide priorDeduction = fk::Wide(k * std::llround(c.ProvisionPriorDeduction)) * kMicroPerEuro - base * 1600;
+  const fk::Wide secondMaximum =
+      fk::Wide(k * std::llround(c.ProvisionSecondMaximum)) * kMicroPerEuro;
+  fk::Wide priorDeduction =
+      fk::Wide(k * std::llround(c.ProvisionPriorDeduction)) * kMicroPerEuro - base * 1600;
   if (priorDeduction < 0) priorDeduction = 0;
 
   auto toEuros = [this](fk::Wide micro) {
-    return Year == 2006 ? fk::DivideAwayFromZero(micro, kMicroPerEuro) : fk::DivideTowardZero(micro, kMicroPerEuro);
+    return Year == 2006 ? fk::DivideAwayFromZero(micro, kMicroPerEuro)
+                        : fk::DivideTowardZero(micro, kMicroPerEuro);
   };
   fk::Wide euros;
   if (provisional > priorDeduction) {
@@ -158,15 +161,16 @@ void CSteuerBerechnung::CalcProvisionLumpSum2005InCents() {
   if (!Input.NoPensionInsurance) {
     const int64_t ceiling = std::llround(c.ContributionCeiling * 100);
     if (base > ceiling) base = ceiling;
-    const int64_t share = std::llround(c.PensionPartShare * 100);            // hundredths
-    const int64_t rate = std::llround(c.PensionContributionRate * 10000);    // ten-thousandths
+    const int64_t share = std::llround(c.PensionPartShare * 100);          // hundredths
+    const int64_t rate = std::llround(c.PensionContributionRate * 10000);  // ten-thousandths
     pensionPartCents = fk::DivideTowardZero(fk::Wide(base) * share, 100);
     pensionPartCents = fk::DivideTowardZero(pensionPartCents * rate, 10000);
   }
   fk::Wide healthPart = fk::Wide(base) * 1100;  // 11 %, in millionths of a euro
   const fk::Wide healthMaximum = fk::Wide(1500 * k) * kMicroPerEuro;
   if (healthPart > healthMaximum) healthPart = healthMaximum;
-  const fk::Wide newEuros = fk::DivideAwayFromZero(pensionPartCents * kMicroPerCent + healthPart, kMicroPerEuro);
+  const fk::Wide newEuros =
+      fk::DivideAwayFromZero(pensionPartCents * kMicroPerCent + healthPart, kMicroPerEuro);
   AnnualProvisionBase = static_cast<double>(base) / 100.0;
 
   CalcProvisionLumpSumInCents();

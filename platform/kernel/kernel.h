@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/kernel/win_types.h"
+#include "platform/kernel/crt.h"
 #include "platform/kernel/error.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/handle.h"
 #include "platform/kernel/kernel_time.h"
 #include "platform/kernel/memory.h"

@@ -12,3 +12,9 @@ add_test(NAME wagetax_official COMMAND tarvenko_wagetax_official_test)
 set_tests_properties(wagetax_official PROPERTIES
   ENVIRONMENT "VORLAN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
   TIMEOUT 300)
+
+vorlan_add_gtest(tarvenko_computation_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/steuer_rundung_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/steuer_berechnung_test.cpp
+  LIBS tarvenko_wagetax_cases)

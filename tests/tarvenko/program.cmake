@@ -6,4 +6,5 @@ vorlan_add_gtest(tarvenko_routines_test
     ${CMAKE_CURRENT_LIST_DIR}/date_routines_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/clipboard_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/browser_command_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/calculator_form_test.cpp
   LIBS tarvenko_program)

@@ -135,3 +135,39 @@ void DecodeFontRecord(const uint8_t (&b)[kFontRecordSize], FontData& font) {
   font.SizeMin = static_cast<decltype(font.SizeMin)>(static_cast<int32_t>(GetLE32(b + 74)));
   font.SizeMax = static_cast<decltype(font.SizeMax)>(static_cast<int32_t>(GetLE32(b + 78)));
 }
+
+// ---- on a run-time descriptor (no exceptions) -------------------------------
+// A short read gives an empty text (or leaves a rectangle as it was); a
+// stored length beyond the end of the file counts as a short read.
+
+// The serialised string; the writer of the export exchange file uses it.
+void FileWriteString(const std::string& text, int handle);
+void FileReadString(std::string& text, int handle);
+// The short string from / into a character buffer; at most 65,535 bytes are
+// written. The reader replaces buffer (a new[] text owned by the caller,
+// null counting as empty) by a larger one when the text does not fit.
+void FileWriteShortCStr(const char* buffer, int handle);
+void FileReadShortCStr(char*& buffer, int handle);
+// The short string of a text: the length is capped at 65,535 and only that
+// many leading bytes are written; the reader ends the text at its first NUL.
+void FileWriteShortString(const std::string& text, int handle);
+void FileReadShortString(std::string& text, int handle);
+// The 16-byte rectangle.
+void FileWriteRect(const RECT& rect, int handle);
+void FileReadRect(RECT& rect, int handle);
+
+// ---- bitmap file form of a packed bitmap (no caller in the system) ----------
+
+// Writes the 14-byte file header and the packed bitmap held in a moveable
+// block; false for a null block. Throws on a short write.
+bool BaseFileWriteDib(TBaseFile& file, HGLOBAL bitmap);
+// Reads a bitmap file into a new moveable block (the caller frees it). Null
+// when the header is not "BM" or its size is below a bitmap header or
+// beyond the end of the file. Throws on a short read.
+HGLOBAL BaseFileReadDib(TBaseFile& file);
+
+// ---- whole texts -------------------------------------------------------------
+
+// Reads the whole file into text (up to its first NUL); false, and text
+// unchanged, when it does not exist or cannot be read.
+bool LoadTextFile(const char* path, std::string& text);

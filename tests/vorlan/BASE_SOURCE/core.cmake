@@ -11,3 +11,12 @@ vorlan_add_gtest(vorlan_base_strings_test
 vorlan_add_gtest(vorlan_base_serialize_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/serialize_test.cpp
   LIBS vorlan_base)
+vorlan_add_gtest(vorlan_base_memfile_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/memfile_test.cpp
+  LIBS vorlan_base)
+vorlan_add_gtest(vorlan_base_cookie_list_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/cookie_list_test.cpp
+  LIBS vorlan_base)
+vorlan_add_gtest(vorlan_base_dib_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dib_test.cpp
+  LIBS vorlan_base)
