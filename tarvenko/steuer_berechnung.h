@@ -8,6 +8,12 @@
 // number of objects may compute at once on different threads. Calling
 // Calculate() twice on one object is not supported (the one-off passes
 // change the inputs).
+//
+// The calculator sets Input.Wage, PayPeriod, TaxClass, ChurchTaxFlag,
+// NoPensionInsurance, ChildAllowances, AgeReliefFlag and, for 2006 and
+// 2007, AgeReliefYear (birth year + 65 for the usual case: the year after
+// the one in which the employee turned 64); everything else stays 0. It
+// reads Output.WageTax, SolidaritySurcharge and ChurchTaxBase (cent).
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,6 @@
 // The zone formulas compute in doubles exactly as the flow charts write
 // them (zone variables by multiplying with 0.0001); for 2004 to 2007 that
 // gives the results of exact decimal arithmetic.
-#include <cstdint>
-
 #include "tarvenko/steuer_berechnung.h"
 
 namespace {
@@ -115,9 +113,10 @@ void CSteuerBerechnung::CalcTaxClass5And6() {
     if (Year == 2007 && z > 200000) {
       // As the official code: the 0.42 part up to 200000 (73158.96) is
       // added and cut first, then the 0.45 part beyond 200000.
+      // Both sums are exact in doubles: whole numbers, and 45 (z - 200000)
+      // divided by 100 lies at least 0.01 from a whole number or on one.
       tax += 73158;
-      const int64_t beyond = static_cast<int64_t>(z) - 200000;
-      tax += static_cast<double>(beyond * 45 / 100);
+      tax += RoundDown((z - 200000) * 45 / 100);
     } else {
       tax = RoundDown(tax + (z - c.FirstLimit) * c.TopRate);
     }

@@ -328,6 +328,22 @@ TEST(WageTax, OneOffPassesAgreeWithYearlyComputations) {
     }
 }
 
+TEST(WageTax, UnusualInputsGiveDefinedResults) {
+  for (int year : {2001, 2004, 2005, 2006, 2007}) {
+    const CSteuerBerechnung negative = Compute({year, 2, 1, -500000, 0, 1, false, true});
+    EXPECT_EQ(negative.Output.WageTax, 0) << year;
+    EXPECT_EQ(negative.Output.SolidaritySurcharge, 0) << year;
+    const CSteuerBerechnung huge = Compute({year, 1, 5, 1e13, 0, 1, true, true});
+    EXPECT_GT(huge.Output.WageTax, 0.4 * 1e13) << year;
+    EXPECT_LT(huge.Output.WageTax, 0.5 * 1e13) << year;
+    for (int taxClass : {0, 7})
+      for (int period : {0, 9}) {
+        const CSteuerBerechnung odd = Compute({year, period, taxClass, 300000, 1, 1, false, false});
+        EXPECT_GE(odd.Output.WageTax, 0) << year << " class " << taxClass << " period " << period;
+      }
+  }
+}
+
 TEST(WageTax, ObjectsComputeIndependentlyOnSeveralThreads) {
   std::vector<wagetax_test::WageTaxCase> cases;
   std::string error;

@@ -61,6 +61,8 @@ bool TDBManager::DeleteField(int index) {
       record->values.erase(record->values.begin() + position);
     }
   }
+  // A field that never had a value position moves nobody else's.
+  if (position < 0) return true;
   for (auto& field : fields_) {
     if (field->valuePosition >= position) --field->valuePosition;
   }

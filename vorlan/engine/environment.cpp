@@ -49,7 +49,12 @@ char TEngineEnvironment::GetDecimalSeparator() const { return ','; }
 bool TEngineEnvironment::IsGermanSystemLanguage() const {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return std::strncmp(value, "de", 2) == 0;
+    if (value == nullptr || *value == '\0') continue;
+    // German of Germany, Switzerland, Austria, Luxembourg, Liechtenstein.
+    for (const char* german : {"de_DE", "de_CH", "de_AT", "de_LU", "de_LI"}) {
+      if (std::strncmp(value, german, 5) == 0) return true;
+    }
+    return std::strcmp(value, "de") == 0 || std::strncmp(value, "de.", 3) == 0;
   }
   return false;
 }

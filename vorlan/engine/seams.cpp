@@ -30,6 +30,7 @@ class TPlainViewSet : public TDBViewSet {
 class TNoSettings : public TDBEmbeddedSettings {
  public:
   void Clear() override {}
+  int FindListAndSortEntry(const char*, int) const override { return -1; }
 };
 
 }  // namespace

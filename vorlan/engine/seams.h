@@ -41,6 +41,9 @@ class TDBEmbeddedSettings {
   // Empties the list and sort definitions, the print layouts and the six
   // settings sets (emptying the database without keeping its structure).
   virtual void Clear() = 0;
+  // The index of the list view (kind 0) or sort definition (kind 1) whose
+  // name equals name ignoring case, or -1.
+  virtual int FindListAndSortEntry(const char* name, int kind) const = 0;
 };
 
 struct TDBEngineHooks {

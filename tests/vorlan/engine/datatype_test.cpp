@@ -359,11 +359,11 @@ TEST_F(DataTypeTest, DescriptorWithoutMarkerOrCutShortFails) {
   std::vector<uint8_t> bytes = written.Bytes();
   bytes.resize(bytes.size() - 3);
   MemoryFile cut(bytes);
-  EXPECT_THROW(field.Read(cut), TReadWriteException);
+  EXPECT_THROW(field.Read(cut), TMemFileReadWriteException);
   // A damaged string length fails on the short read, not on memory.
   MemoryFile huge(
       std::vector<uint8_t>{0x59, 0x4D, 0x52, 0x41, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
-  EXPECT_THROW(field.Read(huge), TReadWriteException);
+  EXPECT_THROW(field.Read(huge), TMemFileReadWriteException);
 }
 
 TEST_F(DataTypeTest, NewDescriptorsCountTheirSerial) {

@@ -173,6 +173,14 @@ TEST_F(DBManagerTest, DeletingAFieldBeyondARecordsValuesLeavesThemAlone) {
   EXPECT_EQ(db.GetFieldValue(entry->entryId, db.GetField(1)), nullptr);
 }
 
+TEST_F(DBManagerTest, DeletingAFieldWithoutValuePositionMovesNoOther) {
+  AddField("A");
+  AddField("B");
+  db.GetField(0)->valuePosition = -1;
+  ASSERT_TRUE(db.DeleteField(0));
+  EXPECT_EQ(db.GetField(0)->valuePosition, 1);
+}
+
 TEST_F(DBManagerTest, FieldValuesAndDisplayValues) {
   TDBFieldInfo* amount = AddField("Betrag", kDataTypeNumber);
   TDBCategoryData* entry = AddRecord("r");

@@ -99,7 +99,7 @@ TEST(Filters, ShortReadThrows) {
   FakeEnvironment environment;
   TDBManager db;
   MemoryFile stream(std::vector<uint8_t>{1, 0, 0, 0, 0, 5, 0, 0, 0});
-  EXPECT_THROW(db.ReadFilters(stream), TReadWriteException);
+  EXPECT_THROW(db.ReadFilters(stream), TMemFileReadWriteException);
 }
 
 }  // namespace

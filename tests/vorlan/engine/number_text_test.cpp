@@ -3,9 +3,11 @@
 #include <locale.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "vorlan/engine/environment.h"
 #include "vorlan/engine/extended.h"
 #include "vorlan/engine/number_text.h"
 
@@ -133,3 +135,32 @@ TEST(Extended, RoundTripsValues) {
   EncodeExtended(std::numeric_limits<long double>::quiet_NaN(), bytes);
   EXPECT_TRUE(std::isnan(DecodeExtended(bytes)));
 }
+
+namespace {
+
+TEST(DefaultEnvironment, LanguageFromTheLocaleVariablesAndDefaultSeparators) {
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  const TEngineEnvironment environment;
+  const struct {
+    const char* lang;
+    bool german;
+  } cases[] = {{"de_DE.UTF-8", true}, {"de_CH", true},     {"de_AT.UTF-8", true},
+               {"de_LU", true},       {"de_LI", true},     {"nl_NL.UTF-8", false},
+               {"C", false},          {"en_US.UTF-8", false}};
+  for (const auto& c : cases) {
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(environment.IsGermanSystemLanguage(), c.german) << c.lang;
+  }
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  setenv("LANG", "de_DE.UTF-8", 1);
+  EXPECT_FALSE(environment.IsGermanSystemLanguage());
+  EXPECT_EQ(environment.GetDateSeparator(), '.');
+  EXPECT_EQ(environment.GetDecimalSeparator(), ',');
+  EXPECT_EQ(environment.GetTimeSeparator(), ',');
+  EXPECT_EQ(MakeGuidText().size(), 36u);
+  EXPECT_NE(MakeGuidText(), MakeGuidText());
+  EXPECT_EQ(MakeGuidText()[14], '4');  // version 4 in the third group
+}
+
+}  // namespace
