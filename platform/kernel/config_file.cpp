@@ -46,8 +46,8 @@ bool EqualNoCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The existing file in the same folder whose name equals the last
-// component without regard to case, or the path itself.
+}  // namespace
+
 std::string MatchCase(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) return path;
@@ -66,8 +66,6 @@ std::string MatchCase(const std::string& path) {
   closedir(dir);
   return found;
 }
-
-}  // namespace
 
 std::string NativeWindowsFolder() {
   const std::string folder = ConfigHome() + "/vorlan";

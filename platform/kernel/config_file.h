@@ -12,6 +12,11 @@ namespace kernel_internal {
 // it is missing.
 std::string NativeWindowsFolder();
 
+// The existing file in the same folder whose name equals the last
+// component of `path` without regard to case; the path itself when it
+// exists or nothing matches.
+std::string MatchCase(const std::string& path);
+
 // The native path of a profile file name (rules of profile.h).
 std::string ResolveProfilePath(LPCSTR file);
 

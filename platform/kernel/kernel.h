@@ -10,6 +10,7 @@
 #include "platform/kernel/handle.h"
 #include "platform/kernel/kernel_time.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/registry.h"
 #include "platform/kernel/system.h"
