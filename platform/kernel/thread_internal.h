@@ -1,0 +1,23 @@
+// Internal: the signal state shared by threads, processes and events.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/kernel/win_types.h"
+
+namespace kernel_internal {
+
+struct SignalState {
+  bool Wait(DWORD milliseconds);
+  void Set();
+  void Reset();
+  bool IsSet();
+
+  std::mutex mutex;
+  std::condition_variable condition;
+  bool signalled = false;
+  bool auto_reset = false;
+};
+
+}  // namespace kernel_internal

@@ -1,0 +1,122 @@
+// Wildcards, find order and temporary names.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/kernel.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST(Wildcards, MatchTable) {
+  struct {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"a.txt", "*.*", true},      {"README", "*.*", true},      {".profile", "*.*", true},
+      {"a.txt", "*", true},        {"A.TXT", "*.txt", true},     {"a.txt", "*.TXT", true},
+      {"a.txtx", "*.txt", false},  {"a.txt", "?.txt", true},     {"ab.txt", "?.txt", false},
+      {"\xC4rger.dbd", "\xE4*.DBD", true},  // case-insensitive beyond ASCII
+      {"abc", "a*c", true},        {"abbbc", "a*b*c", true},     {"abcd", "a*c", false},
+      {"README", "*.", true},      {"a.txt", "*.", false},       {"x.dbd", "*.dbd", true},
+      {"x.dbd_backup", "*.dbd", false},  {"", "*", true},       {"abc", "ABC", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesFindPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+  }
+}
+
+std::vector<std::string> FindAll(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(data.cFileName);
+  } while (FindNextFileA(search, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(search));
+  return names;
+}
+
+TEST(Find, FixedCaseInsensitiveOrderAndAttributes) {
+  const std::string dir = vorlan_test::MakeTempDir("find");
+  for (const char* name : {"b.txt", "A.txt", "c.DAT", "a_1.txt", ".hidden", "Zeta", "\xE4pfel.txt"}) {
+    HANDLE file = CreateFileA((dir + "/" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(file, "12345", 5, &done, nullptr);
+    CloseHandle(file);
+  }
+  CreateDirectoryA((dir + "/sub").c_str(), nullptr);
+  const std::vector<std::string> all = FindAll(dir + "/*.*");
+  const std::vector<std::string> expected = {".",     "..",    ".hidden", "A.txt", "a_1.txt",
+                                             "b.txt", "c.DAT", "sub",     "Zeta",  "\xE4pfel.txt"};
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(FindAll(dir + "\\*.TXT"), (std::vector<std::string>{"A.txt", "a_1.txt", "b.txt", "\xE4pfel.txt"}));
+
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA((dir + "/.hid*").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  FindClose(search);
+  search = FindFirstFileA((dir + "/s*").c_str(), &data);
+  EXPECT_EQ(data.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  FindClose(search);
+
+  EXPECT_EQ(FindFirstFileA((dir + "/*.none").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(FindFirstFileA((dir + "/missing/*.*").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(FindFirstFileA((dir + "/s*/x").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+}
+
+TEST(TempNames, TempPathEndsWithSlash) {
+  char buffer[MAX_PATH];
+  const DWORD length = GetTempPathA(MAX_PATH, buffer);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(buffer[length - 1], '/');
+  EXPECT_EQ(std::string(buffer), std::string(getenv("TMPDIR")) + "/");
+  EXPECT_EQ(GetTempPathA(1, buffer), length + 1);
+}
+
+TEST(TempNames, UniqueUnderEightThreadsAndCreatedExclusively) {
+  const std::string dir = vorlan_test::MakeTempDir("temp");
+  std::vector<std::vector<std::string>> names(8);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        char buffer[MAX_PATH];
+        if (GetTempFileNameA(dir.c_str(), "tmpfile", 0, buffer)) names[t].push_back(buffer);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<std::string> unique;
+  for (const auto& list : names) {
+    EXPECT_EQ(list.size(), 200u);
+    unique.insert(list.begin(), list.end());
+  }
+  EXPECT_EQ(unique.size(), 1600u);
+  const std::string first = *unique.begin();
+  EXPECT_EQ(first.substr(0, dir.size() + 4), dir + "/tmp");
+  EXPECT_EQ(first.substr(first.size() - 4), ".tmp");
+  EXPECT_EQ(vorlan_test::ReadFile(first), "");
+  EXPECT_NE(GetFileAttributesA(first.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  char buffer[MAX_PATH];
+  EXPECT_EQ(GetTempFileNameA(dir.c_str(), "ab", 0x1F, buffer), 0x1Fu);
+  EXPECT_EQ(std::string(buffer), dir + "/ab1F.tmp");
+  EXPECT_EQ(GetFileAttributesA(buffer), INVALID_FILE_ATTRIBUTES);  // not created
+  EXPECT_EQ(GetTempFileNameA((dir + "/none").c_str(), "x", 0, buffer), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+}
+
+}  // namespace
