@@ -3,26 +3,19 @@
 #include <QString>
 
 #include "platform/gdi/internal.h"
+#include "platform/kernel/kernel.h"
 #include "platform/gdi/qt_bridge.h"
 
 using namespace gdi_internal;
 
 namespace {
 
-// Windows-1252 bytes to QString (the drawing layer's own copy of the
-// mapping: it must not depend on the window layer).
 QString Text(LPCSTR text, int length) {
-  static const char16_t high[32] = {
-      0x20AC, 0x3F,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x3F,   0x017D, 0x3F,   0x3F,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x3F,   0x017E, 0x0178};
   QString out;
   if (!text) return out;
   if (length < 0) length = static_cast<int>(strlen(text));
-  for (int i = 0; i < length; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    out.append(QChar(c >= 0x80 && c < 0xA0 ? high[c - 0x80] : static_cast<char16_t>(c)));
-  }
+  for (int i = 0; i < length; ++i)
+    out.append(QChar(static_cast<char16_t>(UnicodeFromAnsiChar(static_cast<unsigned char>(text[i])))));
   return out;
 }
 

@@ -16,11 +16,6 @@
 namespace user_internal {
 namespace {
 
-// Windows-1252 0x80..0x9F; 0 marks the five unassigned bytes.
-const char16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 int g_argc = 1;
 char g_arg0[] = "vorlan";
@@ -69,14 +64,8 @@ State* MakeState() {
 QString ToQString(const char* text) {
   if (!text) return QString();
   QString out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    if (*p >= 0x80 && *p < 0xA0) {
-      char16_t c = kHighControls[*p - 0x80];
-      out.append(QChar(c ? c : u'?'));
-    } else {
-      out.append(QChar(static_cast<char16_t>(*p)));
-    }
-  }
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    out.append(QChar(static_cast<char16_t>(UnicodeFromAnsiChar(*p))));
   return out;
 }
 
@@ -85,18 +74,7 @@ QString ToQString(const std::string& text) { return ToQString(text.c_str()); }
 std::string FromQString(const QString& text) {
   std::string out;
   out.reserve(static_cast<size_t>(text.size()));
-  for (QChar qc : text) {
-    char16_t c = qc.unicode();
-    if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-      out.push_back(static_cast<char>(c));
-      continue;
-    }
-    char mapped = '?';
-    for (int i = 0; i < 32; ++i) {
-      if (kHighControls[i] == c) mapped = static_cast<char>(0x80 + i);
-    }
-    out.push_back(mapped);
-  }
+  for (QChar c : text) out.push_back(static_cast<char>(AnsiCharFromUnicode(c.unicode())));
   return out;
 }
 
@@ -106,7 +84,7 @@ uint64_t TickCount() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-DWORD CurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD CurrentThreadId() { return GetCurrentThreadId(); }
 
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;

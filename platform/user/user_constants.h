@@ -3,7 +3,7 @@
 // are Win32's own.
 #pragma once
 
-#include "platform/kernel/win_types.h"
+#include "platform/kernel/kernel.h"
 
 // Window messages.
 #define WM_NULL 0x0000
@@ -523,18 +523,6 @@
 #define QS_INPUT (QS_MOUSE | QS_KEY)
 #define QS_ALLEVENTS (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY)
 #define QS_ALLINPUT (QS_ALLEVENTS | QS_SENDMESSAGE)
-#ifndef INFINITE
-#define INFINITE 0xFFFFFFFF
-#endif
-#ifndef WAIT_OBJECT_0
-#define WAIT_OBJECT_0 0x00000000L
-#endif
-#ifndef WAIT_TIMEOUT
-#define WAIT_TIMEOUT 258L
-#endif
-#ifndef WAIT_FAILED
-#define WAIT_FAILED 0xFFFFFFFF
-#endif
 
 // Virtual keys and mouse key states.
 #define VK_LBUTTON 0x01
