@@ -101,3 +101,12 @@ void EncryptWithPassword(const char* password, const std::uint8_t* data, int len
 // Length should be >= 0!".
 bool DecryptWithPassword(const char* password, const std::uint8_t* blob, int blobLength,
                          std::uint8_t** plain, int* plainLength);
+
+// Encrypts the file source into target with the key of the database
+// bodies (the password's first 31 bytes; Rijndael 32-byte key and block,
+// ECB, zero padding) through CRijndael::EncryptFile, whose exceptions pass
+// to the caller; a null password throws "Crypto: Error#4!", an empty one
+// "Crypto: Error#5!".
+void EncryptFileWithPassword(const char* password, const std::string& source,
+                             const std::string& target);
+void EncryptFileWithPassword(const char* password, const char* source, const char* target);
