@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
 #include "vorlan/BASE_SOURCE/dib_form.h"
 
 namespace {
@@ -83,6 +84,7 @@ void TBufferedStream::Flush() {
 void TBufferedStream::LeaveMemory() {
   if (MaySpill && DiskFile >= 0 && DataLength != 0) Flush();
   InMemory = false;
+  MessageBeep(static_cast<UINT>(-1));
   if (DiskFile >= 0) _lseek(DiskFile, 0, SEEK_END);
 }
 
