@@ -117,8 +117,10 @@ void DecodeFontRecord(const uint8_t (&b)[kFontRecordSize], FontData& font) {
   font.DC = {};
   lf.lfHeight = static_cast<decltype(LogFont::lfHeight)>(static_cast<int32_t>(GetLE32(b + 4)));
   lf.lfWidth = static_cast<decltype(LogFont::lfWidth)>(static_cast<int32_t>(GetLE32(b + 8)));
-  lf.lfEscapement = static_cast<decltype(LogFont::lfEscapement)>(static_cast<int32_t>(GetLE32(b + 12)));
-  lf.lfOrientation = static_cast<decltype(LogFont::lfOrientation)>(static_cast<int32_t>(GetLE32(b + 16)));
+  lf.lfEscapement =
+      static_cast<decltype(LogFont::lfEscapement)>(static_cast<int32_t>(GetLE32(b + 12)));
+  lf.lfOrientation =
+      static_cast<decltype(LogFont::lfOrientation)>(static_cast<int32_t>(GetLE32(b + 16)));
   lf.lfWeight = static_cast<decltype(LogFont::lfWeight)>(static_cast<int32_t>(GetLE32(b + 20)));
   lf.lfItalic = static_cast<decltype(LogFont::lfItalic)>(b[24]);
   lf.lfUnderline = static_cast<decltype(LogFont::lfUnderline)>(b[25]);

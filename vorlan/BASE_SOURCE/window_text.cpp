@@ -26,7 +26,9 @@ void GetWindowString(char*& buffer, HWND window) {
   std::memcpy(buffer, text.c_str(), text.size() + 1);
 }
 
-void SetWindowString(const std::string& text, HWND window) { SetWindowString(text.c_str(), window); }
+void SetWindowString(const std::string& text, HWND window) {
+  SetWindowString(text.c_str(), window);
+}
 
 void SetWindowString(const char* text, HWND window) {
   if (window == nullptr) return;

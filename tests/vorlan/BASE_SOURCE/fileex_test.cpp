@@ -19,7 +19,13 @@ TEST_F(FileExTest, CreationModes) {
   const std::string missing = Path("missing");
   const std::string existing = Path("existing");
   ASSERT_TRUE(vorlan_test::WriteFile(existing, "old content"));
-  const struct { const char* what; const std::string* path; int32_t mode; bool opens; int32_t length; } cases[] = {
+  const struct {
+    const char* what;
+    const std::string* path;
+    int32_t mode;
+    bool opens;
+    int32_t length;
+  } cases[] = {
       {"read missing", &missing, 0x0000, false, -1},
       {"read existing", &existing, 0x0000, true, 11},
       {"read and write existing", &existing, 0x0002, true, 11},

@@ -14,8 +14,8 @@ struct WindowObject {
 };
 
 TEST(WindowText, AnyLengthThroughStringsBuffersAndObjects) {
-  HWND edit = CreateWindowExA(0, "EDIT", "", ES_MULTILINE, 0, 0, 200, 50, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowExA(0, "EDIT", "", ES_MULTILINE, 0, 0, 200, 50, nullptr, nullptr, nullptr,
+                              nullptr);
   ASSERT_NE(edit, nullptr);
   std::string longText(20000, 'x');
   longText += "\xE4nde";
