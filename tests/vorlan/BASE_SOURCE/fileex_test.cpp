@@ -42,6 +42,12 @@ TEST_F(FileExTest, CreationModes) {
   TFileEx created;
   EXPECT_TRUE(created.Open(missing.c_str(), 0x0500 | 0x0002, 0x180));
   EXPECT_EQ(created.Length(), 0);
+  EXPECT_EQ(_access(missing.c_str(), 2), 0);
+  // Without the write bit in the permission the new file is read-only.
+  const std::string readOnly = Path("read-only");
+  TFileEx protectedFile;
+  EXPECT_TRUE(protectedFile.Open(readOnly.c_str(), 0x0302, 0x100));
+  EXPECT_EQ(_access(readOnly.c_str(), 2), -1);
 }
 
 TEST_F(FileExTest, OpenTwiceReadWriteSeekAndLength) {
