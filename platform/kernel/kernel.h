@@ -10,6 +10,8 @@
 #include "platform/kernel/handle.h"
 #include "platform/kernel/kernel_time.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/registry.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/thread.h"

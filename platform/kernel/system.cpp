@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/kernel/config_file.h"
+#include "platform/kernel/path_internal.h"
+
 int MulDiv(int number, int numerator, int denominator) {
   if (denominator == 0) return -1;
   const long long product = static_cast<long long>(number) * numerator;
@@ -15,3 +18,13 @@ int MulDiv(int number, int numerator, int denominator) {
   if (quotient > INT_MAX || quotient < INT_MIN) return -1;
   return static_cast<int>(quotient);
 }
+
+std::string WindowsFolderPath() {
+  return kernel_internal::AnsiFromNative(kernel_internal::NativeWindowsFolder());
+}
+
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+  return kernel_internal::CopyToBuffer(WindowsFolderPath(), buffer, size);
+}
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return GetWindowsDirectoryA(buffer, size); }

@@ -32,7 +32,7 @@ class TDBManager {
   TDBManager& operator=(const TDBManager&) = delete;
 
   // --- state (the stored ones are written with the file) ---
-  std::unique_ptr<TFileEx> file;  // the open file; null for a database in memory
+  std::unique_ptr<TBaseFile> file;  // the open file (a TFileEx); null in memory
   int32_t sizeClass;
   int16_t version = 14;
   uint32_t headerWord = 0;
