@@ -11,7 +11,8 @@ BT_MBASE::~BT_MBASE() { FreeAll(); }
 void* BT_MBASE::Alloc(BT_BLOCK** block) {
   if (block != nullptr) *block = nullptr;
   if (UsedBytes > INT32_MAX - BlockSize) return nullptr;
-  auto* b = static_cast<BT_BLOCK*>(std::calloc(1, sizeof(BT_BLOCK) + static_cast<size_t>(BlockSize)));
+  auto* b =
+      static_cast<BT_BLOCK*>(std::calloc(1, sizeof(BT_BLOCK) + static_cast<size_t>(BlockSize)));
   if (b == nullptr) return nullptr;
   b->Tag = kLiveTag;
   if (Ring == nullptr) {

@@ -6,12 +6,14 @@
 #include <limits>
 
 #include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
 #include "vorlan/BASE_SOURCE/dib_form.h"
 
 namespace {
 
 int32_t ReportedSize(HGLOBAL block) {
-  return static_cast<int32_t>(std::min<SIZE_T>(GlobalSize(block), std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::min<SIZE_T>(GlobalSize(block), std::numeric_limits<int32_t>::max()));
 }
 
 bool WriteAll(int handle, const char* bytes, int32_t n) {
@@ -35,7 +37,8 @@ TBufferedStream::TBufferedStream(int32_t firstBlock, int32_t growthStep, bool ma
       DiskFile(diskFile),
       FileName(fileName),
       WriteAtStart(writeAtStart) {
-  Block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(std::max<int32_t>(firstBlock, 1)));
+  Block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
+                      static_cast<SIZE_T>(std::max<int32_t>(firstBlock, 1)));
   if (Block == nullptr) return;
   Data = static_cast<char*>(GlobalLock(Block));
   if (Data == nullptr) {
@@ -67,7 +70,8 @@ bool TBufferedStream::Grow(int64_t end) {
   }
   if (grown == nullptr) return false;
   const int32_t capacity = ReportedSize(Block);
-  if (capacity > Capacity) std::memset(Data + Capacity, 0, static_cast<size_t>(capacity - Capacity));
+  if (capacity > Capacity)
+    std::memset(Data + Capacity, 0, static_cast<size_t>(capacity - Capacity));
   Capacity = capacity;
   return Capacity >= end;
 }
@@ -83,6 +87,7 @@ void TBufferedStream::Flush() {
 void TBufferedStream::LeaveMemory() {
   if (MaySpill && DiskFile >= 0 && DataLength != 0) Flush();
   InMemory = false;
+  MessageBeep(static_cast<UINT>(-1));
   if (DiskFile >= 0) _lseek(DiskFile, 0, SEEK_END);
 }
 
@@ -235,7 +240,8 @@ bool BufferedReadInt(int32_t& value, TBufferedStream& s) { return ReadInts(s, &v
 bool BufferedWriteDib(TBufferedStream& stream, HGLOBAL bitmap) {
   if (bitmap == nullptr) return false;
   const SIZE_T size = GlobalSize(bitmap);
-  if (size > static_cast<SIZE_T>(std::numeric_limits<int32_t>::max() - dib_form::kFileHeader)) return false;
+  if (size > static_cast<SIZE_T>(std::numeric_limits<int32_t>::max() - dib_form::kFileHeader))
+    return false;
   dib_form::BlockLock lock(bitmap);
   if (lock.Data == nullptr) return false;
   uint8_t header[dib_form::kFileHeader];
@@ -250,7 +256,8 @@ HGLOBAL BufferedReadDib(TBufferedStream& stream) {
   const int64_t size = dib_form::PackedSize(header);
   if (size < 0) return nullptr;
   const int64_t remaining = stream.RemainingBytes();
-  if (remaining < 0 || size > remaining || size > std::numeric_limits<int32_t>::max()) return nullptr;
+  if (remaining < 0 || size > remaining || size > std::numeric_limits<int32_t>::max())
+    return nullptr;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size));
   if (block == nullptr) return nullptr;
   bool ok = false;

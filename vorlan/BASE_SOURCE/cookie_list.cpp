@@ -22,9 +22,11 @@ int TCookieStringList::Compare(const TCookieString& stored, const std::string& t
 
 int32_t TCookieStringList::FindEqual(const std::string& text) const {
   if (Sorted) {
-    auto it = std::lower_bound(Items.begin(), Items.end(), text,
-                               [](const auto& item, const std::string& t) { return Compare(*item, t) < 0; });
-    if (it != Items.end() && Compare(**it, text) == 0) return static_cast<int32_t>(it - Items.begin());
+    auto it = std::lower_bound(
+        Items.begin(), Items.end(), text,
+        [](const auto& item, const std::string& t) { return Compare(*item, t) < 0; });
+    if (it != Items.end() && Compare(**it, text) == 0)
+      return static_cast<int32_t>(it - Items.begin());
     return -1;
   }
   for (size_t i = 0; i < Items.size(); ++i) {
@@ -56,8 +58,9 @@ int32_t TCookieStringList::Add(const char* text, int32_t cookie, bool wantSorted
   }
   // After every item that does not sort after it: equal texts keep the
   // order in which they were added.
-  auto at = std::upper_bound(Items.begin(), Items.end(), item->Text,
-                             [](const std::string& t, const auto& stored) { return Compare(*stored, t) > 0; });
+  auto at = std::upper_bound(
+      Items.begin(), Items.end(), item->Text,
+      [](const std::string& t, const auto& stored) { return Compare(*stored, t) > 0; });
   const auto index = static_cast<int32_t>(at - Items.begin());
   Items.insert(at, std::move(item));
   (void)wantSortedIndex;

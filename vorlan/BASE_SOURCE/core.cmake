@@ -14,5 +14,6 @@ list(APPEND VORLAN_BASE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/mystring_util.cpp
   ${CMAKE_CURRENT_LIST_DIR}/serialize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_text.cpp
 )
-list(APPEND VORLAN_BASE_LIBS platform_kernel)
+list(APPEND VORLAN_BASE_LIBS platform_kernel platform_user)

@@ -16,17 +16,22 @@ constexpr int32_t kInfoHeader = 40;
 inline int32_t PaletteEntries(const uint8_t* packed, SIZE_T size) {
   if (size < 16) return 0;
   switch (GetLE16(packed + 14)) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+      return 2;
+    case 4:
+      return 16;
+    case 8:
+      return 256;
+    default:
+      return 0;
   }
 }
 
 // Locks a block for the length of a scope.
 class BlockLock {
  public:
-  explicit BlockLock(HGLOBAL block) : Block(block), Data(static_cast<uint8_t*>(GlobalLock(block))) {}
+  explicit BlockLock(HGLOBAL block)
+      : Block(block), Data(static_cast<uint8_t*>(GlobalLock(block))) {}
   ~BlockLock() {
     if (Data != nullptr) GlobalUnlock(Block);
   }

@@ -49,4 +49,3 @@ HGLOBAL BaseFileReadDib(TBaseFile& file) {
   }
   return block;
 }
-

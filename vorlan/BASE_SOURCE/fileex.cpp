@@ -60,7 +60,8 @@ int32_t TFileEx::Read(void* buffer, int32_t n) {
   int32_t done = 0;
   while (done < n) {
     if (!IsOpen()) throw TReadWriteException();
-    const int got = _read(Handle, static_cast<char*>(buffer) + done, static_cast<unsigned>(n - done));
+    const int got =
+        _read(Handle, static_cast<char*>(buffer) + done, static_cast<unsigned>(n - done));
     if (got <= 0) throw TReadWriteException();
     done += got;
   }

@@ -34,7 +34,8 @@ bool ReadBytes(int handle, std::string& out, int64_t n) {
   const int64_t remaining = Remaining(handle);
   if (remaining >= 0 && n > remaining) return false;
   while (static_cast<int64_t>(out.size()) < n) {
-    const size_t chunk = static_cast<size_t>(std::min<int64_t>(n - static_cast<int64_t>(out.size()), 1 << 16));
+    const size_t chunk =
+        static_cast<size_t>(std::min<int64_t>(n - static_cast<int64_t>(out.size()), 1 << 16));
     const size_t at = out.size();
     out.resize(at + chunk);
     const int got = _read(handle, out.data() + at, static_cast<unsigned>(chunk));

@@ -57,7 +57,8 @@ int32_t TMemFile::Seek(int32_t pos) {
 }
 
 int32_t TMemFile::Read(void* buffer, int32_t n) {
-  if (!Open || n < 0 || static_cast<int64_t>(Pos) + n > DataLength) throw TMemFileReadWriteException();
+  if (!Open || n < 0 || static_cast<int64_t>(Pos) + n > DataLength)
+    throw TMemFileReadWriteException();
   if (n == 0) return 0;
   std::memcpy(buffer, Data + Pos, static_cast<size_t>(n));
   Pos += n;
@@ -72,7 +73,8 @@ int32_t TMemFile::Write(const void* buffer, int32_t n) {
     const int64_t wanted = std::max<int64_t>(end, static_cast<int64_t>(Capacity) + GrowthStep);
     if (wanted > std::numeric_limits<int32_t>::max()) throw TMemFileReadWriteException();
     GlobalUnlock(Block);
-    HGLOBAL grown = GlobalReAlloc(Block, static_cast<SIZE_T>(wanted), GMEM_MOVEABLE | GMEM_ZEROINIT);
+    HGLOBAL grown =
+        GlobalReAlloc(Block, static_cast<SIZE_T>(wanted), GMEM_MOVEABLE | GMEM_ZEROINIT);
     if (grown != nullptr) Block = grown;
     Data = static_cast<char*>(GlobalLock(Block));
     if (Data == nullptr) {
@@ -81,7 +83,8 @@ int32_t TMemFile::Write(const void* buffer, int32_t n) {
     }
     if (grown == nullptr) throw TMemFileReadWriteException();
     const int32_t capacity = ReportedSize(Block);
-    if (capacity > Capacity) std::memset(Data + Capacity, 0, static_cast<size_t>(capacity - Capacity));
+    if (capacity > Capacity)
+      std::memset(Data + Capacity, 0, static_cast<size_t>(capacity - Capacity));
     Capacity = capacity;
     if (end > Capacity) throw TMemFileReadWriteException();
   }

@@ -78,6 +78,7 @@ struct MTreeCompare {
 template <class T, class Compare = MTreeCompare<T>>
 class MTREE {
   static_assert(std::is_trivially_copyable_v<T>, "MTREE copies elements byte for byte");
+  static_assert(alignof(T) <= alignof(std::max_align_t), "nodes are aligned to max_align_t");
 
  public:
   static constexpr int kMaxKeys = 64;

@@ -291,8 +291,10 @@ bool MTREE<T, C>::RemoveAtPath() {
         cur->KeyCount = static_cast<int16_t>(cn + 1);
         parent->Elements[k] = sibling->Elements[0];
         const int32_t moved = sibling->Children[0].Count + 1;
-        std::memmove(&sibling->Elements[0], &sibling->Elements[1], sizeof(T) * static_cast<size_t>(sn - 1));
-        std::memmove(&sibling->Children[0], &sibling->Children[1], sizeof(ChildSlot) * static_cast<size_t>(sn));
+        std::memmove(&sibling->Elements[0], &sibling->Elements[1],
+                     sizeof(T) * static_cast<size_t>(sn - 1));
+        std::memmove(&sibling->Children[0], &sibling->Children[1],
+                     sizeof(ChildSlot) * static_cast<size_t>(sn));
         sibling->Children[sn] = ChildSlot{nullptr, 0};
         sibling->KeyCount = static_cast<int16_t>(sn - 1);
         pc[k].Count += moved;
@@ -306,7 +308,8 @@ bool MTREE<T, C>::RemoveAtPath() {
       if (ln > kMinKeys) {
         const int cn = cur->KeyCount;
         std::memmove(&cur->Elements[1], &cur->Elements[0], sizeof(T) * static_cast<size_t>(cn));
-        std::memmove(&cur->Children[1], &cur->Children[0], sizeof(ChildSlot) * static_cast<size_t>(cn + 1));
+        std::memmove(&cur->Children[1], &cur->Children[0],
+                     sizeof(ChildSlot) * static_cast<size_t>(cn + 1));
         cur->Elements[0] = parent->Elements[k];
         cur->Children[0] = sibling->Children[ln];
         cur->KeyCount = static_cast<int16_t>(cn + 1);
@@ -326,11 +329,13 @@ bool MTREE<T, C>::RemoveAtPath() {
     const int rn = right->KeyCount;
     left->Elements[ln] = parent->Elements[k];
     std::memcpy(&left->Elements[ln + 1], right->Elements, sizeof(T) * static_cast<size_t>(rn));
-    std::memcpy(&left->Children[ln + 1], right->Children, sizeof(ChildSlot) * static_cast<size_t>(rn + 1));
+    std::memcpy(&left->Children[ln + 1], right->Children,
+                sizeof(ChildSlot) * static_cast<size_t>(rn + 1));
     left->KeyCount = static_cast<int16_t>(ln + 1 + rn);
     pc[k].Count += pc[k + 1].Count + 1;
     const int pn = parent->KeyCount;
-    std::memmove(&parent->Elements[k], &parent->Elements[k + 1], sizeof(T) * static_cast<size_t>(pn - k - 1));
+    std::memmove(&parent->Elements[k], &parent->Elements[k + 1],
+                 sizeof(T) * static_cast<size_t>(pn - k - 1));
     std::memmove(&pc[k + 1], &pc[k + 2], sizeof(ChildSlot) * static_cast<size_t>(pn - k - 1));
     pc[pn] = ChildSlot{nullptr, 0};
     parent->KeyCount = static_cast<int16_t>(pn - 1);

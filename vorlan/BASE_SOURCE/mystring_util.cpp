@@ -20,7 +20,9 @@ std::string StripBlanks(const std::string& text) {
 
 }  // namespace
 
-TUSStrings::TUSStrings(bool allowDuplicates) : AllowDuplicates(allowDuplicates) { Items.reserve(11); }
+TUSStrings::TUSStrings(bool allowDuplicates) : AllowDuplicates(allowDuplicates) {
+  Items.reserve(11);
+}
 
 TUSStrings::TUSStrings(const char* text, char separator) : TUSStrings(true) {
   Split(text, separator, -1, true, false);

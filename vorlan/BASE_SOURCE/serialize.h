@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "platform/kernel/win_types.h"
 #include "vorlan/BASE_SOURCE/fileex.h"
@@ -116,8 +117,10 @@ void DecodeFontRecord(const uint8_t (&b)[kFontRecordSize], FontData& font) {
   font.DC = {};
   lf.lfHeight = static_cast<decltype(LogFont::lfHeight)>(static_cast<int32_t>(GetLE32(b + 4)));
   lf.lfWidth = static_cast<decltype(LogFont::lfWidth)>(static_cast<int32_t>(GetLE32(b + 8)));
-  lf.lfEscapement = static_cast<decltype(LogFont::lfEscapement)>(static_cast<int32_t>(GetLE32(b + 12)));
-  lf.lfOrientation = static_cast<decltype(LogFont::lfOrientation)>(static_cast<int32_t>(GetLE32(b + 16)));
+  lf.lfEscapement =
+      static_cast<decltype(LogFont::lfEscapement)>(static_cast<int32_t>(GetLE32(b + 12)));
+  lf.lfOrientation =
+      static_cast<decltype(LogFont::lfOrientation)>(static_cast<int32_t>(GetLE32(b + 16)));
   lf.lfWeight = static_cast<decltype(LogFont::lfWeight)>(static_cast<int32_t>(GetLE32(b + 20)));
   lf.lfItalic = static_cast<decltype(LogFont::lfItalic)>(b[24]);
   lf.lfUnderline = static_cast<decltype(LogFont::lfUnderline)>(b[25]);
@@ -171,3 +174,23 @@ HGLOBAL BaseFileReadDib(TBaseFile& file);
 // Reads the whole file into text (up to its first NUL); false, and text
 // unchanged, when it does not exist or cannot be read.
 bool LoadTextFile(const char* path, std::string& text);
+
+// The whole text of a window, of any length (empty for no window).
+void GetWindowString(std::string& text, HWND window);
+// The same into a character buffer, which is replaced by a larger new[]
+// one (the caller's, null counting as empty) when the text does not fit.
+void GetWindowString(char*& buffer, HWND window);
+// Sets the window's text (for a combo box: its edit text).
+void SetWindowString(const std::string& text, HWND window);
+void SetWindowString(const char* text, HWND window);
+
+// The same for a window object of the class library (anything with
+// GetHandle() giving its HWND).
+template <class Window, class = decltype(std::declval<const Window&>().GetHandle())>
+void GetWindowString(std::string& text, const Window& window) {
+  GetWindowString(text, window.GetHandle());
+}
+template <class Window, class = decltype(std::declval<const Window&>().GetHandle())>
+void SetWindowString(const std::string& text, const Window& window) {
+  SetWindowString(text, window.GetHandle());
+}

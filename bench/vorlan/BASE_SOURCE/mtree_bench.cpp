@@ -24,7 +24,8 @@ const std::vector<SortElement>& Keys() {
   static const std::vector<SortElement> keys = [] {
     std::mt19937 rng(42);
     std::vector<SortElement> v(kCount);
-    for (int i = 0; i < kCount; ++i) v[static_cast<size_t>(i)] = SortElement{static_cast<int32_t>(rng()), {i, 0, 0, 0}};
+    for (int i = 0; i < kCount; ++i)
+      v[static_cast<size_t>(i)] = SortElement{static_cast<int32_t>(rng()), {i, 0, 0, 0}};
     return v;
   }();
   return keys;

@@ -66,7 +66,8 @@ TEST(BufferedStream, ValuesReadBackAndShortReadsKeepTheValue) {
 
 TEST(BufferedStream, MemoryLimitEmptiesTheBlockToTheDiskFile) {
   const std::string path = vorlan_test::MakeTempDir("spill") + "/out";
-  const int disk = _sopen(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  const int disk =
+      _sopen(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE);
   ASSERT_GE(disk, 0);
   {
     TBufferedStream stream(16, 16, true, 32, disk);

@@ -4,13 +4,18 @@
 #include "vorlan/BASE_SOURCE/hashtable.h"
 
 TEST(HeaderFunctions, RoundToIntAndPrimes) {
-  const struct { float x; int32_t want; } rounds[] = {
-      {2.5f, 3}, {-2.5f, -2}, {-2.6f, -2}, {-0.4f, 0}, {0.5f, 1}, {-1.7f, -1}, {1e20f, INT32_MAX}};
+  const struct {
+    float x;
+    int32_t want;
+  } rounds[] = {{2.5f, 3}, {-2.5f, -2}, {-2.6f, -2},       {-0.4f, 0},
+                {0.5f, 1}, {-1.7f, -1}, {1e20f, INT32_MAX}};
   for (const auto& r : rounds) EXPECT_EQ(RoundToInt(r.x), r.want) << r.x;
 
-  const struct { int32_t n; int32_t next; } primes[] = {
-      {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 5}, {63, 67}, {100, 101},
-      {3331, 3331}, {65929, 65929}, {250799, 250799}, {-7, 3}};
+  const struct {
+    int32_t n;
+    int32_t next;
+  } primes[] = {{0, 3},     {1, 3},       {2, 3},         {3, 3},           {4, 5}, {63, 67},
+                {100, 101}, {3331, 3331}, {65929, 65929}, {250799, 250799}, {-7, 3}};
   for (const auto& p : primes) EXPECT_EQ(NextPrime(p.n), p.next) << p.n;
   EXPECT_FALSE(IsPrime(1));
   EXPECT_FALSE(IsPrime(9));

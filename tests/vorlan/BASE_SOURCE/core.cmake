@@ -32,3 +32,6 @@ vorlan_add_gtest(vorlan_base_bufstream_test
 vorlan_add_gtest(vorlan_base_dib_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dib_test.cpp
   LIBS vorlan_base)
+vorlan_add_gtest(vorlan_base_window_text_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_text_test.cpp
+  LIBS vorlan_base)

@@ -46,7 +46,10 @@ TEST(Bitmaps, FileFormRoundTripAndDamage) {
   GlobalUnlock(back);
   GlobalFree(back);
 
-  const struct { const char* what; std::string header; } damaged[] = {
+  const struct {
+    const char* what;
+    std::string header;
+  } damaged[] = {
       {"not a bitmap", std::string("XM") + Le32(14 + 1068) + std::string(8, '\0')},
       {"size below a bitmap header", std::string("BM") + Le32(20) + std::string(8, '\0')},
       {"size below the file header", std::string("BM") + Le32(3) + std::string(8, '\0')},

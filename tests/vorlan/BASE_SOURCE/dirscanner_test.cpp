@@ -22,9 +22,16 @@ class DirectoryScannerTest : public testing::Test {
     for (const char* dir : {"sub", "sub/deeper", "sub2"}) {
       ASSERT_EQ(mkdir((Root + "/" + dir).c_str(), 0755), 0);
     }
-    const struct { const char* name; size_t size; } files[] = {
-        {"a.txt", 3}, {"c.dat", 5}, {"skip.bak", 7}, {"sub/d.txt", 11},
-        {"sub/deeper/e.txt", 13}, {"sub2/f.txt", 17}, {"sub2/g.txt", 19}};
+    const struct {
+      const char* name;
+      size_t size;
+    } files[] = {{"a.txt", 3},
+                 {"c.dat", 5},
+                 {"skip.bak", 7},
+                 {"sub/d.txt", 11},
+                 {"sub/deeper/e.txt", 13},
+                 {"sub2/f.txt", 17},
+                 {"sub2/g.txt", 19}};
     for (const auto& f : files) {
       ASSERT_TRUE(vorlan_test::WriteFile(Root + "/" + f.name, std::string(f.size, 'x')));
     }
@@ -82,8 +89,8 @@ TEST_F(DirectoryScannerTest, CallbackZeroStopsOnlyThatFolder) {
   scanner.AddMask("*.txt");
   scanner.Scan(Root.c_str(), false, &seen, callback);
   EXPECT_EQ(scanner.Count(), 0);
-  EXPECT_EQ(seen.names, (V{Root + "/a.txt", Root + "/sub/d.txt", Root + "/sub2/f.txt",
-                           Root + "/sub2/g.txt"}));
+  EXPECT_EQ(seen.names,
+            (V{Root + "/a.txt", Root + "/sub/d.txt", Root + "/sub2/f.txt", Root + "/sub2/g.txt"}));
 }
 
 TEST_F(DirectoryScannerTest, FoldersOnlySortedAndMissingFolder) {

@@ -19,7 +19,13 @@ TEST_F(FileExTest, CreationModes) {
   const std::string missing = Path("missing");
   const std::string existing = Path("existing");
   ASSERT_TRUE(vorlan_test::WriteFile(existing, "old content"));
-  const struct { const char* what; const std::string* path; int32_t mode; bool opens; int32_t length; } cases[] = {
+  const struct {
+    const char* what;
+    const std::string* path;
+    int32_t mode;
+    bool opens;
+    int32_t length;
+  } cases[] = {
       {"read missing", &missing, 0x0000, false, -1},
       {"read existing", &existing, 0x0000, true, 11},
       {"read and write existing", &existing, 0x0002, true, 11},
@@ -36,6 +42,12 @@ TEST_F(FileExTest, CreationModes) {
   TFileEx created;
   EXPECT_TRUE(created.Open(missing.c_str(), 0x0500 | 0x0002, 0x180));
   EXPECT_EQ(created.Length(), 0);
+  EXPECT_EQ(_access(missing.c_str(), 2), 0);
+  // Without the write bit in the permission the new file is read-only.
+  const std::string readOnly = Path("read-only");
+  TFileEx protectedFile;
+  EXPECT_TRUE(protectedFile.Open(readOnly.c_str(), 0x0302, 0x100));
+  EXPECT_EQ(_access(readOnly.c_str(), 2), -1);
 }
 
 TEST_F(FileExTest, OpenTwiceReadWriteSeekAndLength) {

@@ -88,8 +88,10 @@ TEST_F(HandleTest, DamagedStringsThrowTheFilesOwnException) {
 }
 
 TEST_F(HandleTest, ShortStringsOnDescriptors) {
-  const struct { size_t length; uint16_t stored; } cases[] = {
-      {0, 0}, {5, 5}, {65535, 0xFFFF}, {65536, 0xFFFF}, {70000, 0xFFFF}};
+  const struct {
+    size_t length;
+    uint16_t stored;
+  } cases[] = {{0, 0}, {5, 5}, {65535, 0xFFFF}, {65536, 0xFFFF}, {70000, 0xFFFF}};
   for (const auto& c : cases) {
     const int handle = OpenWith("");
     FileWriteShortString(std::string(c.length, 'q'), handle);

@@ -49,7 +49,8 @@ int32_t CheckNode(Tree& tree, BT_BLOCK* block, bool isRoot, int depth, int& leaf
   for (int j = 0; j <= n; ++j) {
     EXPECT_NE(node->Children[j].Block, nullptr);
     if (node->Children[j].Block == nullptr) continue;
-    const int32_t c = CheckNode(tree, node->Children[j].Block, false, depth + 1, leafDepth, nodes, out);
+    const int32_t c =
+        CheckNode(tree, node->Children[j].Block, false, depth + 1, leafDepth, nodes, out);
     EXPECT_EQ(node->Children[j].Count, c) << "subtree count at depth " << depth;
     total += c;
     if (j < n) out.push_back(node->Elements[j]);
@@ -82,18 +83,26 @@ void ExpectSameAsModel(Tree& tree, const std::vector<Elem>& model) {
 int ModelFind(const std::vector<Elem>& model, int32_t key, int direction) {
   auto lessKey = [](const Elem& e, int32_t k) { return e.Key < k; };
   auto keyLess = [](int32_t k, const Elem& e) { return k < e.Key; };
-  const int lo = static_cast<int>(std::lower_bound(model.begin(), model.end(), key, lessKey) - model.begin());
-  const int hi = static_cast<int>(std::upper_bound(model.begin(), model.end(), key, keyLess) - model.begin());
+  const int lo =
+      static_cast<int>(std::lower_bound(model.begin(), model.end(), key, lessKey) - model.begin());
+  const int hi =
+      static_cast<int>(std::upper_bound(model.begin(), model.end(), key, keyLess) - model.begin());
   const int size = static_cast<int>(model.size());
   const bool found = lo < hi;
   switch (direction) {
     case 0:
-    case -1: return found ? lo : -1;
-    case 1: return found ? hi - 1 : -1;
-    case 2: return found ? hi - 1 : (hi < size ? hi : -1);
-    case -2: return found ? lo : lo - 1;
-    case 3: return hi < size ? hi : -1;
-    case -3: return lo - 1;
+    case -1:
+      return found ? lo : -1;
+    case 1:
+      return found ? hi - 1 : -1;
+    case 2:
+      return found ? hi - 1 : (hi < size ? hi : -1);
+    case -2:
+      return found ? lo : lo - 1;
+    case 3:
+      return hi < size ? hi : -1;
+    case -3:
+      return lo - 1;
   }
   return -1;
 }
@@ -172,7 +181,8 @@ TEST(MTree, NodesAreSizedFromTheElement) {
   ASSERT_TRUE(tree.GetAt(0, &b));
   EXPECT_EQ(b.Key, 1);
   // Node payloads are aligned for any type.
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(tree.NodeOf(tree.GetRoot())) % alignof(std::max_align_t), 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(tree.NodeOf(tree.GetRoot())) % alignof(std::max_align_t),
+            0u);
 }
 
 TEST(MTree, RandomisedAgainstSortedVector) {
@@ -181,8 +191,11 @@ TEST(MTree, RandomisedAgainstSortedVector) {
   std::vector<Elem> model;
   int32_t serial = 0;
   // Phases: grow to a three-level tree, churn, then shrink to empty.
-  const struct { int steps; int insertPercent; int keyRange; } phases[] = {
-      {9000, 95, 400}, {4000, 50, 400}, {3000, 55, 1000000}, {7000, 25, 1000000}};
+  const struct {
+    int steps;
+    int insertPercent;
+    int keyRange;
+  } phases[] = {{9000, 95, 400}, {4000, 50, 400}, {3000, 55, 1000000}, {7000, 25, 1000000}};
   for (const auto& phase : phases) {
     for (int step = 0; step < phase.steps; ++step) {
       const int op = static_cast<int>(rng() % 100);
@@ -190,11 +203,12 @@ TEST(MTree, RandomisedAgainstSortedVector) {
       if (op < phase.insertPercent || model.empty()) {
         const int direction = static_cast<int>(rng() % 3) - 1;
         const Elem e = Make(key, serial++);
-        auto at = direction <= 0
-                      ? std::lower_bound(model.begin(), model.end(), e,
-                                         [](const Elem& a, const Elem& b) { return a.Key < b.Key; })
-                      : std::upper_bound(model.begin(), model.end(), e,
-                                         [](const Elem& a, const Elem& b) { return a.Key < b.Key; });
+        auto at =
+            direction <= 0
+                ? std::lower_bound(model.begin(), model.end(), e,
+                                   [](const Elem& a, const Elem& b) { return a.Key < b.Key; })
+                : std::upper_bound(model.begin(), model.end(), e,
+                                   [](const Elem& a, const Elem& b) { return a.Key < b.Key; });
         int32_t pos = -1;
         ASSERT_TRUE(tree.Insert(e, direction, &pos));
         EXPECT_EQ(pos, at - model.begin());

@@ -25,8 +25,8 @@ class StringFile : public TBaseFile {
     return n;
   }
   int32_t Write(const void* buffer, int32_t n) override {
-    Bytes.replace(static_cast<size_t>(Pos), static_cast<size_t>(n), static_cast<const char*>(buffer),
-                  static_cast<size_t>(n));
+    Bytes.replace(static_cast<size_t>(Pos), static_cast<size_t>(n),
+                  static_cast<const char*>(buffer), static_cast<size_t>(n));
     Pos += n;
     return n;
   }
@@ -50,7 +50,10 @@ std::string Le32(uint32_t v) {
 }
 
 TEST(SerialisedString, BytesOnFile) {
-  const struct { std::string text; std::string stored; } cases[] = {
+  const struct {
+    std::string text;
+    std::string stored;
+  } cases[] = {
       {"", std::string(4, '\0')},
       {"abc", Le32(3) + "abc"},
       {std::string("ab\0cd", 5), Le32(2) + "ab"},  // stored up to the NUL
@@ -73,7 +76,10 @@ TEST(SerialisedString, BytesOnFile) {
 }
 
 TEST(SerialisedString, DamagedStreamsFailWithoutAllocating) {
-  const struct { const char* name; std::string bytes; } cases[] = {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
       {"truncated length", std::string(2, '\0')},
       {"truncated text", Le32(10) + "abc"},
       {"length beyond the stream", Le32(0x7FFFFFFF) + "abc"},
@@ -153,10 +159,10 @@ TEST(FontRecord, EightyTwoBytesFieldByField) {
   StringFile file;
   BaseFileWriteFont(font, file);
   ASSERT_EQ(file.Bytes.size(), 82u);
-  std::string want = Le32(0x10103) + Le32(static_cast<uint32_t>(-13)) + Le32(2) + Le32(3) + Le32(4) +
-                     Le32(700) + std::string("\x01\0\x01\0\x0B\x02\x06\x22", 8) + "Arial" +
-                     std::string(27, '\0') + Le32(100) + Le32(0x030201) + std::string("\0\x60", 2) +
-                     Le32(static_cast<uint32_t>(-5)) + Le32(72);
+  std::string want = Le32(0x10103) + Le32(static_cast<uint32_t>(-13)) + Le32(2) + Le32(3) +
+                     Le32(4) + Le32(700) + std::string("\x01\0\x01\0\x0B\x02\x06\x22", 8) +
+                     "Arial" + std::string(27, '\0') + Le32(100) + Le32(0x030201) +
+                     std::string("\0\x60", 2) + Le32(static_cast<uint32_t>(-5)) + Le32(72);
   EXPECT_EQ(file.Bytes, want);
 
   file.SeekToBegin();
