@@ -15,8 +15,17 @@ function(vorlan_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vorlan_test_support ${ARG_LIBS}
                         GTest::gtest GTest::gmock)
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORLAN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;${ARG_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ${props} TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # gtest_discover_tests splits a list-valued property into separate
+  # arguments, so the environment is set by a file that CTest reads after
+  # the discovered tests (their names are in ${name}_TESTS).
+  set(env "QT_QPA_PLATFORM=offscreen" "VORLAN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${ARG_ENV})
+  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${env_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()

@@ -1,0 +1,4 @@
+# Benchmarks of the calculator program.
+add_executable(tarvenko_program_bench
+  ${CMAKE_CURRENT_LIST_DIR}/table_rows_bench.cpp)
+target_link_libraries(tarvenko_program_bench PRIVATE tarvenko_program benchmark::benchmark)

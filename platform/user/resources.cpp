@@ -1,0 +1,297 @@
+// Cursors, icons and menus (the system menu included).
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <cstring>
+#include <mutex>
+
+#include "platform/gdi/qt_bridge.h"
+#include "platform/user/internal.h"
+
+namespace user_internal {
+
+bool FindIconResource(HINSTANCE module, int id, IconResource* out);
+
+namespace {
+
+struct IconData {
+  QImage image;
+  Qt::CursorShape cursor = Qt::ArrowCursor;
+  bool isCursor = false;
+  bool shared = true;
+};
+
+struct MenuItem {
+  UINT flags;
+  UINT_PTR id;
+  std::string text;
+};
+
+struct MenuData {
+  std::vector<MenuItem> items;
+};
+
+struct Tables {
+  std::mutex mutex;
+  std::map<uintptr_t, IconData> icons;
+  std::map<std::pair<HINSTANCE, uintptr_t>, uintptr_t> loaded;
+  std::map<uintptr_t, MenuData> menus;
+  uintptr_t next = 0x40000;
+  HCURSOR current = nullptr;
+};
+
+Tables& GetTables() {
+  static Tables* t = new Tables();
+  return *t;
+}
+
+uintptr_t NewHandle(Tables& t) {
+  uintptr_t h = t.next;
+  t.next += 4;
+  return h;
+}
+
+QImage StandardIcon(int id) {
+  EnsureApplication();
+  QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;
+  switch (id) {
+    case 32513: which = QStyle::SP_MessageBoxCritical; break;
+    case 32514: which = QStyle::SP_MessageBoxQuestion; break;
+    case 32515: which = QStyle::SP_MessageBoxWarning; break;
+    case 32512: which = QStyle::SP_DesktopIcon; break;
+  }
+  QIcon icon = QApplication::style()->standardIcon(which);
+  QImage image = icon.pixmap(32, 32).toImage();
+  if (image.isNull()) {
+    image = QImage(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+  }
+  return image;
+}
+
+Qt::CursorShape CursorShape(uintptr_t id) {
+  switch (id) {
+    case 32513: return Qt::IBeamCursor;
+    case 32514: return Qt::WaitCursor;
+    case 32515: return Qt::CrossCursor;
+    case 32516: return Qt::UpArrowCursor;
+    case 32646: return Qt::SizeAllCursor;
+    case 32648: return Qt::ForbiddenCursor;
+    case 32649: return Qt::PointingHandCursor;
+    case 32650: return Qt::BusyCursor;
+    case 32651: return Qt::WhatsThisCursor;
+  }
+  return Qt::ArrowCursor;
+}
+
+IconData* FindIcon(HICON icon) {
+  Tables& t = GetTables();
+  auto it = t.icons.find(reinterpret_cast<uintptr_t>(icon));
+  return it == t.icons.end() ? nullptr : &it->second;
+}
+
+MenuData* FindMenu(HMENU menu) {
+  Tables& t = GetTables();
+  auto it = t.menus.find(reinterpret_cast<uintptr_t>(menu));
+  return it == t.menus.end() ? nullptr : &it->second;
+}
+
+MenuItem* FindItem(MenuData* m, UINT item, UINT flags) {
+  if (!m) return nullptr;
+  if (flags & MF_BYPOSITION) return item < m->items.size() ? &m->items[item] : nullptr;
+  for (MenuItem& i : m->items)
+    if (i.id == item && !(i.flags & MF_SEPARATOR)) return &i;
+  return nullptr;
+}
+
+}  // namespace
+
+HICON IconFromText(const char* text) {
+  if (!text || text[0] != '#') return nullptr;
+  int id = atoi(text + 1);
+  return id > 0 ? LoadIconA(nullptr, MAKEINTRESOURCEA(id)) : nullptr;
+}
+
+QPixmap PixmapOfIcon(HICON icon, int size) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  IconData* d = FindIcon(icon);
+  if (!d || d->image.isNull()) return QPixmap();
+  return QPixmap::fromImage(d->image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+}  // namespace user_internal
+
+using namespace user_internal;
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+  if (!name || !IS_INTRESOURCE(name)) return nullptr;
+  uintptr_t id = reinterpret_cast<uintptr_t>(name);
+  Tables& t = GetTables();
+  {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.loaded.find({instance, id});
+    if (it != t.loaded.end()) return reinterpret_cast<HICON>(it->second);
+  }
+  IconData data;
+  IconResource resource;
+  if (id >= 32512 && id <= 32517) {
+    data.image = StandardIcon(static_cast<int>(id));
+  } else if (FindIconResource(instance, static_cast<int>(id), &resource)) {
+    QImage image(resource.width, resource.height, QImage::Format_ARGB32);
+    for (int y = 0; y < resource.height; ++y)
+      std::memcpy(image.scanLine(y), resource.pixels + y * resource.width,
+                  static_cast<size_t>(resource.width) * 4);
+    data.image = image;
+  } else {
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(t.mutex);
+  uintptr_t handle = NewHandle(t);
+  t.icons[handle] = data;
+  t.loaded[{instance, id}] = handle;
+  return reinterpret_cast<HICON>(handle);
+}
+
+BOOL DestroyIcon(HICON icon) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  IconData* d = FindIcon(icon);
+  if (!d) return FALSE;
+  return TRUE;  // loaded icons are shared and stay
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+  QPixmap pixmap = PixmapOfIcon(icon, 32);
+  if (pixmap.isNull()) return FALSE;
+  if (QPainter* painter = gdi_bridge::PainterOf(dc)) painter->drawPixmap(x, y, pixmap);
+  return TRUE;
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+  if (!name || !IS_INTRESOURCE(name)) return nullptr;
+  uintptr_t id = reinterpret_cast<uintptr_t>(name);
+  if (id < 32512 || id > 32651) return nullptr;
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto key = std::make_pair(static_cast<HINSTANCE>(nullptr), id | 0x100000);
+  auto it = t.loaded.find(key);
+  if (it != t.loaded.end()) return reinterpret_cast<HCURSOR>(it->second);
+  (void)instance;
+  IconData data;
+  data.isCursor = true;
+  data.cursor = CursorShape(id);
+  uintptr_t handle = NewHandle(t);
+  t.icons[handle] = data;
+  t.loaded[key] = handle;
+  return reinterpret_cast<HCURSOR>(handle);
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  Tables& t = GetTables();
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  HCURSOR old;
+  {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    old = t.current;
+    t.current = cursor;
+    if (IconData* d = FindIcon(cursor)) shape = d->cursor;
+  }
+  OnGuiThread([&] {
+    if (QWidget* w = QApplication::widgetAt(QCursor::pos())) w->setCursor(shape);
+  });
+  return old;
+}
+
+HCURSOR GetCursor() {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.current;
+}
+
+HMENU CreateMenu() {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  uintptr_t handle = NewHandle(t);
+  t.menus[handle] = MenuData();
+  return reinterpret_cast<HMENU>(handle);
+}
+
+HMENU CreatePopupMenu() { return CreateMenu(); }
+
+BOOL DestroyMenu(HMENU menu) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.menus.erase(reinterpret_cast<uintptr_t>(menu)) ? TRUE : FALSE;
+}
+
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  MenuData* m = FindMenu(menu);
+  if (!m) return FALSE;
+  m->items.push_back({flags, id, (flags & MF_SEPARATOR) || !text ? std::string() : std::string(text)});
+  return TRUE;
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  MenuItem* i = FindItem(FindMenu(menu), item, flags);
+  if (!i) return -1;
+  UINT old = i->flags & (MF_GRAYED | MF_DISABLED);
+  i->flags = (i->flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+  return static_cast<BOOL>(old);
+}
+
+int GetMenuItemCount(HMENU menu) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  MenuData* m = FindMenu(menu);
+  return m ? static_cast<int>(m->items.size()) : -1;
+}
+
+UINT GetMenuItemID(HMENU menu, int position) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  MenuData* m = FindMenu(menu);
+  if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return 0xFFFFFFFF;
+  const MenuItem& i = m->items[static_cast<size_t>(position)];
+  return (i.flags & MF_SEPARATOR) ? 0 : static_cast<UINT>(i.id);
+}
+
+int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  MenuItem* i = FindItem(FindMenu(menu), item, flags);
+  if (!i) return 0;
+  if (!buffer || size <= 0) return static_cast<int>(i->text.size());
+  int n = std::min<int>(size - 1, static_cast<int>(i->text.size()));
+  std::memcpy(buffer, i->text.data(), static_cast<size_t>(n));
+  buffer[n] = 0;
+  return n;
+}
+
+HMENU GetSystemMenu(HWND window, BOOL revert) {
+  Window* w = FindWindowData(window);
+  if (!w || !(w->style & WS_SYSMENU)) return nullptr;
+  if (revert) {
+    if (w->systemMenu) DestroyMenu(w->systemMenu);
+    w->systemMenu = nullptr;
+    return nullptr;
+  }
+  if (!w->systemMenu) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, SC_RESTORE, "&Wiederherstellen");
+    AppendMenuA(menu, MF_STRING, SC_MOVE, "&Verschieben");
+    AppendMenuA(menu, MF_STRING, SC_MINIMIZE, "Mi&nimieren");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, SC_CLOSE, "&Schlie\xDF" "en\tAlt+F4");
+    w->systemMenu = menu;
+  }
+  return w->systemMenu;
+}

@@ -1,0 +1,13 @@
+# The calculator program: its routines as a library (so tests and the
+# benchmark link them) and the executable.
+add_library(tarvenko_program STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/string_tokenizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_routines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clipboard_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/browser_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/calculator_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_run.cpp
+)
+target_include_directories(tarvenko_program PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tarvenko_program PUBLIC tarvenko_computation platform_kernel)

@@ -1,0 +1,130 @@
+// TUSStrings and the in-place character trims.
+#include "vorlan/BASE_SOURCE/mystring_util.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const std::string& EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+
+std::string StripBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+TUSStrings::TUSStrings(bool allowDuplicates) : AllowDuplicates(allowDuplicates) { Items.reserve(11); }
+
+TUSStrings::TUSStrings(const char* text, char separator) : TUSStrings(true) {
+  Split(text, separator, -1, true, false);
+}
+
+TUSStrings::TUSStrings(const char* text, char separator, int32_t maxSplits, bool trim,
+                       bool addEmpty)
+    : TUSStrings(true) {
+  Split(text, separator, maxSplits, trim, addEmpty);
+}
+
+TUSStrings::TUSStrings(const TUSStrings& other) : TUSStrings(true) { AppendAll(other); }
+
+TUSStrings& TUSStrings::operator=(const TUSStrings& other) {
+  if (this == &other) return *this;
+  Items.clear();
+  AppendAll(other);
+  return *this;
+}
+
+void TUSStrings::Split(const char* text, char separator, int32_t maxSplits, bool trim,
+                       bool addEmpty) {
+  if (text == nullptr) return;
+  std::string piece;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const bool splits = maxSplits == -1 || GetCount() < maxSplits;
+    if (*p == separator && splits) {
+      Add(trim ? StripBlanks(piece) : piece);
+      if (addEmpty) Add(std::string());
+      piece.clear();
+    } else {
+      piece += *p;
+    }
+  }
+  piece = StripBlanks(piece);
+  if (!piece.empty()) Add(piece);
+}
+
+int32_t TUSStrings::Add(const std::string& text) {
+  int32_t first = -1;
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (Items[i] == text) {
+      first = static_cast<int32_t>(i);
+      break;
+    }
+  }
+  if (first >= 0 && !AllowDuplicates) return -1;
+  if (Items.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
+  Items.push_back(text);
+  return first >= 0 ? first : static_cast<int32_t>(Items.size() - 1);
+}
+
+void TUSStrings::AppendAll(const TUSStrings& other) {
+  if (this == &other) {
+    const TUSStrings copy(other);
+    AppendAll(copy);
+    return;
+  }
+  for (const std::string& text : other.Items) Add(text);
+}
+
+const std::string& TUSStrings::operator[](int32_t index) const {
+  if (index < 0 || index >= GetCount()) return EmptyText();
+  return Items[static_cast<size_t>(index)];
+}
+
+std::string& TUSStrings::operator[](int32_t index) {
+  if (index < 0 || index >= GetCount()) {
+    Scratch.clear();
+    return Scratch;
+  }
+  return Items[static_cast<size_t>(index)];
+}
+
+void TUSStrings::SetCount(int32_t n) {
+  if (n < 0) n = 0;
+  if (n < GetCount()) Items.resize(static_cast<size_t>(n));
+}
+
+void TrimLeadingChar(char* buffer, char c) {
+  if (buffer == nullptr || c == '\0') return;
+  size_t skip = 0;
+  while (buffer[skip] == c) ++skip;
+  if (skip > 0) std::memmove(buffer, buffer + skip, std::strlen(buffer + skip) + 1);
+}
+
+void CutTrailingChar(char* buffer, char c) {
+  if (buffer == nullptr || c == '\0') return;
+  size_t n = std::strlen(buffer);
+  while (n > 0 && buffer[n - 1] == c) --n;
+  buffer[n] = '\0';
+}
+
+int32_t RemoveChar(char* buffer, char c) {
+  if (buffer == nullptr || c == '\0') return 0;
+  char* out = buffer;
+  int32_t removed = 0;
+  for (const char* in = buffer; *in != '\0'; ++in) {
+    if (*in == c) {
+      ++removed;
+    } else {
+      *out++ = *in;
+    }
+  }
+  *out = '\0';
+  return removed;
+}

@@ -1,0 +1,198 @@
+// One open database: its fields, data records, category records, tree
+// entries, views, filters and the settings that travel in its file. Runs on
+// the caller's thread only; no locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/win_types.h"
+#include "vorlan/BASE_SOURCE/fileex.h"
+#include "vorlan/engine/fieldinfo.h"
+#include "vorlan/engine/filters.h"
+#include "vorlan/engine/id_index.h"
+#include "vorlan/engine/identity.h"
+#include "vorlan/engine/items.h"
+#include "vorlan/engine/seams.h"
+
+// The bucket count asked for the id indexes of a database of a size class:
+// 0 gives 63, 2 gives 65929, 3 gives 250799, any other 3331.
+int GetHashSizeForSizeClass(int sizeClass);
+
+class TDBManager {
+ public:
+  // A new, empty database: version 14, cursor -2, counters 0, the main
+  // view, a new identifier. sizeClass chooses the bucket counts.
+  explicit TDBManager(int sizeClass = 1);
+  // Closes the database (the close hook), empties it and frees everything.
+  ~TDBManager();
+  TDBManager(const TDBManager&) = delete;
+  TDBManager& operator=(const TDBManager&) = delete;
+
+  // --- state (the stored ones are written with the file) ---
+  std::unique_ptr<TBaseFile> file;  // the open file (a TFileEx); null in memory
+  int32_t sizeClass;
+  int16_t version = 14;
+  uint32_t headerWord = 0;
+  uint8_t compressed = 0;
+  uint8_t encrypted = 0;
+  uint32_t storedSize = 0;
+  uint32_t plainSize = 0;
+  std::string password;  // at most 31 characters; empty for none
+  uint8_t modified = 0;
+  uint8_t importDatabase = 0;
+  uint8_t autoSave = 1;
+  uint8_t reservedFlag1 = 1;
+  uint8_t reservedFlag2 = 1;
+  uint8_t readOnly = 0;
+  FILETIME fileTime{};
+  uint8_t filterListVersion = 0;
+  std::vector<std::unique_ptr<TDBFilterPartsItem>> filters;
+  std::string defaultFilter;
+  std::string defaultPrintLayout;
+  int32_t externalLink = 0;  // handle of the linked external table
+  std::string identityColumn;
+  std::string externalTable;
+  uint8_t mySqlLink = 0;
+  std::string externalDataSource;
+  int32_t nextCategoryId = 0;
+  int32_t nextRecordId = 0;
+  int32_t nextEntryId = 0;
+  uint32_t fileTimeTick;
+  EntryId cursor = kEntryRoot;
+  std::string path;
+  std::string textSourceDefinition;
+  uint8_t writeBack = 0;
+  int32_t importValue = 0;
+  std::string backupPath;
+  std::string temporaryPath;
+  std::string identifier;  // GUID text
+  uint8_t mainViewExpanded = 0;
+  uint8_t closing = 0;
+
+  // --- components ---
+  TDBViewSet& Views() { return *views_; }
+  TDBEmbeddedSettings& Settings() { return *settings_; }
+  dbengine::TDBIdIndex<TDBCategoryInfo>& CategoryIndex() { return categories_; }
+  dbengine::TDBIdIndex<TDBRecordData>& RecordIndex() { return records_; }
+  dbengine::TDBIdIndex<TDBCategoryData>& EntryIndex() { return entries_; }
+  // Null until built (InitIdentity, FindIdentity).
+  TIdentityIndex* Identity() { return identity_.get(); }
+
+  // --- fields ---
+  int GetFieldCount() const { return static_cast<int>(fields_.size()); }
+  // The field at index, null outside 0..count-1.
+  TDBFieldInfo* GetField(int index) const;
+  // The first field whose name equals name ignoring case; its index goes to
+  // index (when given). Null when none.
+  TDBFieldInfo* GetFieldByName(const char* name, int* index = nullptr) const;
+  // The index of the first field of that name, or -1 (also for null). With
+  // byPosition, its value position instead; with values given, only a
+  // position inside that list counts, else the next field of the name is
+  // tried.
+  int GetFieldIndex(const char* name, bool byPosition,
+                    const std::vector<std::string>* values = nullptr) const;
+  // Gives every record a value for a copy of descriptor (whose value
+  // position and counter are set on the way) and inserts that copy at
+  // position (-1, or outside the list: at the end). Returns the new field.
+  TDBFieldInfo* InsertField(TDBFieldInfo& descriptor, int position);
+  // Removes and deletes the field at index and its value from every record;
+  // the value positions above it move down. False for a bad index.
+  bool DeleteField(int index);
+
+  // --- values ---
+  // The stored value of field in the entry's record, or null.
+  const std::string* GetFieldValue(EntryId entry, const TDBFieldInfo* field) const;
+  // The display form of that value in out; returns &out, or null when the
+  // value is missing and nullWhenMissing is set (out then empty).
+  const std::string* GetDisplayValue(EntryId entry, const TDBFieldInfo* field, bool nullWhenMissing,
+                                     std::string& out, bool yesNoAsText, bool convertFirst);
+
+  // --- entries, categories, records ---
+  // The entry of id; -2 gives the shared root entry; other negative or
+  // unknown ids give null.
+  TDBCategoryData* GetEntry(EntryId id) const;
+  // A category entry's display text (its name when that is empty), a record
+  // entry's title; "" (or null with nullWhenMissing) when missing. The text
+  // lives as long as the item.
+  const char* GetEntryText(EntryId id, bool nullWhenMissing) const;
+  const char* GetEntryText(const TDBCategoryData* entry, bool nullWhenMissing) const;
+  // A category entry's name, a record entry's title; null when missing.
+  const char* GetEntryName(const TDBCategoryData* entry) const;
+  bool HasCategories() const { return categories_.Count() > 0; }
+  TDBCategoryInfo* GetCategoryInfo(int32_t id) const;
+  TDBRecordData* GetRecord(int32_t id) const;
+  // Lists a category record under its id; false (the caller keeps it) when
+  // the id is negative or taken.
+  bool RegisterCategory(std::unique_ptr<TDBCategoryInfo>& category);
+  // Removes and deletes a category record; false for a negative or unknown
+  // id.
+  bool DeleteCategoryInfo(int32_t categoryId);
+  // A new tree entry, listed in the entry index but in no view. It keeps a
+  // wanted id that is free; otherwise it takes the entry counter. The
+  // counter ends above the id used.
+  TDBCategoryData* NewEntry(int32_t categoryId, int32_t recordId, bool isCategory,
+                            int32_t childPosition, EntryId wanted);
+  // Lists an entry read from a file under its id (raising the counter past
+  // it); false (the caller keeps it) when the id is negative or taken.
+  bool RegisterEntry(std::unique_ptr<TDBCategoryData>& entry);
+  // The index in entries (other than skipIndex) of the first category entry
+  // for categoryId whose category record exists, or -1.
+  int FindCategoryEntry(int32_t categoryId, const std::vector<TDBCategoryData*>& entries,
+                        int skipIndex) const;
+  // The mark of every category record, data record and entry becomes value.
+  void SetAllMarks(uint8_t value);
+  // Fills out with the marked record entries below the main root, tree
+  // order; returns their number.
+  int GetMarkedRecords(std::vector<TDBCategoryData*>& out);
+  // Empties the database (see the .cpp); returns the view count.
+  int Clear(bool keepStructure, bool deleteExternalRows);
+  // The write-back flag becomes the check of the text-source definition.
+  void CheckTextSource();
+
+  // A new record with the next record id, the title and a value for every
+  // field, listed in the record index.
+  TDBRecordData* NewRecord(const char* title);
+  // Brings the record's values to the field count (a missing value comes
+  // from the field that owns its position) and lists it under its id.
+  // Returns the listed record, taking it; null when the id is negative or
+  // taken (the caller keeps it).
+  TDBRecordData* RegisterRecord(std::unique_ptr<TDBRecordData>& record);
+  // Appends a value of field (its new value) to record; the value count.
+  static int AppendFieldValue(TDBRecordData& record, TDBFieldInfo& field);
+  // Lowers the use count; the record or null for a negative or unknown id.
+  TDBRecordData* ReleaseRecord(int32_t recordId);
+  // Deletes the record when checkUse is clear or it is no longer used;
+  // 1 when deleted, else 0.
+  int DeleteRecordIfUnused(int32_t recordId, bool checkUse);
+  // A category entry's display text (and name with bothTexts), a record
+  // entry's title. False for an unknown entry or a missing item.
+  bool SetEntryText(EntryId id, const char* text, bool bothTexts);
+
+  // --- identity index ---
+  // Builds (or rebuilds) the identity index over all records.
+  void InitIdentity();
+  // The record id (not an entry id) whose identifier equals text
+  // case-sensitively, building the index on first use; -1 when none.
+  int32_t FindIdentity(const char* text);
+  // Deletes the identity items; the index stays.
+  void ClearIdentity();
+
+  // --- named filters ---
+  // Replaces the filters by the stored filter list. Short reads throw the
+  // file's exception.
+  void ReadFilters(TBaseFile& file);
+  // Writes the filter list as version 1.
+  void WriteFilters(TBaseFile& file);
+
+ private:
+  std::vector<std::unique_ptr<TDBFieldInfo>> fields_;
+  dbengine::TDBIdIndex<TDBCategoryInfo> categories_;
+  dbengine::TDBIdIndex<TDBRecordData> records_;
+  dbengine::TDBIdIndex<TDBCategoryData> entries_;
+  std::unique_ptr<TIdentityIndex> identity_;
+  std::unique_ptr<TDBViewSet> views_;
+  std::unique_ptr<TDBEmbeddedSettings> settings_;
+};

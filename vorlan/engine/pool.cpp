@@ -1,0 +1,132 @@
+// The pool of open databases and the remembered passwords.
+#include "vorlan/engine/pool.h"
+
+#include "vorlan/engine/environment.h"
+#include "vorlan/engine/text_compare.h"
+
+namespace {
+
+TDBHandle ToHandle(uintptr_t value) { return reinterpret_cast<TDBHandle>(value); }
+
+}  // namespace
+
+TDBPoolManager::~TDBPoolManager() { CloseAll(); }
+
+TDBHandle TDBPoolManager::Insert(std::unique_ptr<TDBManager> database, std::string name) {
+  // Handles count up and are never reused; 2^64 of them do not run out.
+  const uintptr_t handle = nextHandle_++;
+  entries_.push_back(Entry{std::move(database), std::move(name), handle});
+  return ToHandle(handle);
+}
+
+TDBHandle TDBPoolManager::Add(std::unique_ptr<TDBManager> database) {
+  if (database == nullptr) return nullptr;
+  return Insert(std::move(database), std::string());
+}
+
+TDBHandle TDBPoolManager::Add(const char* name, std::unique_ptr<TDBManager>& database) {
+  const TDBHandle listed = FindHandleByName(name);
+  if (listed != nullptr) return listed;
+  if (database == nullptr) return nullptr;
+  return Insert(std::move(database), dbengine::TrimBlanks(name != nullptr ? name : ""));
+}
+
+int TDBPoolManager::IndexOf(TDBHandle handle) const {
+  const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+  if (value == 0) return -1;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].handle == value) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TDBManager* TDBPoolManager::Find(TDBHandle handle) const {
+  const int index = IndexOf(handle);
+  return index < 0 ? nullptr : entries_[static_cast<size_t>(index)].database.get();
+}
+
+TDBHandle TDBPoolManager::FindHandle(const TDBManager* database) const {
+  for (const Entry& entry : entries_) {
+    if (database != nullptr && entry.database.get() == database) return ToHandle(entry.handle);
+  }
+  return nullptr;
+}
+
+TDBHandle TDBPoolManager::FindHandleByName(const char* name) const {
+  const std::string trimmed = dbengine::TrimBlanks(name != nullptr ? name : "");
+  for (const Entry& entry : entries_) {
+    if (dbengine::CompareTextNoCase(entry.name.c_str(), trimmed.c_str()) == 0) {
+      return ToHandle(entry.handle);
+    }
+  }
+  return nullptr;
+}
+
+TDBManager* TDBPoolManager::FindByName(const char* name) const {
+  return Find(FindHandleByName(name));
+}
+
+std::unique_ptr<TDBManager> TDBPoolManager::Detach(TDBHandle handle) {
+  const int index = IndexOf(handle);
+  if (index < 0) return nullptr;
+  std::unique_ptr<TDBManager> database = std::move(entries_[static_cast<size_t>(index)].database);
+  entries_.erase(entries_.begin() + index);
+  return database;
+}
+
+bool TDBPoolManager::Remove(TDBHandle handle) {
+  std::unique_ptr<TDBManager> database = Detach(handle);
+  // Destroyed after it left the pool.
+  return database != nullptr;
+}
+
+void TDBPoolManager::CloseAll() {
+  while (!entries_.empty()) {
+    // Destroy first, then unlist, as a closing database may still look
+    // itself up in the pool.
+    entries_.front().database.reset();
+    entries_.erase(entries_.begin());
+  }
+}
+
+TDBHandle TDBPoolManager::GetHandle(int position) const {
+  if (position < 0 || position >= GetCount()) return nullptr;
+  return ToHandle(entries_[static_cast<size_t>(position)].handle);
+}
+
+std::string TDBPoolManager::GetName(TDBHandle handle) const {
+  const int index = IndexOf(handle);
+  return index < 0 ? std::string() : entries_[static_cast<size_t>(index)].name;
+}
+
+int TDBPoolManager::FindPassword(const char* path) const {
+  for (size_t i = 0; i < passwords_.size(); ++i) {
+    if (dbengine::CompareTextNoCase(passwords_[i].path.c_str(), path) == 0) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+const std::string* TDBPoolManager::GetPassword(const char* path) const {
+  const int index = FindPassword(path);
+  return index < 0 ? nullptr : &passwords_[static_cast<size_t>(index)].password;
+}
+
+void TDBPoolManager::SetPassword(const char* path, const char* password) {
+  const int index = FindPassword(path);
+  const std::string text = password != nullptr ? password : "";
+  if (index >= 0) {
+    passwords_[static_cast<size_t>(index)].password = text;
+    return;
+  }
+  passwords_.push_back(TPassWordSessionEntry{text, path != nullptr ? path : ""});
+}
+
+TDBPoolManager& DatabasePool() {
+  // What closing databases at exit reaches must outlive the pool.
+  EngineHooks();
+  dbengine::EngineEnvironment();
+  static TDBPoolManager pool;
+  return pool;
+}
