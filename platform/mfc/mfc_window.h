@@ -164,7 +164,10 @@ class CWnd : public CCmdTarget {
   operator HWND() const { return m_hWnd; }
   HWND GetSafeHwnd() const { return m_hWnd; }
   // The CWnd attached to the window, or a temporary one the layer keeps
-  // (never delete it); null for a null or destroyed handle.
+  // (never delete it) of the class that matches the window's class
+  // (CComboBox for COMBOBOX, CListCtrl for SysListView32 ...), so a cast of
+  // GetDlgItem's result to that class is sound; null for a null or
+  // destroyed handle.
   static CWnd* FromHandle(HWND window);
   static CWnd* FromHandlePermanent(HWND window);
   BOOL Attach(HWND window);

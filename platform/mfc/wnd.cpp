@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "platform/mfc/mfc.h"
@@ -30,6 +31,24 @@ std::unordered_map<HWND, CWnd*>& Permanent() {
 std::map<HWND, std::unique_ptr<CWnd>>& Temporary() {
   static auto* map = new std::map<HWND, std::unique_ptr<CWnd>>();
   return *map;
+}
+
+// A temporary object of the class that matches the window's class, so
+// that casting GetDlgItem's result to CComboBox* and the like is sound.
+std::unique_ptr<CWnd> MakeTemporary(HWND window) {
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  std::string cls = name;
+  if (cls == "BUTTON") return std::make_unique<CButton>();
+  if (cls == "EDIT") return std::make_unique<CEdit>();
+  if (cls == "STATIC") return std::make_unique<CStatic>();
+  if (cls == "COMBOBOX") return std::make_unique<CComboBox>();
+  if (cls == "LISTBOX") return std::make_unique<CListBox>();
+  if (cls == "SYSLISTVIEW32") return std::make_unique<CListCtrl>();
+  if (cls == "MSCTLS_PROGRESS32") return std::make_unique<CProgressCtrl>();
+  if (cls == "TOOLTIPS_CLASS32") return std::make_unique<CToolTipCtrl>();
+  if (cls == "#32770") return std::make_unique<CDialog>();
+  return std::make_unique<CWnd>();
 }
 
 }  // namespace
@@ -108,7 +127,7 @@ CWnd* CWnd::FromHandle(HWND window) {
     }
   }
   auto& slot = temps[window];
-  if (!slot) slot = std::make_unique<CWnd>();
+  if (!slot) slot = MakeTemporary(window);
   slot->m_hWnd = window;
   return slot.get();
 }
