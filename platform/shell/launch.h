@@ -39,9 +39,5 @@ int WaitProcess(pid_t process);
 // Lets a started process run on; it is reaped when it ends.
 void DetachProcess(pid_t process);
 
-// A kernel handle for a started process: WaitForSingleObject waits for it,
-// CloseHandle releases it (and reaps the process in the background when it
-// still runs). Null when the kernel has no room for it.
-HANDLE MakeProcessHandle(pid_t process);
 
 }  // namespace platform_shell

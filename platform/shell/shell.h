@@ -153,13 +153,6 @@ struct IMalloc {
 };
 typedef IMalloc* LPMALLOC;
 
-#ifndef S_OK
-#define S_OK static_cast<HRESULT>(0)
-#define S_FALSE static_cast<HRESULT>(1)
-#define E_FAIL static_cast<HRESULT>(0x80004005u)
-#define E_INVALIDARG static_cast<HRESULT>(0x80070057u)
-#define E_NOTIMPL static_cast<HRESULT>(0x80004001u)
-#endif
 
 // Hands out the process's one shell allocator. Always S_OK.
 HRESULT SHGetMalloc(LPMALLOC* allocator);

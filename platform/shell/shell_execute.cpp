@@ -105,7 +105,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   }
   info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
   if (info->fMask & SEE_MASK_NOCLOSEPROCESS) {
-    info->hProcess = platform_shell::MakeProcessHandle(process);
+    info->hProcess = OpenChildProcessHandle(process);
     if (!info->hProcess) platform_shell::DetachProcess(process);
   } else {
     platform_shell::DetachProcess(process);
