@@ -119,3 +119,8 @@ ULONG WINAPI MAPISendMail(LHANDLE session, ULONG_PTR uiParam, lpMapiMessage mess
 ULONG WINAPI MAPIResolveName(LHANDLE session, ULONG_PTR uiParam, LPSTR name, FLAGS flags,
                              ULONG reserved, lpMapiRecipDesc* recipient);
 ULONG WINAPI MAPIFreeBuffer(LPVOID block);
+
+// Registers the built-in module "MAPI32.DLL" with the kernel layer, once
+// per process (later calls do nothing, so a test may register a module of
+// its own under the name afterwards). Thread-safe.
+void RegisterMapiModule();
