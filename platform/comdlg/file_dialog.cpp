@@ -105,7 +105,8 @@ std::vector<std::string> TypedNames(const std::string& text, bool several) {
     return names;
   }
   size_t first = text.find_first_not_of(' ');
-  if (first != std::string::npos) names.push_back(text.substr(first, text.find_last_not_of(' ') - first + 1));
+  if (first != std::string::npos)
+    names.push_back(text.substr(first, text.find_last_not_of(' ') - first + 1));
   return names;
 }
 
@@ -127,20 +128,25 @@ bool Acceptable(HWND window, const FileDialogState& state, const std::vector<std
   for (const std::string& path : paths) {
     std::string folder = ParentFolder(path);
     if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !IsFolder(folder)) {
-      std::string text = path + "\n" + Text("Der Pfad existiert nicht.", "The path does not exist.");
+      std::string text =
+          path + "\n" + Text("Der Pfad existiert nicht.", "The path does not exist.");
       MessageBoxA(window, text.c_str(), title, MB_OK | MB_ICONWARNING);
       return false;
     }
     if ((flags & OFN_FILEMUSTEXIST) && !Exists(path)) {
-      std::string text = path + "\n" + Text("Die Datei wurde nicht gefunden.", "The file was not found.");
+      std::string text =
+          path + "\n" + Text("Die Datei wurde nicht gefunden.", "The file was not found.");
       MessageBoxA(window, text.c_str(), title, MB_OK | MB_ICONWARNING);
       return false;
     }
     if (!state.open && (flags & OFN_OVERWRITEPROMPT) && Exists(path)) {
       std::string text = path + "\n" +
-                         Text("Die Datei existiert bereits. M\xF6" "chten Sie sie ersetzen?",
-                              "The file already exists. Do you want to replace it?");
-      if (MessageBoxA(window, text.c_str(), title, MB_YESNO | MB_ICONWARNING) != IDYES) return false;
+                         Text(
+                             "Die Datei existiert bereits. M\xF6"
+                             "chten Sie sie ersetzen?",
+                             "The file already exists. Do you want to replace it?");
+      if (MessageBoxA(window, text.c_str(), title, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return false;
     }
   }
   return true;
@@ -198,7 +204,8 @@ void Confirm(HWND window, FileDialogState& state) {
       char name[MAX_PATH] = "";
       SendDlgItemMessageA(window, lst2, LB_GETTEXT, static_cast<WPARAM>(index),
                           reinterpret_cast<LPARAM>(name));
-      state.folder = strcmp(name, "..") == 0 ? ParentFolder(state.folder) : JoinPath(state.folder, name);
+      state.folder =
+          strcmp(name, "..") == 0 ? ParentFolder(state.folder) : JoinPath(state.folder, name);
       Refill(window, state);
     }
     return;
@@ -220,7 +227,8 @@ void Confirm(HWND window, FileDialogState& state) {
     }
   }
   std::vector<std::string> paths;
-  for (const std::string& name : names) paths.push_back(WithDefaultExtension(state, Absolute(state, name)));
+  for (const std::string& name : names)
+    paths.push_back(WithDefaultExtension(state, Absolute(state, name)));
   if (!Acceptable(window, state, paths)) return;
   if (paths.size() > 1) state.folder = ParentFolder(paths[0]);
   int filter = static_cast<int>(SendDlgItemMessageA(window, cmb1, CB_GETCURSEL, 0, 0));
@@ -229,7 +237,8 @@ void Confirm(HWND window, FileDialogState& state) {
     EndDialog(window, IDCANCEL);
     return;
   }
-  if (!(state.dialog->Flags & OFN_NOCHANGEDIR)) SetCurrentDirectoryA(ParentFolder(paths[0]).c_str());
+  if (!(state.dialog->Flags & OFN_NOCHANGEDIR))
+    SetCurrentDirectoryA(ParentFolder(paths[0]).c_str());
   EndDialog(window, IDOK);
 }
 
@@ -264,7 +273,8 @@ INT_PTR CALLBACK FileDialogProcedure(HWND window, UINT message, WPARAM wParam, L
       OPENFILENAMEA* dialog = state->dialog;
       if (dialog->lpstrTitle) SetWindowTextA(window, dialog->lpstrTitle);
       for (const Filter& filter : state->filters)
-        SendDlgItemMessageA(window, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(filter.text.c_str()));
+        SendDlgItemMessageA(window, cmb1, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(filter.text.c_str()));
       int index = dialog->nFilterIndex > 0 ? static_cast<int>(dialog->nFilterIndex) - 1 : 0;
       if (index >= static_cast<int>(state->filters.size())) index = 0;
       SendDlgItemMessageA(window, cmb1, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -312,7 +322,11 @@ INT_PTR CALLBACK FileDialogProcedure(HWND window, UINT message, WPARAM wParam, L
 DialogTemplate MakeTemplate(bool open, bool multiple) {
   DialogTemplate t;
   t.name = "COMDLG_FILE";
-  t.caption = open ? Text("\xD6" "ffnen", "Open") : Text("Speichern unter", "Save As");
+  t.caption = open ? Text(
+                         "\xD6"
+                         "ffnen",
+                         "Open")
+                   : Text("Speichern unter", "Save As");
   t.cx = 280;
   t.cy = 170;
   t.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER;
@@ -320,13 +334,19 @@ DialogTemplate MakeTemplate(bool open, bool multiple) {
   t.items = {
       {stc3, "STATIC", Text("Dateiname:", "File name:"), SS_LEFT | WS_VISIBLE, 7, 7, 120, 9},
       {edt1, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 7, 18, 130, 12},
-      {lst1, "LISTBOX", "", static_cast<DWORD>(listStyle | (multiple ? LBS_EXTENDEDSEL : 0)), 7, 34, 130, 94},
+      {lst1, "LISTBOX", "", static_cast<DWORD>(listStyle | (multiple ? LBS_EXTENDEDSEL : 0)), 7, 34,
+       130, 94},
       {stc4, "STATIC", Text("Ordner:", "Folders:"), SS_LEFT | WS_VISIBLE, 145, 7, 120, 9},
       {stc1, "STATIC", "", SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 145, 18, 128, 12},
       {lst2, "LISTBOX", "", listStyle, 145, 34, 128, 94},
       {stc2, "STATIC", Text("Dateityp:", "File type:"), SS_LEFT | WS_VISIBLE, 7, 134, 130, 9},
-      {cmb1, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 7, 145, 130, 80},
-      {IDOK, "BUTTON", open ? Text("\xD6" "ffnen", "Open") : Text("Speichern", "Save"),
+      {cmb1, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 7, 145, 130,
+       80},
+      {IDOK, "BUTTON",
+       open ? Text("\xD6"
+                   "ffnen",
+                   "Open")
+            : Text("Speichern", "Save"),
        BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 160, 145, 50, 14},
       {IDCANCEL, "BUTTON", Text("Abbrechen", "Cancel"), BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,
        218, 145, 50, 14},
@@ -367,6 +387,10 @@ BOOL RunFileDialog(LPOPENFILENAMEA dialog, bool open) {
 }  // namespace
 }  // namespace platform_comdlg
 
-BOOL GetOpenFileNameA(LPOPENFILENAMEA dialog) { return platform_comdlg::RunFileDialog(dialog, true); }
+BOOL GetOpenFileNameA(LPOPENFILENAMEA dialog) {
+  return platform_comdlg::RunFileDialog(dialog, true);
+}
 
-BOOL GetSaveFileNameA(LPOPENFILENAMEA dialog) { return platform_comdlg::RunFileDialog(dialog, false); }
+BOOL GetSaveFileNameA(LPOPENFILENAMEA dialog) {
+  return platform_comdlg::RunFileDialog(dialog, false);
+}

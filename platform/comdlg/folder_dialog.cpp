@@ -22,7 +22,8 @@ void ShowFolder(HWND window, FolderState& state, const std::string& folder) {
   std::vector<std::string> folders, files;
   ListFolder(folder, folders, files);
   SendDlgItemMessageA(window, lst1, LB_RESETCONTENT, 0, 0);
-  if (folder != "/") SendDlgItemMessageA(window, lst1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(".."));
+  if (folder != "/")
+    SendDlgItemMessageA(window, lst1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(".."));
   for (const std::string& name : folders)
     SendDlgItemMessageA(window, lst1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
 }
@@ -41,7 +42,8 @@ INT_PTR CALLBACK FolderProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     SetWindowLongPtrA(window, GWLP_USERDATA, lParam);
     SetDlgItemTextA(window, stc1, state->browse->lpszTitle ? state->browse->lpszTitle : "");
     ShowFolder(window, *state, CurrentFolder());
-    if (state->browse->lpfn) state->browse->lpfn(window, BFFM_INITIALIZED, 0, state->browse->lParam);
+    if (state->browse->lpfn)
+      state->browse->lpfn(window, BFFM_INITIALIZED, 0, state->browse->lParam);
     return TRUE;
   }
   if (!state) return FALSE;
@@ -59,7 +61,8 @@ INT_PTR CALLBACK FolderProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     if (!IsFolder(path)) {
       char title[256] = "";
       GetWindowTextA(window, title, sizeof title);
-      std::string text = path + "\n" + Text("Der Ordner existiert nicht.", "The folder does not exist.");
+      std::string text =
+          path + "\n" + Text("Der Ordner existiert nicht.", "The folder does not exist.");
       MessageBoxA(window, text.c_str(), title, MB_OK | MB_ICONWARNING);
       return TRUE;
     }
@@ -73,8 +76,9 @@ INT_PTR CALLBACK FolderProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     char name[MAX_PATH] = "";
     SendDlgItemMessageA(window, lst1, LB_GETTEXT, static_cast<WPARAM>(index),
                         reinterpret_cast<LPARAM>(name));
-    ShowFolder(window, *state,
-               strcmp(name, "..") == 0 ? ParentFolder(state->folder) : JoinPath(state->folder, name));
+    ShowFolder(
+        window, *state,
+        strcmp(name, "..") == 0 ? ParentFolder(state->folder) : JoinPath(state->folder, name));
   } else {
     return FALSE;
   }
@@ -96,8 +100,8 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA browse) {
   t.items = {
       {stc1, "STATIC", "", SS_LEFT | WS_VISIBLE, 7, 7, 206, 18},
       {edt1, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 7, 28, 206, 12},
-      {lst1, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE,
-       7, 44, 206, 98},
+      {lst1, "LISTBOX", "",
+       LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 7, 44, 206, 98},
       {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 105, 149, 50, 14},
       {IDCANCEL, "BUTTON", Text("Abbrechen", "Cancel"), BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,
        163, 149, 50, 14},
@@ -108,8 +112,9 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA browse) {
   if (result != IDOK || state.chosen.empty()) return nullptr;
   if (browse->pszDisplayName) {
     size_t slash = state.chosen.find_last_of('/');
-    std::string name = slash == std::string::npos || state.chosen == "/" ? state.chosen
-                                                                          : state.chosen.substr(slash + 1);
+    std::string name = slash == std::string::npos || state.chosen == "/"
+                           ? state.chosen
+                           : state.chosen.substr(slash + 1);
     lstrcpynA(browse->pszDisplayName, name.c_str(), MAX_PATH);
   }
   return ILCreateFromPathA(state.chosen.c_str());

@@ -23,12 +23,11 @@ std::vector<std::string> FaceNames() {
   return names;
 }
 
-const COLORREF kColors[16] = {RGB(0, 0, 0),     RGB(128, 0, 0),   RGB(0, 128, 0),
-                              RGB(128, 128, 0), RGB(0, 0, 128),   RGB(128, 0, 128),
-                              RGB(0, 128, 128), RGB(128, 128, 128), RGB(192, 192, 192),
-                              RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
-                              RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255),
-                              RGB(255, 255, 255)};
+const COLORREF kColors[16] = {
+    RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+    RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(128, 128, 128),
+    RGB(192, 192, 192), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+    RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
 
 struct FontState {
   CHOOSEFONTA* dialog;
@@ -56,10 +55,12 @@ void Initialise(HWND window, FontState& state) {
     AddString(window, cmb3, std::to_string(size));
   }
   const char* colorNames[16][2] = {
-      {"Schwarz", "Black"}, {"Dunkelrot", "Maroon"}, {"Gr\xFCn", "Green"}, {"Oliv", "Olive"},
-      {"Marineblau", "Navy"}, {"Violett", "Purple"}, {"Blaugr\xFCn", "Teal"}, {"Grau", "Gray"},
-      {"Silber", "Silver"}, {"Rot", "Red"}, {"Hellgr\xFCn", "Lime"}, {"Gelb", "Yellow"},
-      {"Blau", "Blue"}, {"Fuchsia", "Fuchsia"}, {"Aquamarin", "Aqua"}, {"Wei\xDF", "White"}};
+      {"Schwarz", "Black"},    {"Dunkelrot", "Maroon"}, {"Gr\xFCn", "Green"},
+      {"Oliv", "Olive"},       {"Marineblau", "Navy"},  {"Violett", "Purple"},
+      {"Blaugr\xFCn", "Teal"}, {"Grau", "Gray"},        {"Silber", "Silver"},
+      {"Rot", "Red"},          {"Hellgr\xFCn", "Lime"}, {"Gelb", "Yellow"},
+      {"Blau", "Blue"},        {"Fuchsia", "Fuchsia"},  {"Aquamarin", "Aqua"},
+      {"Wei\xDF", "White"}};
   for (auto& name : colorNames) AddString(window, cmb4, Text(name[0], name[1]));
 
   LOGFONTA font = dialog->lpLogFont ? *dialog->lpLogFont : LOGFONTA{};
@@ -71,7 +72,8 @@ void Initialise(HWND window, FontState& state) {
     SendDlgItemMessageA(window, cmb1, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                         reinterpret_cast<LPARAM>(face.c_str()));
   }
-  int style = (fromLogFont && font.lfWeight >= FW_BOLD ? 2 : 0) + (fromLogFont && font.lfItalic ? 1 : 0);
+  int style =
+      (fromLogFont && font.lfWeight >= FW_BOLD ? 2 : 0) + (fromLogFont && font.lfItalic ? 1 : 0);
   SendDlgItemMessageA(window, cmb2, CB_SETCURSEL, static_cast<WPARAM>(style), 0);
   int points = 10;
   if (fromLogFont && font.lfHeight != 0)
@@ -114,8 +116,9 @@ bool Store(HWND window, FontState& state) {
   }
   if (dialog->lpLogFont) *dialog->lpLogFont = font;
   dialog->iPointSize = points * 10;
-  dialog->nFontType = static_cast<WORD>(SCREEN_FONTTYPE | (style >= 2 ? BOLD_FONTTYPE : REGULAR_FONTTYPE) |
-                                        (style % 2 ? ITALIC_FONTTYPE : 0));
+  dialog->nFontType =
+      static_cast<WORD>(SCREEN_FONTTYPE | (style >= 2 ? BOLD_FONTTYPE : REGULAR_FONTTYPE) |
+                        (style % 2 ? ITALIC_FONTTYPE : 0));
   return true;
 }
 
@@ -132,7 +135,10 @@ INT_PTR CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (Store(window, *state))
       EndDialog(window, IDOK);
     else
-      MessageBoxA(window, Text("Die Schriftgr\xF6\xDF" "e ist ung\xFCltig.", "The font size is not valid."),
+      MessageBoxA(window,
+                  Text("Die Schriftgr\xF6\xDF"
+                       "e ist ung\xFCltig.",
+                       "The font size is not valid."),
                   Text("Schriftart", "Font"), MB_OK | MB_ICONWARNING);
     return TRUE;
   }
@@ -168,15 +174,17 @@ BOOL ChooseFontA(LPCHOOSEFONTA dialog) {
       {stc1, "STATIC", Text("&Schriftart:", "&Font:"), SS_LEFT | WS_VISIBLE, 7, 7, 100, 9},
       {cmb1, "COMBOBOX", "", combo, 7, 18, 110, 100},
       {stc2, "STATIC", Text("Schrifts&til:", "Font st&yle:"), SS_LEFT | WS_VISIBLE, 124, 7, 70, 9},
-      {cmb2, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 124, 18, 70, 80},
+      {cmb2, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 124, 18, 70,
+       80},
       {stc3, "STATIC", Text("&Grad:", "&Size:"), SS_LEFT | WS_VISIBLE, 201, 7, 50, 9},
       {cmb3, "COMBOBOX", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 201, 18, 50, 100},
-      {chx1, "BUTTON", Text("D&urchgestrichen", "Stri&keout"), BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE,
-       7, 42, 100, 10},
-      {chx2, "BUTTON", Text("U&nterstrichen", "&Underline"), BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE,
-       7, 56, 100, 10},
+      {chx1, "BUTTON", Text("D&urchgestrichen", "Stri&keout"),
+       BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7, 42, 100, 10},
+      {chx2, "BUTTON", Text("U&nterstrichen", "&Underline"),
+       BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7, 56, 100, 10},
       {stc4, "STATIC", Text("&Farbe:", "&Color:"), SS_LEFT | WS_VISIBLE, 7, 72, 100, 9},
-      {cmb4, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 7, 83, 110, 100},
+      {cmb4, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 7, 83, 110,
+       100},
       {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 145, 99, 50, 14},
       {IDCANCEL, "BUTTON", Text("Abbrechen", "Cancel"), BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,
        203, 99, 50, 14},

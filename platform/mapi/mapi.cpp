@@ -94,10 +94,20 @@ ULONG MakeDraft(const MapiMessage& message, platform_mapi::MailDraft& draft,
     if (StripAddressType(name.c_str()) == address) name.clear();
     std::string mailbox = platform_mapi::FormatMailbox(name, address);
     switch (recipient.ulRecipClass) {
-      case MAPI_TO: draft.to.push_back(mailbox); plainTo.push_back(address); break;
-      case MAPI_CC: draft.cc.push_back(mailbox); plainCc.push_back(address); break;
-      case MAPI_BCC: draft.bcc.push_back(mailbox); plainBcc.push_back(address); break;
-      default: return MAPI_E_BAD_RECIPTYPE;
+      case MAPI_TO:
+        draft.to.push_back(mailbox);
+        plainTo.push_back(address);
+        break;
+      case MAPI_CC:
+        draft.cc.push_back(mailbox);
+        plainCc.push_back(address);
+        break;
+      case MAPI_BCC:
+        draft.bcc.push_back(mailbox);
+        plainBcc.push_back(address);
+        break;
+      default:
+        return MAPI_E_BAD_RECIPTYPE;
     }
   }
   draft.subject = message.lpszSubject ? message.lpszSubject : "";
@@ -108,8 +118,8 @@ ULONG MakeDraft(const MapiMessage& message, platform_mapi::MailDraft& draft,
     if (!file.lpszPathName || !*file.lpszPathName) return MAPI_E_ATTACHMENT_NOT_FOUND;
     platform_mapi::MailAttachment attachment;
     // The name the recipient sees is a file name: a folder part is dropped.
-    attachment.name = BaseName(file.lpszFileName && *file.lpszFileName ? file.lpszFileName
-                                                                        : file.lpszPathName);
+    attachment.name =
+        BaseName(file.lpszFileName && *file.lpszFileName ? file.lpszFileName : file.lpszPathName);
     if (!platform_mapi::IsSingleLine(attachment.name)) return MAPI_E_INVALID_MESSAGE;
     if (access(ToSystemText(file.lpszPathName).c_str(), F_OK) != 0)
       return MAPI_E_ATTACHMENT_NOT_FOUND;

@@ -21,7 +21,7 @@ class TApplication;
 // A resource id: a number or a name.
 class TResId {
  public:
-  TResId(const char* name) : name_(name) {}  // NOLINT: implicit as in OWL
+  TResId(const char* name) : name_(name) {}        // NOLINT: implicit as in OWL
   TResId(int id) : name_(MAKEINTRESOURCEA(id)) {}  // NOLINT
   operator LPCSTR() const { return name_; }
   bool IsString() const { return !IS_INTRESOURCE(name_); }
@@ -89,37 +89,40 @@ struct TResponseTableEntry {
 //     EV_BN_CLICKED(IDC_CHECK, BnCheck),
 //   END_RESPONSE_TABLE;
 #define DECLARE_RESPONSE_TABLE(cls) \
- public:                             \
+ public:                            \
   bool DispatchResponse(UINT message, WPARAM wParam, LPARAM lParam) override
 
-#define DEFINE_RESPONSE_TABLE1(cls, base)                                           \
-  bool cls::DispatchResponse(UINT message, WPARAM wParam, LPARAM lParam) {          \
-    using TResponseThis = cls;                                                      \
-    using TResponseParent = base;                                                   \
+#define DEFINE_RESPONSE_TABLE1(cls, base)                                  \
+  bool cls::DispatchResponse(UINT message, WPARAM wParam, LPARAM lParam) { \
+    using TResponseThis = cls;                                             \
+    using TResponseParent = base;                                          \
     static const TResponseTableEntry entries[] = {
-#define END_RESPONSE_TABLE                                                          \
-  {0, 0, 0, nullptr}                                                                \
-  }                                                                                 \
-  ;                                                                                 \
-  if (DispatchFromTable(entries, message, wParam, lParam)) return true;             \
-  return TResponseParent::DispatchResponse(message, wParam, lParam);                \
-  }                                                                                 \
+#define END_RESPONSE_TABLE                                              \
+  { 0, 0, 0, nullptr }                                                  \
+  }                                                                     \
+  ;                                                                     \
+  if (DispatchFromTable(entries, message, wParam, lParam)) return true; \
+  return TResponseParent::DispatchResponse(message, wParam, lParam);    \
+  }                                                                     \
   static_assert(true, "")
 
-#define EV_COMMAND_AND_ID_CODE(id, code, method)                                           \
-  {WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code), [](TWindow* w, WPARAM, LPARAM) { \
-     static_cast<TResponseThis*>(w)->method();                                             \
-   }}
+#define EV_COMMAND_AND_ID_CODE(id, code, method)                                     \
+  {                                                                                  \
+    WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code),                      \
+        [](TWindow* w, WPARAM, LPARAM) { static_cast<TResponseThis*>(w)->method(); } \
+  }
 #define EV_COMMAND(id, method) EV_COMMAND_AND_ID_CODE(id, 0xFFFFFFFFu, method)
 #define EV_BN_CLICKED(id, method) EV_COMMAND_AND_ID_CODE(id, BN_CLICKED, method)
 #define EV_EN_CHANGE(id, method) EV_COMMAND_AND_ID_CODE(id, EN_CHANGE, method)
 #define EV_CBN_SELCHANGE(id, method) EV_COMMAND_AND_ID_CODE(id, CBN_SELCHANGE, method)
 #define EV_LBN_SELCHANGE(id, method) EV_COMMAND_AND_ID_CODE(id, LBN_SELCHANGE, method)
 #define EV_LBN_DBLCLK(id, method) EV_COMMAND_AND_ID_CODE(id, LBN_DBLCLK, method)
-#define EV_MESSAGE(message, method)                                             \
-  {static_cast<UINT>(message), 0, 0, [](TWindow* w, WPARAM wParam, LPARAM lParam) { \
-     static_cast<TResponseThis*>(w)->method(wParam, lParam);                   \
-   }}
+#define EV_MESSAGE(message, method)                                                  \
+  {                                                                                  \
+    static_cast<UINT>(message), 0, 0, [](TWindow* w, WPARAM wParam, LPARAM lParam) { \
+      static_cast<TResponseThis*>(w)->method(wParam, lParam);                        \
+    }                                                                                \
+  }
 
 // A window: a wrapper of an HWND made elsewhere (a dialog, a dialog's
 // control, a host's window) or by Create.
@@ -412,8 +415,7 @@ class TDialog : public TWindow {
   void CmCancel() { CloseWindow(IDCANCEL); }
 
  private:
-  static INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam,
-                                          LPARAM lParam);
+  static INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   TResId resId_;
   std::string caption_;
   bool captionSet_ = false;

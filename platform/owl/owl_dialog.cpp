@@ -13,8 +13,8 @@ TDialog::~TDialog() = default;
 int TDialog::Execute() {
   HWND owner = Parent ? Parent->HWindow : nullptr;
   HINSTANCE instance = Module ? Module->GetHandle() : nullptr;
-  INT_PTR result = ::DialogBoxParamA(instance, resId_, owner, DialogProcedure,
-                                     reinterpret_cast<LPARAM>(this));
+  INT_PTR result =
+      ::DialogBoxParamA(instance, resId_, owner, DialogProcedure, reinterpret_cast<LPARAM>(this));
   HWindow = nullptr;
   return static_cast<int>(result);
 }
@@ -46,8 +46,7 @@ bool TDialog::DispatchResponse(UINT message, WPARAM wParam, LPARAM lParam) {
   return TWindow::DispatchResponse(message, wParam, lParam);
 }
 
-INT_PTR CALLBACK TDialog::DialogProcedure(HWND dialog, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK TDialog::DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* self = reinterpret_cast<TDialog*>(lParam);
     ::SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);

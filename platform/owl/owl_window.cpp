@@ -12,7 +12,8 @@ TApplication* g_application = nullptr;
 
 }  // namespace
 
-TModule::TModule(const char* name, HINSTANCE instance) : name_(name ? name : ""), instance_(instance) {}
+TModule::TModule(const char* name, HINSTANCE instance)
+    : name_(name ? name : ""), instance_(instance) {}
 
 int TModule::LoadString(UINT id, char* buffer, int size) const {
   if (!buffer || size <= 0) return 0;

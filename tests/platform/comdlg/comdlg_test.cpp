@@ -66,7 +66,8 @@ TEST_F(ComdlgTest, Errors) {
   dialog = Dialog(small, sizeof small);
   EXPECT_FALSE(GetOpenFileNameA(&dialog));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
-  size_t needed = static_cast<unsigned char>(small[0]) | (static_cast<unsigned char>(small[1]) << 8);
+  size_t needed =
+      static_cast<unsigned char>(small[0]) | (static_cast<unsigned char>(small[1]) << 8);
   EXPECT_EQ(needed, folder_.size() + 9);
 
   dialog.lStructSize = 12;
@@ -105,7 +106,8 @@ TEST_F(ComdlgTest, BrowseForFolder) {
   EXPECT_EQ(seen, folder_);
   EXPECT_EQ(std::string(display), folder_.substr(folder_.find_last_of('/') + 1));
   ILFree(list);
-  ScopedModalResponder cancel([](const ModalContext& context) { EndDialog(context.window, IDCANCEL); });
+  ScopedModalResponder cancel(
+      [](const ModalContext& context) { EndDialog(context.window, IDCANCEL); });
   EXPECT_EQ(SHBrowseForFolderA(&browse), nullptr);
 }
 

@@ -25,8 +25,14 @@ void RegisterSample() {
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   t.items = {
       {kEdit, "EDIT", "", WS_BORDER | WS_TABSTOP | WS_VISIBLE, 8, 8, 100, 12},
-      {kCheck, "BUTTON", "Pr\xFC" "fen", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 8, 26, 80, 10},
-      {kApply, "BUTTON", "&\xDC" "bernehmen", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 8, 60, 60, 14},
+      {kCheck, "BUTTON",
+       "Pr\xFC"
+       "fen",
+       BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 8, 26, 80, 10},
+      {kApply, "BUTTON",
+       "&\xDC"
+       "bernehmen",
+       BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 8, 60, 60, 14},
       {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 80, 60, 35, 14},
       {IDCANCEL, "BUTTON", "Abbruch", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 120, 60, 35, 14},
   };
@@ -47,7 +53,9 @@ class DigitsOnly : public TValidator {
 class SampleDialog : public TDialog {
  public:
   explicit SampleDialog(std::string& value)
-      : TDialog(nullptr, "OWL_SAMPLE"), value_(value), edit_(new TEdit(this, kEdit, 6)),
+      : TDialog(nullptr, "OWL_SAMPLE"),
+        value_(value),
+        edit_(new TEdit(this, kEdit, 6)),
         check_(new TCheckBox(this, kCheck)) {
     validator_ = new DigitsOnly;
     edit_->SetValidator(validator_);
@@ -74,9 +82,7 @@ class SampleDialog : public TDialog {
 };
 
 DEFINE_RESPONSE_TABLE1(SampleDialog, TDialog)
-  EV_COMMAND(kApply, CmApply),
-  EV_BN_CLICKED(kCheck, BnCheck),
-END_RESPONSE_TABLE;
+EV_COMMAND(kApply, CmApply), EV_BN_CLICKED(kCheck, BnCheck), END_RESPONSE_TABLE;
 
 TEST(OwlTest, DialogWithResponseTableTransferAndValidator) {
   RegisterSample();
@@ -117,10 +123,15 @@ TEST(OwlTest, CancelKeepsTheData) {
 }
 
 TEST(OwlTest, ModuleStringsAndMainWindow) {
-  static const StringResource strings[] = {{3000, "Sicherung"}, {3001, "Zur\xFC" "ck"}};
+  static const StringResource strings[] = {{3000, "Sicherung"},
+                                           {3001,
+                                            "Zur\xFC"
+                                            "ck"}};
   RegisterStringResources(nullptr, strings, 2);
   TModule module("vorlan");
-  EXPECT_EQ(module.LoadString(3001), "Zur\xFC" "ck");
+  EXPECT_EQ(module.LoadString(3001),
+            "Zur\xFC"
+            "ck");
   EXPECT_EQ(module.LoadString(3999), "");
   char small[5];
   EXPECT_EQ(module.LoadString(3000, small, sizeof small), 4);
