@@ -101,10 +101,11 @@ bool ListFolderEntries(const std::string& folder, TUSStrings& out, bool sorted, 
     std::string name = scanner.Item(i) ? scanner.Item(i) : "";
     if (name.size() <= base.size()) continue;
     name = name.substr(base.size());
+    // The name still starts with its separator here, so a hidden folder at
+    // any level shows as "/." and is skipped.
+    if (name.find("/.") != std::string::npos || name.find("\\.") != std::string::npos) continue;
     while (!name.empty() && IsSeparator(name[0])) name.erase(0, 1);
-    if (name.empty() || name == "." || name == ".." || name.find("/.") != std::string::npos ||
-        name.find("\\.") != std::string::npos)
-      continue;
+    if (name.empty() || name == "." || name == "..") continue;
     CharUpperBuffA(name.data(), static_cast<DWORD>(name.size()));
     out.Add(name);
   }

@@ -77,6 +77,34 @@ TEST(HandlesTest, ErrorTexts) {
   delete[] error;
 }
 
+int StopAfterFirstBlock(int, int, long double, long double) { return 0; }
+
+TEST(HandlesTest, CopyWithProgressAndNetworkTexts) {
+  std::string root = vorlan_test::MakeTempDir("copyprogress");
+  vorlan_test::WriteFile(root + "/source", std::string(2000000, 's'));
+  HANDLE source = nullptr, target = nullptr;
+  ASSERT_TRUE(OpenFileHandle((root + "/source").c_str(), true, false, &source));
+  ASSERT_TRUE(OpenFileHandle((root + "/target").c_str(), false, true, &target));
+  long double copied = 0;
+  EXPECT_FALSE(
+      CopyHandleWithProgress(source, target, -1, &copied, nullptr, StopAfterFirstBlock, 0));
+  EXPECT_EQ(GetLastError(), kActionCancelledError);
+  EXPECT_EQ(copied, 1600000.0L);
+  SetHandlePosition(source, 0, FILE_BEGIN);
+  SetHandlePosition(target, 0, FILE_BEGIN);
+  EXPECT_TRUE(CopyHandleWithProgress(source, target, -1, &copied, nullptr, nullptr, 0));
+  EXPECT_EQ(copied, 2000000.0L);
+  CloseHandle(source);
+  CloseHandle(target);
+  int equal = 0;
+  EXPECT_TRUE(CompareFiles((root + "/source").c_str(), (root + "/target").c_str(), &equal));
+  EXPECT_EQ(equal, 1);
+  char* error = nullptr;
+  EXPECT_TRUE(ErrorCodeToText(2250, error));  // from the message table of "netmsg.dll"
+  EXPECT_GT(strlen(error), 2u);
+  delete[] error;
+}
+
 TEST(HandlesTest, FreeDiskBytes) {
   std::string root = vorlan_test::MakeTempDir("disk");
   EXPECT_GT(GetDiskFreeBytes(root.c_str()), 0.0L);

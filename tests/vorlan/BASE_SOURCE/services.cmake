@@ -2,6 +2,7 @@
 # run under the German and the C locale (locale_fixture.h).
 vorlan_add_gtest(vorlan_services_test
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/folder_tools_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/format_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/handles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/identifiers_test.cpp
