@@ -217,6 +217,9 @@ LRESULT CALLBACK DialogWindowProc(HWND, UINT, WPARAM, LPARAM);
 // A modal loop: runs until *ended. Serves IsDialogMessageA for `dialog`.
 void RunModalLoop(HWND dialog, const std::function<bool()>& ended);
 
+// True when the system language is German: the layer's own button labels.
+bool GermanLabels();
+
 // Milliseconds of the monotonic clock.
 uint64_t TickCount();
 
