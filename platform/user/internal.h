@@ -89,8 +89,11 @@ struct Window {
   std::unique_ptr<DialogData> dialog;
 };
 
+struct ThreadQueue;
+
 struct SentMessage {
   std::function<LRESULT()> work;
+  std::shared_ptr<ThreadQueue> sender;  // result and done are set under its mutex
   LRESULT result = 0;
   bool done = false;
 };
