@@ -8,6 +8,7 @@ add_library(tarvenko_program STATIC
   ${CMAKE_CURRENT_LIST_DIR}/browser_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calculator_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/table_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_resources.cpp
 )
 target_include_directories(tarvenko_program PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(tarvenko_program PUBLIC tarvenko_computation platform_kernel)
+target_link_libraries(tarvenko_program PUBLIC tarvenko_computation platform_kernel platform_user)

@@ -8,3 +8,7 @@ vorlan_add_gtest(tarvenko_routines_test
     ${CMAKE_CURRENT_LIST_DIR}/browser_command_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calculator_form_test.cpp
   LIBS tarvenko_program)
+
+vorlan_add_gtest(tarvenko_resources_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialog_resources_test.cpp
+  LIBS tarvenko_program)
