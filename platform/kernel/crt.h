@@ -6,7 +6,9 @@
 // _close (not close), which also drops its share mode and locks. Transfers
 // are always raw: _O_TEXT and _O_BINARY make no difference. Errors set
 // errno (EACCES for a sharing or lock conflict, as the CRT does) and the
-// Win32 last error. Paths follow the rules of file.h. Thread-safe.
+// Win32 last error. Paths follow the rules of file.h. A descriptor never
+// denies deleting or renaming its file (as FILE_SHARE_DELETE would allow).
+// Thread-safe.
 #pragma once
 
 #include <stdio.h>

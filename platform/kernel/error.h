@@ -5,6 +5,8 @@
 // so). ErrorFromErrno maps a POSIX errno to the closest Win32 code.
 #pragma once
 
+#include <stdarg.h>
+
 #include "platform/kernel/win_types.h"
 
 #define ERROR_SUCCESS 0L
@@ -96,3 +98,33 @@ DWORD ErrorFromErrno(int error_number);
 
 // SetLastError(ErrorFromErrno(error_number)).
 void SetLastErrorFromErrno(int error_number);
+
+// --- FormatMessageA ---
+
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
+#define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
+
+// Formats a message: from a string (FROM_STRING, `source` is the text),
+// from a built-in module's message table (FROM_HMODULE, `source` is the
+// HMODULE; "netmsg.dll" and "wininet.dll" of module.h), or from the
+// system's table (FROM_SYSTEM; also the fallback of FROM_HMODULE when
+// both are given). System texts end in "\r\n" and come in German when the
+// language is German (LANG_NEUTRAL or LANG_USER_DEFAULT: the user's
+// language, system.h), else in English; another specific language fails
+// with ERROR_RESOURCE_LANG_NOT_FOUND. Inserts: with IGNORE_INSERTS "%1"
+// etc. stay as they are; otherwise "%n" and "%n!fmt!" take argument n
+// (a va_list*, or a DWORD_PTR array with ARGUMENT_ARRAY; the default
+// format is a string), "%%" gives "%", "%0" ends the text, "%r" CR,
+// "%t" tab. ALLOCATE_BUFFER: `buffer` is an LPSTR* that receives a
+// LocalAlloc block (free it with LocalFree); else the text must fit in
+// `size` characters (ERROR_INSUFFICIENT_BUFFER). Returns the length
+// without the NUL, or 0 with the error (ERROR_MR_MID_NOT_FOUND for an
+// unknown message).
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD message_id, DWORD language_id, LPSTR buffer,
+                     DWORD size, va_list* arguments);

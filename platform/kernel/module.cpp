@@ -229,7 +229,12 @@ HMODULE Load(LPCSTR name, const void* caller) {
     return nullptr;
   }
   HMODULE handle = table.FindLibrary(library);
-  if (handle) {
+  if (handle && table.Find(handle)->permanent) {
+    // Known only by address so far: from now on this entry holds the load.
+    Module* known = table.Find(handle);
+    known->permanent = false;
+    known->references = 0;
+  } else if (handle) {
     dlclose(library);  // one dlopen per module; the count is ours
   } else {
     Module module;
@@ -359,19 +364,21 @@ DWORD GetModuleFileNameA(HMODULE handle, LPSTR buffer, DWORD size) {
 namespace {
 
 // The module entry of a library found by address or the program; made
-// permanent, since this layer did not load it.
+// permanent, since this layer did not load it. The entry holds no
+// reference of its own (`library` comes with one, which is given back), so
+// asking for a module never keeps it loaded.
 HMODULE EntryForLibrary(void* library, const std::string& path) {
   ModuleTable& table = Modules();
   HMODULE handle = table.FindLibrary(library);
-  if (handle) {
-    dlclose(library);
-    return handle;
+  if (!handle) {
+    Module module;
+    module.library = library;
+    module.native_path = path;
+    module.permanent = true;
+    handle = table.Add(module);
   }
-  Module module;
-  module.library = library;
-  module.native_path = path;
-  module.permanent = true;
-  return table.Add(module);
+  dlclose(library);
+  return handle;
 }
 
 }  // namespace

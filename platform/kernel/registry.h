@@ -27,7 +27,6 @@
 #define HKEY_CURRENT_CONFIG (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000005))))
 
 typedef DWORD REGSAM;
-typedef DWORD* PDWORD;
 
 #define KEY_QUERY_VALUE 0x0001
 #define KEY_SET_VALUE 0x0002

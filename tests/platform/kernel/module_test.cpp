@@ -1,5 +1,6 @@
 // Modules: name mapping, unloading, built-in modules, handles by address.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -60,6 +61,22 @@ TEST(Modules, LoadsByWindowsNameAndFreeLibraryRunsDestructors) {
   EXPECT_EQ(destroyed, 1);  // unloaded: the destructor ran
   EXPECT_FALSE(FreeLibrary(module));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(Modules, AskingForAModuleByAddressDoesNotKeepItLoaded) {
+  // Another copy of this layer (in another library) may have loaded it.
+  void* raw = dlopen((ProgramFolder() + "/libkernel_probe.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(raw, nullptr);
+  auto set_counter = reinterpret_cast<SetCounter>(dlsym(raw, "Probe_SetDestroyCounter"));
+  HMODULE module = nullptr;
+  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(set_counter), &module));
+  char path[MAX_PATH];
+  GetModuleFileNameA(module, path, MAX_PATH);
+  EXPECT_EQ(std::string(path), ProgramFolder() + "/libkernel_probe.so");
+  int destroyed = 0;
+  set_counter(&destroyed);
+  dlclose(raw);
+  EXPECT_EQ(destroyed, 1);
 }
 
 TEST(Modules, MissingModulesFailCleanly) {
