@@ -250,10 +250,7 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGPR
   INT_PTR result = -1;
   if (Window* d = FindWindowData(dialog)) result = d->dialog->result;
   if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
-  HFONT font = nullptr;
-  if (Window* d = FindWindowData(dialog)) font = d->dialog->font;
   DestroyWindow(dialog);
-  if (font) DeleteObject(font);
   if (owner && IsWindow(owner)) SetActiveWindow(owner);
   return result;
 }
@@ -284,11 +281,16 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   if (!w || !w->dialog) return FALSE;
   w->dialog->result = result;
   w->dialog->ended = true;
-  if (w->dialog->modal) {
-    // The modal loop notices the flag on its next message.
-    ShowWindow(dialog, SW_HIDE);
-    PostMessageA(dialog, WM_NULL, 0, 0);
-  }
+  // A modal loop notices the flag on its next message.
+  ShowWindow(dialog, SW_HIDE);
+  PostMessageA(dialog, WM_NULL, 0, 0);
+  return TRUE;
+}
+
+BOOL GetDialogResult(HWND dialog, INT_PTR* result) {
+  Window* w = FindWindowData(dialog);
+  if (!w || !w->dialog || !w->dialog->ended) return FALSE;
+  if (result) *result = w->dialog->result;
   return TRUE;
 }
 

@@ -134,11 +134,9 @@ int RunBox(HWND owner, const std::string& text, const std::string& caption, UINT
     return !d || d->dialog->ended;
   });
   int result = 0;
-  HFONT font = nullptr;
-  if (Window* w = FindWindowData(box)) result = static_cast<int>(w->dialog->result), font = w->dialog->font;
+  if (Window* w = FindWindowData(box)) result = static_cast<int>(w->dialog->result);
   if (ownerEnabled && IsWindow(ownerRoot)) EnableWindow(ownerRoot, TRUE);
   DestroyWindow(box);
-  if (font) DeleteObject(font);
   return result;
 }
 
