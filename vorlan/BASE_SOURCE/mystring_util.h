@@ -118,9 +118,11 @@ class TDirectoryScanner {
   // mask is there already.
   int32_t AddMask(const char* mask);
 
-  // Scans folder (trailing separators removed) for each mask in order. With
-  // foldersOnly only folders match. Names ending in "." + an entry of
-  // ignoreList (case ignored) are skipped, and so are "." and "..". Without
+  // Scans folder (trailing separators removed) for each mask in order. Files
+  // of every attribute match and, of the folders, the hidden or system ones;
+  // with foldersOnly only the other folders (hidden: a name starting with
+  // "."). Names ending in "." + an entry of ignoreList (case ignored) are
+  // skipped, and so are "." and "..". Without
   // a callback each match's full name is added to the results; with one the
   // callback receives it, and 0 ends the scan of that folder. A recursive
   // scanner then scans the subfolders in enumeration order; links to
