@@ -1,5 +1,7 @@
 // CString.
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <cstring>
 #include <algorithm>
 #include <vector>
@@ -168,16 +170,21 @@ void CString::FormatV(LPCTSTR format, va_list args) {
     s_.clear();
     return;
   }
+  // Numbers are formatted the "C" way whatever the process locale is.
+  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  locale_t previous = uselocale(c_locale);
   va_list copy;
   va_copy(copy, args);
   int n = vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
   if (n < 0) {
+    uselocale(previous);
     s_.clear();
     return;
   }
   std::vector<char> buffer(static_cast<size_t>(n) + 1);
   vsnprintf(buffer.data(), buffer.size(), format, args);
+  uselocale(previous);
   s_.assign(buffer.data(), static_cast<size_t>(n));
 }
 

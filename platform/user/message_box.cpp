@@ -11,7 +11,7 @@
 
 using namespace user_internal;
 
-namespace {
+namespace user_internal {
 
 bool GermanLabels() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -20,6 +20,10 @@ bool GermanLabels() {
   }
   return false;
 }
+
+}  // namespace user_internal
+
+namespace {
 
 struct ButtonSpec {
   int id;
