@@ -64,9 +64,10 @@ TEST_F(DirectoryScannerTest, RecursiveOrderIgnoreListAndTotals) {
   EXPECT_EQ(scanner.Item(7), nullptr);
   EXPECT_EQ(scanner.Item(-1), nullptr);
 
-  // Results accumulate; the counters start again.
-  scanner.Scan((Root + "/sub2").c_str());
+  // Results accumulate; the counters start again. Trailing backslashes go.
+  scanner.Scan((Root + "/sub2\\\\").c_str());
   EXPECT_EQ(scanner.Count(), 9);
+  EXPECT_STREQ(scanner.Item(8), (Root + "/sub2/g.txt").c_str());
   EXPECT_EQ(scanner.GetMatchCount(), 2);
 }
 
