@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/kernel/win_types.h"
+
 class TDBFieldInfo;
 class TDBManager;
 
@@ -118,6 +120,13 @@ int ParseDateValue(const char* text);
 // before another character gives that character. Returns false, with out
 // empty, when the result would exceed kMaxDateText.
 bool FormatDateParts(const char* stored, const char* format, std::string& out);
+
+// The seven-part stored text of a time: "%d.%d.%d.%d.%d.%d.%d" of day,
+// month, year, hour, minute, second and milliseconds.
+std::string SystemTimeToStoredText(const SYSTEMTIME& time);
+// The time of a seven-part stored text (the day of the week left 0); any
+// other text gives the current local time of the engine's environment.
+SYSTEMTIME StoredTextToSystemTime(const char* text);
 
 // The text comparison of CompareValues for two plain texts.
 int CompareSortText(const char* text1, const char* text2, bool localeSort);
