@@ -69,9 +69,8 @@ class TDataTypeInfo {
   // The stored form of input in out. Returns false, with out empty and the
   // invalid-input message copied to message (when given), when check is set
   // and an empty input is not allowed or a date is invalid, and whatever
-  // check says for numbers that have no finite stored form ("inf", "nan",
-  // too large) and dates whose text would be too long. Null input counts
-  // as empty.
+  // check says for numbers that have no stored form ("inf", "nan", too
+  // large, or longer than kMaxNumberText). Null input counts as empty.
   bool ConvertToStorage(const char* input, std::string& out, bool check,
                         std::string* message) const;
 
