@@ -1,5 +1,6 @@
 // "Berechnen": the calculation worker and the dialog's side of it.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "tarvenko/einkommensteuer_dlg.h"
@@ -23,21 +24,40 @@ void CallRowHook(int rows) {
   if (hook) hook(rows);
 }
 
-// Hands each row to the dialog with one synchronous message.
+// Hands the rows to the dialog in synchronous messages. Each message
+// returns the user-interface thread to its event loop, where the list
+// lays itself out again, so rows travel in batches: at most kBatchRows,
+// and at least every kBatchInterval so the progress bar moves.
 class DialogRowSink : public TableRowSink {
  public:
   explicit DialogRowSink(HWND dialog) : dialog_(dialog) {}
   void BeginRows(int range) override {
     ::SendMessageA(dialog_, WM_TABLE_BEGIN, static_cast<WPARAM>(range), 0);
+    last_flush_ = std::chrono::steady_clock::now();
   }
   void AddRow(int index, const char* const cells[4], int progress) override {
-    TableRowMessage row{cells, progress};
-    ::SendMessageA(dialog_, WM_TABLE_ROW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+    batch_.rows.push_back({cells[0], cells[1], cells[2], cells[3]});
+    batch_.progress = progress;
+    if (batch_.rows.size() >= kBatchRows ||
+        std::chrono::steady_clock::now() - last_flush_ >= kBatchInterval) {
+      Flush();
+    }
     CallRowHook(index + 1);
+  }
+  // Sends the rows not yet in the list.
+  void Flush() {
+    if (batch_.rows.empty()) return;
+    ::SendMessageA(dialog_, WM_TABLE_ROWS, 0, reinterpret_cast<LPARAM>(&batch_));
+    batch_.rows.clear();
+    last_flush_ = std::chrono::steady_clock::now();
   }
 
  private:
+  static constexpr size_t kBatchRows = 500;
+  static constexpr std::chrono::milliseconds kBatchInterval{50};
   HWND dialog_;
+  TableRowBatch batch_;
+  std::chrono::steady_clock::time_point last_flush_;
 };
 
 }  // namespace
@@ -100,6 +120,7 @@ UINT CEinkommensteuerDlg::CalcTableThreadProc(LPVOID) {
   DialogRowSink sink(window);
   if (split) {
     RunTableRows(settings, sink, g_cancel);
+    sink.Flush();
   } else {
     sink.BeginRows(0);
   }
@@ -118,11 +139,13 @@ LRESULT CEinkommensteuerDlg::OnTableBegin(WPARAM range, LPARAM) {
   return 0;
 }
 
-LRESULT CEinkommensteuerDlg::OnTableRow(WPARAM index, LPARAM row_parameter) {
-  const auto* row = reinterpret_cast<const TableRowMessage*>(row_parameter);
-  const int item = m_list.InsertItem(static_cast<int>(index), "");
-  for (int column = 1; column <= 4; ++column) m_list.SetItemText(item, column, row->cells[column - 1]);
-  m_progress.SetPos(row->progress);
+LRESULT CEinkommensteuerDlg::OnTableRows(WPARAM, LPARAM batch_parameter) {
+  const auto* batch = reinterpret_cast<const TableRowBatch*>(batch_parameter);
+  for (const auto& cells : batch->rows) {
+    const int item = m_list.InsertItem(m_list.GetItemCount(), "");
+    for (int column = 1; column <= 4; ++column) m_list.SetItemText(item, column, cells[column - 1].c_str());
+  }
+  m_progress.SetPos(batch->progress);
   return 0;
 }
 

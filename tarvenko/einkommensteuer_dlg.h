@@ -49,7 +49,7 @@ class CEinkommensteuerDlg : public CDialog {
   afx_msg void OnDrucken();
   afx_msg void OnExportieren();
   afx_msg LRESULT OnTableBegin(WPARAM range, LPARAM);
-  afx_msg LRESULT OnTableRow(WPARAM index, LPARAM row);
+  afx_msg LRESULT OnTableRows(WPARAM, LPARAM batch);
   afx_msg LRESULT OnTableEnd(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
@@ -77,6 +77,7 @@ CEinkommensteuerDlg* TheCalculatorDialog();
 // True while a calculation runs.
 bool IsCalculationRunning();
 
-// For tests: called by the worker, on its thread, after each row it added,
-// with the number of rows so far. Empty to remove.
+// For tests: called by the worker, on its thread, after each row it made,
+// with the number of rows so far (the list receives them in batches; a
+// cancel keeps every row made). Empty to remove.
 void SetTableRowHookForTesting(std::function<void(int rows)> hook);

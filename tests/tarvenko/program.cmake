@@ -23,7 +23,9 @@ endforeach()
 target_compile_definitions(fake_vorlan_without_set_data PRIVATE FAKE_VORLAN_WITHOUT_SET_DATA)
 
 vorlan_add_gtest(tarvenko_library_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/vorlan_library_test.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/vorlan_library_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system_info_test.cpp
   LIBS tarvenko_program)
 add_dependencies(tarvenko_library_test fake_vorlan_complete fake_vorlan_without_set_data)
 target_compile_definitions(tarvenko_library_test PRIVATE
@@ -33,6 +35,7 @@ target_compile_definitions(tarvenko_library_test PRIVATE
 vorlan_add_gtest(tarvenko_dialog_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/main_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link_ctrl_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_driver.cpp
   LIBS tarvenko_program)
 

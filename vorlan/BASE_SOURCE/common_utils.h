@@ -552,7 +552,9 @@ int PointsToFontHeight(int tenthsOfPoint);
 bool FitRectToBox(double width, double height, double boxWidth, double boxHeight, bool enlarge,
                   RECT& out);
 
-// Keeps up to ten recent files in a profile section and lists them in the
-// main window's menu (see the module's notes).
+// Keeps up to ten recent files (existing ones, most recent first, under
+// FILE0 … FILE9) in a profile section; with `newFile` it moves or adds that
+// file to the front. The window layer has no menu bars, so without
+// `newFile` nothing is listed anywhere.
 void UpdateRecentFileMenu(TWindow* application, int firstCommand, int position,
                           const char* profileFile, const char* section, const char* newFile);
