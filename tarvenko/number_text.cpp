@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/kernel/kernel.h"
+
 namespace {
 
 constexpr int kMaxDecimals = 20;
@@ -57,10 +59,11 @@ std::string FixedText(double value, int decimals) {
   return text;
 }
 
+// WIN.INI [intl] sDecimal, default ",".
 char ReadDecimalCharacter() {
-  // WIN.INI [intl] sDecimal; the German default until the profile layer
-  // answers.
-  return ',';
+  char value[2] = {};
+  GetProfileStringA("intl", "sDecimal", ",", value, sizeof value);
+  return value[0] ? value[0] : ',';
 }
 
 }  // namespace

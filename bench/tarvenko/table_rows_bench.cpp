@@ -40,5 +40,3 @@ void BM_YearlyTableRows(benchmark::State& state) {
 BENCHMARK(BM_YearlyTableRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -51,7 +51,7 @@ typedef struct tagTEXTMETRICA {
   BYTE tmStruckOut;
   BYTE tmPitchAndFamily;
   BYTE tmCharSet;
-} TEXTMETRICA, *LPTEXTMETRICA, TEXTMETRIC;
+} TEXTMETRICA, *LPTEXTMETRICA, TEXTMETRIC, *LPTEXTMETRIC;
 
 typedef struct tagLOGPEN {
   UINT lopnStyle;

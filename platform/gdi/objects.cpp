@@ -242,15 +242,3 @@ BOOL DeleteObject(HGDIOBJ handle) {
   return TRUE;
 }
 
-int MulDiv(int number, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  int64_t product = static_cast<int64_t>(number) * numerator;
-  // Rounds halves away from zero, as Win32 does.
-  bool negative = (product < 0) != (denominator < 0);
-  int64_t a = product < 0 ? -product : product;
-  int64_t b = denominator < 0 ? -static_cast<int64_t>(denominator) : denominator;
-  int64_t result = (a + b / 2) / b;
-  if (negative) result = -result;
-  if (result > INT32_MAX || result < INT32_MIN) return -1;
-  return static_cast<int>(result);
-}

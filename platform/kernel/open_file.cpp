@@ -81,7 +81,7 @@ std::shared_ptr<OpenFile> OpenSharedFile(const OpenRequest& request, DWORD* erro
     *error = ERROR_PATH_NOT_FOUND;
     return nullptr;
   }
-  if (request.write && IsReadOnlyFile(path)) {
+  if ((request.write || request.truncate) && IsReadOnlyFile(path)) {
     *error = ERROR_ACCESS_DENIED;
     return nullptr;
   }

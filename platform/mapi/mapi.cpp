@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ LHANDLE g_next_session = 1;
 // An "SMTP:" prefix (any case) names the address type; the address follows.
 std::string StripAddressType(const char* text) {
   std::string address = text ? text : "";
-  if (address.size() >= 5 && strncasecmp(address.c_str(), "SMTP:", 5) == 0) address.erase(0, 5);
+  while (address.size() >= 5 && strncasecmp(address.c_str(), "SMTP:", 5) == 0) address.erase(0, 5);
   return address;
 }
 
@@ -93,10 +94,20 @@ ULONG MakeDraft(const MapiMessage& message, platform_mapi::MailDraft& draft,
     if (StripAddressType(name.c_str()) == address) name.clear();
     std::string mailbox = platform_mapi::FormatMailbox(name, address);
     switch (recipient.ulRecipClass) {
-      case MAPI_TO: draft.to.push_back(mailbox); plainTo.push_back(address); break;
-      case MAPI_CC: draft.cc.push_back(mailbox); plainCc.push_back(address); break;
-      case MAPI_BCC: draft.bcc.push_back(mailbox); plainBcc.push_back(address); break;
-      default: return MAPI_E_BAD_RECIPTYPE;
+      case MAPI_TO:
+        draft.to.push_back(mailbox);
+        plainTo.push_back(address);
+        break;
+      case MAPI_CC:
+        draft.cc.push_back(mailbox);
+        plainCc.push_back(address);
+        break;
+      case MAPI_BCC:
+        draft.bcc.push_back(mailbox);
+        plainBcc.push_back(address);
+        break;
+      default:
+        return MAPI_E_BAD_RECIPTYPE;
     }
   }
   draft.subject = message.lpszSubject ? message.lpszSubject : "";
@@ -106,8 +117,9 @@ ULONG MakeDraft(const MapiMessage& message, platform_mapi::MailDraft& draft,
     const MapiFileDesc& file = message.lpFiles[i];
     if (!file.lpszPathName || !*file.lpszPathName) return MAPI_E_ATTACHMENT_NOT_FOUND;
     platform_mapi::MailAttachment attachment;
-    attachment.name = file.lpszFileName && *file.lpszFileName ? file.lpszFileName
-                                                               : BaseName(file.lpszPathName);
+    // The name the recipient sees is a file name: a folder part is dropped.
+    attachment.name =
+        BaseName(file.lpszFileName && *file.lpszFileName ? file.lpszFileName : file.lpszPathName);
     if (!platform_mapi::IsSingleLine(attachment.name)) return MAPI_E_INVALID_MESSAGE;
     if (access(ToSystemText(file.lpszPathName).c_str(), F_OK) != 0)
       return MAPI_E_ATTACHMENT_NOT_FOUND;

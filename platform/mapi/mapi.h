@@ -92,15 +92,14 @@ typedef struct {
 #define MAPI_E_NOT_SUPPORTED 26
 
 // The entry-point types, for GetProcAddress of "MAPI32.DLL".
-typedef ULONG(WINAPI* LPMAPILOGON)(ULONG_PTR uiParam, LPSTR profile, LPSTR password,
-                                    FLAGS flags, ULONG reserved, LPLHANDLE session);
+typedef ULONG(WINAPI* LPMAPILOGON)(ULONG_PTR uiParam, LPSTR profile, LPSTR password, FLAGS flags,
+                                   ULONG reserved, LPLHANDLE session);
 typedef ULONG(WINAPI* LPMAPILOGOFF)(LHANDLE session, ULONG_PTR uiParam, FLAGS flags,
-                                     ULONG reserved);
+                                    ULONG reserved);
 typedef ULONG(WINAPI* LPMAPISENDMAIL)(LHANDLE session, ULONG_PTR uiParam, lpMapiMessage message,
-                                       FLAGS flags, ULONG reserved);
+                                      FLAGS flags, ULONG reserved);
 typedef ULONG(WINAPI* LPMAPIRESOLVENAME)(LHANDLE session, ULONG_PTR uiParam, LPSTR name,
-                                          FLAGS flags, ULONG reserved,
-                                          lpMapiRecipDesc* recipient);
+                                         FLAGS flags, ULONG reserved, lpMapiRecipDesc* recipient);
 typedef ULONG(WINAPI* LPMAPIFREEBUFFER)(LPVOID block);
 
 // The layer's own entry points (also reachable through "MAPI32.DLL").
@@ -119,3 +118,8 @@ ULONG WINAPI MAPISendMail(LHANDLE session, ULONG_PTR uiParam, lpMapiMessage mess
 ULONG WINAPI MAPIResolveName(LHANDLE session, ULONG_PTR uiParam, LPSTR name, FLAGS flags,
                              ULONG reserved, lpMapiRecipDesc* recipient);
 ULONG WINAPI MAPIFreeBuffer(LPVOID block);
+
+// Registers the built-in module "MAPI32.DLL" with the kernel layer, once
+// per process (later calls do nothing, so a test may register a module of
+// its own under the name afterwards). Thread-safe.
+void RegisterMapiModule();

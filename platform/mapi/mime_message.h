@@ -14,11 +14,11 @@ struct MailAttachment {
 };
 
 struct MailDraft {
-  std::vector<std::string> to;   // header-ready mailboxes (FormatMailbox)
+  std::vector<std::string> to;  // header-ready mailboxes (FormatMailbox)
   std::vector<std::string> cc;
   std::vector<std::string> bcc;
-  std::string subject;           // Windows-1252
-  std::string text;              // Windows-1252, any line ends
+  std::string subject;  // Windows-1252
+  std::string text;     // Windows-1252, any line ends
   std::vector<MailAttachment> attachments;
 };
 

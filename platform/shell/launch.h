@@ -19,8 +19,7 @@ std::vector<std::string> SplitArguments(const std::string& text);
 
 // The program of a WIN.INI setting ([section] key, `fallback` when unset),
 // split into arguments. Windows-1252, as read.
-std::vector<std::string> ProgramSetting(const char* section, const char* key,
-                                        const char* fallback);
+std::vector<std::string> ProgramSetting(const char* section, const char* key, const char* fallback);
 
 // Starts `arguments` (Windows-1252; the first names the program, searched
 // in PATH when it holds no "/") in `directory` (empty: the current one),
@@ -38,10 +37,5 @@ int WaitProcess(pid_t process);
 
 // Lets a started process run on; it is reaped when it ends.
 void DetachProcess(pid_t process);
-
-// A kernel handle for a started process: WaitForSingleObject waits for it,
-// CloseHandle releases it (and reaps the process in the background when it
-// still runs). Null when the kernel has no room for it.
-HANDLE MakeProcessHandle(pid_t process);
 
 }  // namespace platform_shell

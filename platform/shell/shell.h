@@ -34,7 +34,6 @@
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040
 #define SEE_MASK_FLAG_NO_UI 0x00000400
 
-
 typedef struct _SHELLEXECUTEINFOA {
   DWORD cbSize;
   ULONG fMask;
@@ -69,8 +68,8 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
 
 // ShellExecuteExA without a process handle. Returns a value above 32 on
 // success, else the SE_ERR_* code as HINSTANCE.
-HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                        LPCSTR directory, INT showCommand);
+HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        INT showCommand);
 
 // ---------------------------------------------------------------------------
 // SHFileOperation
@@ -152,14 +151,6 @@ struct IMalloc {
   ~IMalloc() = default;
 };
 typedef IMalloc* LPMALLOC;
-
-#ifndef S_OK
-#define S_OK static_cast<HRESULT>(0)
-#define S_FALSE static_cast<HRESULT>(1)
-#define E_FAIL static_cast<HRESULT>(0x80004005u)
-#define E_INVALIDARG static_cast<HRESULT>(0x80070057u)
-#define E_NOTIMPL static_cast<HRESULT>(0x80004001u)
-#endif
 
 // Hands out the process's one shell allocator. Always S_OK.
 HRESULT SHGetMalloc(LPMALLOC* allocator);

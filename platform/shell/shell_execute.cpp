@@ -18,7 +18,8 @@ enum class Verb { kOpen, kPrint, kUnknown };
 Verb ParseVerb(const char* verb) {
   if (!verb || !*verb) return Verb::kOpen;
   std::string lower;
-  for (const char* c = verb; *c; ++c) lower += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+  for (const char* c = verb; *c; ++c)
+    lower += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
   if (lower == "open" || lower == "explore" || lower == "edit") return Verb::kOpen;
   if (lower == "print" || lower == "printto") return Verb::kPrint;
   return Verb::kUnknown;
@@ -105,7 +106,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   }
   info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
   if (info->fMask & SEE_MASK_NOCLOSEPROCESS) {
-    info->hProcess = platform_shell::MakeProcessHandle(process);
+    info->hProcess = OpenChildProcessHandle(process);
     if (!info->hProcess) platform_shell::DetachProcess(process);
   } else {
     platform_shell::DetachProcess(process);
@@ -113,8 +114,8 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   return TRUE;
 }
 
-HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                        LPCSTR directory, INT showCommand) {
+HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        INT showCommand) {
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.hwnd = window;

@@ -75,17 +75,26 @@ std::string SpecialFolder(int csidl) {
       std::string desktop = Environment("XDG_DESKTOP_DIR");
       return desktop.empty() ? Home() + "/Desktop" : desktop;
     }
-    case CSIDL_PERSONAL: return Home();
+    case CSIDL_PERSONAL:
+      return Home();
     case CSIDL_PROGRAMS:
-    case CSIDL_STARTMENU: return DataHome() + "/applications";
-    case CSIDL_STARTUP: return ConfigHome() + "/autostart";
-    case CSIDL_FONTS: return DataHome() + "/fonts";
-    case CSIDL_APPDATA: return ConfigHome();
+    case CSIDL_STARTMENU:
+      return DataHome() + "/applications";
+    case CSIDL_STARTUP:
+      return ConfigHome() + "/autostart";
+    case CSIDL_FONTS:
+      return DataHome() + "/fonts";
+    case CSIDL_APPDATA:
+      return ConfigHome();
     case CSIDL_WINDOWS:
-    case CSIDL_SYSTEM: return ToSystemText(WindowsFolderPath());
-    case CSIDL_PROGRAM_FILES: return "/usr/local";
-    case CSIDL_PROGRAM_FILES_COMMON: return "/usr/local/share";
-    default: return "";
+    case CSIDL_SYSTEM:
+      return ToSystemText(WindowsFolderPath());
+    case CSIDL_PROGRAM_FILES:
+      return "/usr/local";
+    case CSIDL_PROGRAM_FILES_COMMON:
+      return "/usr/local/share";
+    default:
+      return "";
   }
 }
 

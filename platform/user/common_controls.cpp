@@ -13,6 +13,8 @@ void RegisterListBoxClass(State& state);
 void RegisterListViewClass(State& state);
 void RegisterProgressClass(State& state);
 void RegisterToolTipClass(State& state);
+void RegisterTreeViewClass(State& state);
+void RegisterTabClass(State& state);
 
 void RegisterCommonClasses(State& state) {
   RegisterComboClass(state);
@@ -20,6 +22,8 @@ void RegisterCommonClasses(State& state) {
   RegisterListViewClass(state);
   RegisterProgressClass(state);
   RegisterToolTipClass(state);
+  RegisterTreeViewClass(state);
+  RegisterTabClass(state);
 }
 }  // namespace user_internal
 

@@ -29,16 +29,14 @@ class StaticLabel : public Hosted<QLabel> {
     Window* w = FindWindowData(hwnd);
     if (w && w->parent && !(w->windowClass->standard && w->proc != w->windowClass->proc)) {
       // Ask the parent for the colours, as Win32 does before painting.
-      QPainter probe;
       HDC dc = gdi_bridge::CreatePainterDC(nullptr, this);
-      COLORREF before = GetTextColor(dc);
       LRESULT brush = SendMessageA(w->parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                                    reinterpret_cast<LPARAM>(hwnd));
       COLORREF text = GetTextColor(dc);
       int mode = GetBkMode(dc);
       gdi_bridge::ReleasePainterDC(dc);
       QPalette pal = palette();
-      pal.setColor(QPalette::WindowText, gdi_bridge::ColorOf(text != before ? text : text));
+      pal.setColor(QPalette::WindowText, gdi_bridge::ColorOf(text));
       setPalette(pal);
       setAutoFillBackground(mode != TRANSPARENT && brush != 0);
     }

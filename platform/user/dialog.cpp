@@ -250,10 +250,7 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGPR
   INT_PTR result = -1;
   if (Window* d = FindWindowData(dialog)) result = d->dialog->result;
   if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
-  HFONT font = nullptr;
-  if (Window* d = FindWindowData(dialog)) font = d->dialog->font;
   DestroyWindow(dialog);
-  if (font) DeleteObject(font);
   if (owner && IsWindow(owner)) SetActiveWindow(owner);
   return result;
 }
@@ -284,11 +281,16 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   if (!w || !w->dialog) return FALSE;
   w->dialog->result = result;
   w->dialog->ended = true;
-  if (w->dialog->modal) {
-    // The modal loop notices the flag on its next message.
-    ShowWindow(dialog, SW_HIDE);
-    PostMessageA(dialog, WM_NULL, 0, 0);
-  }
+  // A modal loop notices the flag on its next message.
+  ShowWindow(dialog, SW_HIDE);
+  PostMessageA(dialog, WM_NULL, 0, 0);
+  return TRUE;
+}
+
+BOOL GetDialogResult(HWND dialog, INT_PTR* result) {
+  Window* w = FindWindowData(dialog);
+  if (!w || !w->dialog || !w->dialog->ended) return FALSE;
+  if (result) *result = w->dialog->result;
   return TRUE;
 }
 
@@ -357,12 +359,21 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (!msg || !dialog) return FALSE;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+  // Tab and arrow keys move within the innermost dialog (a property page).
+  HWND inner = dialog;
+  for (HWND h = msg->hwnd ? GetParent(msg->hwnd) : nullptr; h && h != dialog; h = GetParent(h)) {
+    Window* hw = FindWindowData(h);
+    if (hw && hw->dialog) {
+      inner = h;
+      break;
+    }
+  }
   if (msg->message == WM_KEYDOWN) {
     LRESULT code = msg->hwnd ? SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
     switch (msg->wParam) {
       case VK_TAB:
         if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) break;
-        if (HWND next = GetNextDlgTabItem(dialog, msg->hwnd, GetKeyState(VK_SHIFT) < 0)) {
+        if (HWND next = GetNextDlgTabItem(inner, msg->hwnd, GetKeyState(VK_SHIFT) < 0)) {
           SetFocus(next);
           if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
         }
@@ -392,7 +403,7 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
       }
       case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
         if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) break;
-        if (HWND next = GetNextDlgGroupItem(dialog, msg->hwnd, msg->wParam == VK_LEFT || msg->wParam == VK_UP)) {
+        if (HWND next = GetNextDlgGroupItem(inner, msg->hwnd, msg->wParam == VK_LEFT || msg->wParam == VK_UP)) {
           SetFocus(next);
           if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) SendMessageA(next, BM_CLICK, 0, 0);
         }

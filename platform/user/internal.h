@@ -89,8 +89,11 @@ struct Window {
   std::unique_ptr<DialogData> dialog;
 };
 
+struct ThreadQueue;
+
 struct SentMessage {
   std::function<LRESULT()> work;
+  std::shared_ptr<ThreadQueue> sender;  // result and done are set under its mutex
   LRESULT result = 0;
   bool done = false;
 };
@@ -216,6 +219,9 @@ LRESULT CALLBACK DialogWindowProc(HWND, UINT, WPARAM, LPARAM);
 
 // A modal loop: runs until *ended. Serves IsDialogMessageA for `dialog`.
 void RunModalLoop(HWND dialog, const std::function<bool()>& ended);
+
+// True when the system language is German: the layer's own button labels.
+bool GermanLabels();
 
 // Milliseconds of the monotonic clock.
 uint64_t TickCount();

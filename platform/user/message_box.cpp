@@ -11,7 +11,7 @@
 
 using namespace user_internal;
 
-namespace {
+namespace user_internal {
 
 bool GermanLabels() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -20,6 +20,10 @@ bool GermanLabels() {
   }
   return false;
 }
+
+}  // namespace user_internal
+
+namespace {
 
 struct ButtonSpec {
   int id;
@@ -134,11 +138,9 @@ int RunBox(HWND owner, const std::string& text, const std::string& caption, UINT
     return !d || d->dialog->ended;
   });
   int result = 0;
-  HFONT font = nullptr;
-  if (Window* w = FindWindowData(box)) result = static_cast<int>(w->dialog->result), font = w->dialog->font;
+  if (Window* w = FindWindowData(box)) result = static_cast<int>(w->dialog->result);
   if (ownerEnabled && IsWindow(ownerRoot)) EnableWindow(ownerRoot, TRUE);
   DestroyWindow(box);
-  if (font) DeleteObject(font);
   return result;
 }
 

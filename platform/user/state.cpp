@@ -167,19 +167,14 @@ bool ServeSentMessages(ThreadQueue& queue) {
     ++queue.inSend;
     LRESULT result = item->work();
     --queue.inSend;
+    ThreadQueue& sender = *item->sender;
     {
-      std::lock_guard<std::mutex> lock(queue.mutex);
+      std::lock_guard<std::mutex> lock(sender.mutex);
       item->result = result;
       item->done = true;
     }
-    // Waiters wait on their own queue's condition; wake all of them.
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    for (auto& [id, q] : state.queues) {
-      std::lock_guard<std::mutex> ql(q->mutex);
-      q->wake.notify_all();
-    }
-    WakeGuiThread();
+    sender.wake.notify_all();
+    if (sender.gui) WakeGuiThread();
     served = true;
   }
   return served;
@@ -204,6 +199,7 @@ LRESULT SendToThread(DWORD threadId, const std::function<LRESULT()>& work) {
   }
   auto item = std::make_shared<SentMessage>();
   item->work = work;
+  item->sender = QueueOf(own.threadId);
   {
     std::lock_guard<std::mutex> lock(target->mutex);
     target->sent.push_back(item);
@@ -216,17 +212,13 @@ LRESULT SendToThread(DWORD threadId, const std::function<LRESULT()>& work) {
   // Wait, serving what others send to this thread meanwhile.
   for (;;) {
     ServeSentMessages(own);
-    {
-      std::unique_lock<std::mutex> lock(target->mutex);
-      if (item->done) return item->result;
-    }
+    std::unique_lock<std::mutex> lock(own.mutex);
+    if (item->done) return item->result;
     if (own.gui) {
+      lock.unlock();
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      std::unique_lock<std::mutex> lock(own.mutex);
-      own.wake.wait_for(lock, std::chrono::milliseconds(1));
     } else {
-      std::unique_lock<std::mutex> lock(own.mutex);
-      if (own.sent.empty()) own.wake.wait_for(lock, std::chrono::milliseconds(20));
+      own.wake.wait(lock, [&] { return item->done || !own.sent.empty(); });
     }
   }
 }

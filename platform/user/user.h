@@ -211,6 +211,9 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect);
 LONG GetDialogBaseUnits();
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+// TRUE once EndDialog was called for the dialog; *result gets its value.
+// For modal loops of their own (the class layers).
+BOOL GetDialogResult(HWND dialog, INT_PTR* result);
 // The resource id a dialog was made from (0 when none).
 int GetDialogTemplateId(HWND dialog);
 

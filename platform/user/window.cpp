@@ -109,6 +109,7 @@ void DestroyRecursive(HWND handle) {
     if (!gone->parent || !FindWindowData(gone->parent) || !qw->parentWidget())
       qw->deleteLater();
   }
+  if (gone->dialog && gone->dialog->font) DeleteObject(gone->dialog->font);
   gone->control.reset();
   gone->children.clear();
   gone->text.clear();

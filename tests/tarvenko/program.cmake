@@ -8,3 +8,39 @@ vorlan_add_gtest(tarvenko_routines_test
     ${CMAKE_CURRENT_LIST_DIR}/browser_command_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calculator_form_test.cpp
   LIBS tarvenko_program)
+
+vorlan_add_gtest(tarvenko_resources_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialog_resources_test.cpp
+  LIBS tarvenko_program)
+
+# Stand-ins for the database library: complete, and lacking one export.
+foreach(variant complete without_set_data)
+  add_library(fake_vorlan_${variant} SHARED ${CMAKE_CURRENT_LIST_DIR}/fake_vorlan/fake_vorlan.cpp)
+  vorlan_loadable_library(fake_vorlan_${variant} ${CMAKE_CURRENT_LIST_DIR}/fake_vorlan/fake_vorlan.map)
+  set_target_properties(fake_vorlan_${variant} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fake_vorlan_${variant})
+endforeach()
+target_compile_definitions(fake_vorlan_without_set_data PRIVATE FAKE_VORLAN_WITHOUT_SET_DATA)
+
+vorlan_add_gtest(tarvenko_library_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/vorlan_library_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system_info_test.cpp
+  LIBS tarvenko_program)
+add_dependencies(tarvenko_library_test fake_vorlan_complete fake_vorlan_without_set_data)
+target_compile_definitions(tarvenko_library_test PRIVATE
+  FAKE_VORLAN_COMPLETE="$<TARGET_FILE:fake_vorlan_complete>"
+  FAKE_VORLAN_WITHOUT_SET_DATA="$<TARGET_FILE:fake_vorlan_without_set_data>")
+
+vorlan_add_gtest(tarvenko_dialog_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/main_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link_ctrl_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dialog_driver.cpp
+  LIBS tarvenko_program)
+
+# Not a test: makes the README's picture (scripts/calculator-screenshot).
+add_executable(tarvenko_screenshot
+  ${CMAKE_CURRENT_LIST_DIR}/calculator_screenshot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_driver.cpp)
+target_link_libraries(tarvenko_screenshot PRIVATE tarvenko_program)

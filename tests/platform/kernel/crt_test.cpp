@@ -123,6 +123,8 @@ TEST(Crt, AccessChmodAndNames) {
   EXPECT_EQ(_access(path.c_str(), 2), -1);
   EXPECT_EQ(_access(path.c_str(), 4), 0);
   EXPECT_EQ(_sopen(path.c_str(), _O_RDWR, _SH_DENYNO, 0), -1);
+  EXPECT_EQ(_sopen(path.c_str(), _O_CREAT | _O_TRUNC, _SH_DENYNO, 0), -1);  // no truncating either
+  EXPECT_EQ(vorlan_test::ReadFile(path), "x");
   EXPECT_EQ(_chmod(path.c_str(), _S_IREAD | _S_IWRITE), 0);
   EXPECT_EQ(_access(path.c_str(), 2), 0);
   const int created = _sopen((dir + "/ro").c_str(), _O_CREAT | _O_WRONLY, _SH_DENYNO, _S_IREAD);

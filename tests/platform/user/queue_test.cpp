@@ -3,6 +3,7 @@
 // GUI thread, posted messages keep their order, timers and WM_QUIT.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <atomic>
 #include <thread>
 
@@ -29,6 +30,8 @@ DialogTemplate ButtonDialog() {
 
 TEST(Queue, ClickRemovedByPeekMessageIsLost) {
   InitUserLayer(nullptr, nullptr);
+  // Qt takes the locale from the environment; numbers stay "C".
+  EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), "C");
   DialogTemplate t = ButtonDialog();
   HWND dialog = CreateDialogIndirectParamA(nullptr, &t, nullptr, CountClicks, 0);
   ASSERT_NE(dialog, nullptr);

@@ -1,0 +1,171 @@
+// CDialog: modal runs with the framework's own loop (PreTranslateMessage,
+// the test responder), modeless dialogs, and dialog data exchange.
+#include "platform/mfc/mfc.h"
+
+namespace {
+
+INT_PTR CALLBACK AfxDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return FALSE;
+  auto* dialog = reinterpret_cast<CDialog*>(lParam);
+  if (!dialog) return TRUE;
+  dialog->SubclassWindow(window);
+  return dialog->OnInitDialog();
+}
+
+LPCSTR TemplateName(const CDialog& d) {
+  return d.m_lpszTemplateName ? d.m_lpszTemplateName : MAKEINTRESOURCEA(d.m_nIDHelp);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  ON_COMMAND(IDOK, OnOK)
+  ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
+  for (HWND h = msg->hwnd; h; h = ::GetParent(h)) {
+    if (CWnd* w = FromHandlePermanent(h))
+      if (w->PreTranslateMessage(msg)) return TRUE;
+    if (h == stop || !(::GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return FALSE;
+}
+
+INT_PTR CDialog::DoModal() {
+  HINSTANCE instance = AfxGetResourceHandle();
+  const DialogTemplate* t = FindDialogTemplate(instance, TemplateName(*this));
+  if (!t) return -1;
+  CWnd* main = AfxGetMainWnd();
+  HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : (main && main != this ? main->m_hWnd : nullptr);
+  HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : nullptr;
+  bool reenable = owner && ::IsWindowEnabled(owner);
+  HWND dialog = ::CreateDialogIndirectParamA(instance, t, owner, AfxDlgProc, reinterpret_cast<LPARAM>(this));
+  if (!dialog) return -1;
+  INT_PTR result = -1;
+  if (!::GetDialogResult(dialog, &result)) {
+    if (reenable) ::EnableWindow(owner, FALSE);
+    ::ShowWindow(dialog, SW_SHOWNORMAL);
+    ModalContext context;
+    context.window = dialog;
+    context.kind = ModalKind::kDialog;
+    context.templateId = t->id;
+    context.templateName = t->name;
+    context.caption = t->caption;
+    if (!InvokeModalResponder(context) && ::IsWindow(dialog) && !::GetDialogResult(dialog, nullptr)) {
+      ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      if (!::GetDialogResult(dialog, nullptr)) ::EndDialog(dialog, IDCANCEL);
+    }
+    MSG msg;
+    while (::IsWindow(dialog) && !::GetDialogResult(dialog, nullptr)) {
+      if (!::GetMessageA(&msg, nullptr, 0, 0)) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      if (!WalkPreTranslateTree(dialog, &msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+      }
+    }
+    ::GetDialogResult(dialog, &result);
+    if (reenable && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+  }
+  ::DestroyWindow(dialog);
+  if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
+  return result;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+  m_nIDHelp = templateId;
+  m_pParentWnd = parent;
+  HWND dialog = ::CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(templateId),
+                                     parent ? parent->m_hWnd : nullptr, AfxDlgProc, reinterpret_cast<LPARAM>(this));
+  return dialog != nullptr;
+}
+
+void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+  CDataExchange dx(this, saveAndValidate);
+  DoDataExchange(&dx);
+  return TRUE;
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  bool input = (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) ||
+               (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST);
+  return input && ::IsDialogMessageA(m_hWnd, msg);
+}
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+  if (!control.m_hWnd) control.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd);
+}
+
+void DDX_Text(CDataExchange* dx, int id, CString& value) {
+  if (dx->m_bSaveAndValidate) dx->m_pDlgWnd->GetDlgItemText(id, value);
+  else dx->m_pDlgWnd->SetDlgItemText(id, value);
+}
+
+void DDX_Text(CDataExchange* dx, int id, int& value) {
+  if (dx->m_bSaveAndValidate) value = static_cast<int>(dx->m_pDlgWnd->GetDlgItemInt(id, nullptr, TRUE));
+  else dx->m_pDlgWnd->SetDlgItemInt(id, static_cast<UINT>(value), TRUE);
+}
+
+void DDX_Text(CDataExchange* dx, int id, UINT& value) {
+  if (dx->m_bSaveAndValidate) value = dx->m_pDlgWnd->GetDlgItemInt(id, nullptr, FALSE);
+  else dx->m_pDlgWnd->SetDlgItemInt(id, value, FALSE);
+}
+
+void DDX_Check(CDataExchange* dx, int id, int& value) {
+  HWND control = dx->PrepareCtrl(id);
+  if (dx->m_bSaveAndValidate) value = static_cast<int>(::SendMessageA(control, BM_GETCHECK, 0, 0));
+  else ::SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+}
+
+void DDX_Radio(CDataExchange* dx, int firstId, int& value) {
+  HWND control = dx->PrepareCtrl(firstId);
+  if (dx->m_bSaveAndValidate) value = -1;
+  int index = 0;
+  for (HWND h = control; h; h = ::GetWindow(h, GW_HWNDNEXT), ++index) {
+    if (h != control && (::GetWindowLongPtrA(h, GWL_STYLE) & WS_GROUP)) break;
+    if (!(::SendMessageA(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
+    if (dx->m_bSaveAndValidate) {
+      if (::SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
+    } else {
+      ::SendMessageA(h, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  }
+}
+
+void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
+  HWND control = dx->PrepareCtrl(id);
+  if (dx->m_bSaveAndValidate) index = static_cast<int>(::SendMessageA(control, CB_GETCURSEL, 0, 0));
+  else ::SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DDX_CBString(CDataExchange* dx, int id, CString& value) {
+  HWND control = dx->PrepareCtrl(id);
+  if (dx->m_bSaveAndValidate) {
+    CWnd::FromHandle(control)->GetWindowText(value);
+  } else if (::SendMessageA(control, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) == CB_ERR) {
+    ::SetWindowTextA(control, value);
+  }
+}
+
+void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
+  HWND control = dx->PrepareCtrl(id);
+  if (dx->m_bSaveAndValidate) index = static_cast<int>(::SendMessageA(control, LB_GETCURSEL, 0, 0));
+  else ::SendMessageA(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}

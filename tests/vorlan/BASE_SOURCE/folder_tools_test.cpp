@@ -1,0 +1,84 @@
+// Text files as lines, folder listings, matching copies and the
+// current-folder switch.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/kernel/kernel.h"
+#include "tests/support/test_support.h"
+#include "vorlan/BASE_SOURCE/common_utils.h"
+#include "vorlan/BASE_SOURCE/mystring_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FolderToolsTest, TextFileLines) {
+  std::string file = vorlan_test::MakeTempDir("lines") + "/liste.txt";
+  vorlan_test::WriteFile(file, "  erste Zeile \r\nZweite *Muster*\r\n\r\n  letzte  \n");
+  TTextFileLines lines(file.c_str());
+  ASSERT_EQ(lines.Lines().GetCount(), 4);
+  EXPECT_EQ(lines.Lines()[0], "erste Zeile");
+  EXPECT_EQ(lines.Lines()[2], "");
+  EXPECT_EQ(lines.Lines()[3], "letzte");
+  int start = -1, length = -1;
+  EXPECT_EQ(lines.FindMatching("*muster*", start, length), 1);
+  EXPECT_EQ(lines.FindMatching("", start, length), -1);
+  EXPECT_EQ(lines.FindMatching("fehlt", start, length), -1);
+  lines.Lines()[0] = "neu";
+  ASSERT_TRUE(lines.Save());
+  EXPECT_EQ(vorlan_test::ReadFile(file), "neu\r\nZweite *Muster*\r\n\r\nletzte");
+  TTextFileLines missing((file + ".fehlt").c_str());
+  EXPECT_FALSE(missing.Load());
+  EXPECT_EQ(missing.Lines().GetCount(), 0);
+}
+
+TEST(FolderToolsTest, ListingsAndMatchingCopies) {
+  std::string root = vorlan_test::MakeTempDir("listing");
+  fs::create_directories(root + "/src/Unter/tief");
+  fs::create_directories(root + "/src/.versteckt");
+  vorlan_test::WriteFile(root + "/src/a.prn", "A");
+  vorlan_test::WriteFile(root + "/src/b.PRN", "B");
+  vorlan_test::WriteFile(root + "/src/c.txt", "C");
+  vorlan_test::WriteFile(root + "/src/Unter/d.prn", "D");
+  TUSStrings folders;
+  EXPECT_TRUE(ListFolderEntries(root + "/src", folders, true, true));
+  ASSERT_EQ(folders.GetCount(), 2) << folders[0] << " " << folders[1] << " " << folders[2];
+  EXPECT_EQ(folders[0], "UNTER");
+  EXPECT_EQ(folders[1], "UNTER/TIEF");
+
+  TUSStrings masks;
+  masks.Add("*.prn");
+  TCopyMatchingFilesRecord copy{root + "/src/", root + "/out/layouts", &masks};
+  EXPECT_TRUE(CopyMatchingFiles(copy));
+  EXPECT_EQ(vorlan_test::ReadFile(root + "/out/layouts/a.prn"), "A");
+  EXPECT_EQ(vorlan_test::ReadFile(root + "/out/layouts/b.PRN"), "B");
+  EXPECT_FALSE(fs::exists(root + "/out/layouts/c.txt"));
+  EXPECT_FALSE(fs::exists(root + "/out/layouts/d.prn"));  // not recursive
+
+  TUSStrings found;
+  found.Add(root + "/src/a.prn");
+  TCollectFilesRecord collect{&found, false};
+  CollectMatchingFiles(root + "/src", masks, true, collect);
+  EXPECT_EQ(found.GetCount(), 3);  // a.prn already listed, b.PRN, Unter/d.prn
+}
+
+TEST(FolderToolsTest, CurrentFolderSwitch) {
+  char before[PATH_MAX];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  std::string root = vorlan_test::MakeTempDir("switch");
+  {
+    TCurrentFolderSwitch change(nullptr, (root + "/").c_str());
+    char now[PATH_MAX];
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), fs::canonical(root).string());
+  }
+  char after[PATH_MAX];
+  ASSERT_NE(getcwd(after, sizeof after), nullptr);
+  EXPECT_STREQ(after, before);
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// common_utils: formatting into a growing buffer, fixed-point numbers with
+// the system's decimal character, thousands points, durations.
+#include <locale.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <algorithm>
+#include <string>
+
+#include "vorlan/BASE_SOURCE/common_utils.h"
+#include "vorlan/BASE_SOURCE/number_text.h"
+
+namespace {
+
+int ReadNumber(const char*& p) {
+  int value = 0;
+  while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+  return value;
+}
+
+// Walks the format once and steps over the arguments as vsprintf takes
+// them, summing the module's estimate of each conversion.
+int Estimate(const char* format, va_list arguments) {
+  int total = 0;
+  const char* p = format;
+  while (*p) {
+    if (*p != '%') {
+      ++total;
+      ++p;
+      continue;
+    }
+    ++p;
+    if (*p == '\0') break;
+    if (*p == '%') {
+      ++total;
+      ++p;
+      continue;
+    }
+    int extra = 0;
+    while (*p == '-' || *p == '+' || *p == '0' || *p == ' ' || *p == '#') {
+      if (*p == '#') extra += 2;
+      ++p;
+    }
+    int width = 0;
+    if (*p == '*') {
+      width = va_arg(arguments, int);
+      if (width < 0) width = -width;
+      ++p;
+    } else {
+      width = ReadNumber(p);
+    }
+    int precision = -1;
+    if (*p == '.') {
+      ++p;
+      if (*p == '*') {
+        precision = va_arg(arguments, int);
+        ++p;
+      } else {
+        precision = ReadNumber(p);
+      }
+    }
+    enum class Size { kNone, kShort, kLong, kLongLong, kLongDouble, kSizeT } size = Size::kNone;
+    if (strncmp(p, "I64", 3) == 0) {
+      size = Size::kLongLong;
+      p += 3;
+    } else if (p[0] == 'l' && p[1] == 'l') {
+      size = Size::kLongLong;
+      p += 2;
+    } else if (p[0] == 'h' && p[1] == 'h') {
+      size = Size::kShort;
+      p += 2;
+    } else if (*p == 'h') {
+      size = Size::kShort;
+      ++p;
+    } else if (*p == 'l') {
+      size = Size::kLong;
+      ++p;
+    } else if (*p == 'L') {
+      size = Size::kLongDouble;
+      ++p;
+    } else if (*p == 'z' || *p == 'j' || *p == 't') {
+      size = Size::kSizeT;
+      ++p;
+    } else if (*p == 'F' || *p == 'N') {
+      ++p;
+    }
+    const char conversion = *p;
+    if (conversion == '\0') break;
+    ++p;
+    const int sum = std::max(width, 0) + std::max(precision, 0);
+    int estimate = 0;
+    switch (conversion) {
+      case 'c':
+      case 'C':
+        va_arg(arguments, int);
+        estimate = 2;
+        break;
+      case 's':
+      case 'S': {
+        const bool wide = conversion == 'S' ? size != Size::kShort : size == Size::kLong;
+        int length;
+        if (wide) {
+          const wchar_t* text = va_arg(arguments, const wchar_t*);
+          length = text ? std::max(1, static_cast<int>(wcslen(text))) : 6;
+        } else {
+          const char* text = va_arg(arguments, const char*);
+          length = text ? std::max(1, static_cast<int>(strlen(text))) : 6;
+        }
+        if (precision >= 0) length = std::min(length, precision);
+        estimate = std::max(length, width);
+        break;
+      }
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'p':
+        if (conversion == 'p' || size == Size::kLongLong || size == Size::kSizeT ||
+            size == Size::kLong)
+          va_arg(arguments, long long);
+        else
+          va_arg(arguments, int);
+        estimate = std::max(32, sum);
+        break;
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        if (size == Size::kLongDouble)
+          va_arg(arguments, long double);
+        else
+          va_arg(arguments, double);
+        estimate = std::max(128, sum);
+        break;
+      case 'f':
+      case 'F':
+        if (size == Size::kLongDouble)
+          va_arg(arguments, long double);
+        else
+          va_arg(arguments, double);
+        estimate = std::max(128, std::max(precision, 0) + 312);
+        break;
+      case 'n':
+        va_arg(arguments, void*);
+        break;
+      default:
+        break;
+    }
+    total += estimate + extra;
+  }
+  return total;
+}
+
+char g_decimal_char[2] = "";
+
+char DecimalChar() {
+  if (g_decimal_char[0] == '\0') {
+    char value[8] = "";
+    GetProfileStringA("intl", "sDecimal", ",", value, sizeof value);
+    g_decimal_char[0] = value[0] ? value[0] : ',';
+  }
+  return g_decimal_char[0];
+}
+
+}  // namespace
+
+int FormatLengthEstimateV(const char* format, va_list arguments) {
+  if (!format) return 0;
+  va_list copy;
+  va_copy(copy, arguments);
+  int estimate = Estimate(format, copy);
+  va_end(copy);
+  return estimate;
+}
+
+int FormatLengthEstimate(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  int estimate = FormatLengthEstimateV(format, arguments);
+  va_end(arguments);
+  return estimate;
+}
+
+char* FormatToBuffer(char*& buffer, const char* format, ...) {
+  if (!format) format = "";
+  va_list arguments;
+  va_start(arguments, format);
+  size_t needed = static_cast<size_t>(FormatLengthEstimateV(format, arguments));
+  // The estimate can fall short (a huge "%e" width, say): the exact length
+  // decides, so the text is never cut and never overruns.
+  va_list copy;
+  va_copy(copy, arguments);
+  int exact = vorlan_number::FormatInCLocaleV(nullptr, 0, format, copy);
+  va_end(copy);
+  if (exact > 0) needed = std::max(needed, static_cast<size_t>(exact));
+  if (buffer && strlen(buffer) >= needed + 1) {
+    buffer[needed + 1] = '\0';
+  } else {
+    delete[] buffer;
+    buffer = new char[needed + 2];
+    buffer[needed + 1] = '\0';
+  }
+  vorlan_number::FormatInCLocaleV(buffer, needed + 1, format, arguments);
+  va_end(arguments);
+  return buffer;
+}
+
+char* FormatNumber(char* out, size_t outSize, long double value, int decimals, bool localeDecimal) {
+  if (!out || outSize == 0) return nullptr;
+  out[0] = '\0';
+  if (!isfinite(value) || decimals < 0) return nullptr;
+  char format[32];
+  snprintf(format, sizeof format, "%s.%dLf", "%", decimals);
+  int length = vorlan_number::FormatInCLocale(out, outSize, format, value);
+  if (length < 0 || static_cast<size_t>(length) >= outSize) {
+    out[0] = '\0';
+    return nullptr;
+  }
+  if (localeDecimal) {
+    const char decimal = DecimalChar();
+    for (char* c = out; *c; ++c)
+      if (*c == '.') *c = decimal;
+  }
+  return out;
+}
+
+void GroupThousands(char*& text) {
+  std::string input = text ? text : "";
+  size_t first = input.find_first_not_of(' ');
+  if (first == std::string::npos) return;
+  size_t last = input.find_last_not_of(' ');
+  const std::string trimmed = input.substr(first, last - first + 1);
+  std::string work = trimmed;
+  const bool negative = work[0] == '-';
+  if (negative) work.erase(std::remove(work.begin(), work.end(), '-'), work.end());
+  std::string integerPart = work;
+  std::string decimalPart;
+  size_t comma = work.find(',');
+  if (comma != std::string::npos) {
+    integerPart = work.substr(0, comma);
+    decimalPart = work.substr(comma + 1);
+  }
+  const size_t r = integerPart.size() % 3;
+  const size_t g = integerPart.size() / 3;
+  std::string result = integerPart.substr(0, r);
+  for (size_t i = 0; i < g; ++i) {
+    if (!result.empty()) result += '.';
+    result += integerPart.substr(r + 3 * i, 3);
+  }
+  if (!decimalPart.empty()) result += "," + decimalPart;
+  if (negative) result = "-" + result;
+  std::string trimmedWithoutPoints = trimmed;
+  trimmedWithoutPoints.erase(
+      std::remove(trimmedWithoutPoints.begin(), trimmedWithoutPoints.end(), '.'),
+      trimmedWithoutPoints.end());
+  std::string resultWithoutPoints = result;
+  resultWithoutPoints.erase(
+      std::remove(resultWithoutPoints.begin(), resultWithoutPoints.end(), '.'),
+      resultWithoutPoints.end());
+  const std::string& outcome =
+      resultWithoutPoints != trimmedWithoutPoints ? trimmedWithoutPoints : result;
+  char* replacement = new char[outcome.size() + 1];
+  memcpy(replacement, outcome.c_str(), outcome.size() + 1);
+  delete[] text;
+  text = replacement;
+}
+
+char* FormatDuration(int seconds, char* buffer, size_t bufferSize, const char* label) {
+  if (!buffer || bufferSize == 0) return buffer;
+  snprintf(buffer, bufferSize, "%s %d:%.2d:%.2d", label ? label : "", seconds / 3600,
+           (seconds / 60) % 60, seconds % 60);
+  return buffer;
+}
