@@ -14,16 +14,6 @@
 #include "platform/mfc/mfc_gdi.h"
 
 #define afx_msg
-#define WM_CTLCOLOR 0x0019
-#define CTLCOLOR_MSGBOX 0
-#define CTLCOLOR_EDIT 1
-#define CTLCOLOR_LISTBOX 2
-#define CTLCOLOR_BTN 3
-#define CTLCOLOR_DLG 4
-#define CTLCOLOR_SCROLLBAR 5
-#define CTLCOLOR_STATIC 6
-#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(-1))
-#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
 #ifndef ASSERT
 #define ASSERT(x) ((void)0)
 #endif

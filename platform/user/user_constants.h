@@ -71,7 +71,9 @@
 #define WM_CTLCOLORDLG 0x0136
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
-// The kinds of the WM_CTLCOLOR* messages (as one WM_CTLCOLOR handler sees them).
+// The kinds of the WM_CTLCOLOR* messages, as one handler of the old
+// WM_CTLCOLOR message sees them.
+#define WM_CTLCOLOR 0x0019
 #define CTLCOLOR_MSGBOX 0
 #define CTLCOLOR_EDIT 1
 #define CTLCOLOR_LISTBOX 2
