@@ -76,10 +76,7 @@ void CWinApp::SetNames(const char* argv0) {
 int CWinApp::Run() {
   MSG msg;
   while (::GetMessageA(&msg, nullptr, 0, 0)) {
-    if (!PreTranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
+    CWnd::PumpTranslateAndDispatch(&msg, [this](MSG* m) { return PreTranslateMessage(m); });
   }
   int code = ExitInstance();
   return code ? code : static_cast<int>(msg.wParam);
@@ -135,6 +132,15 @@ int AfxWinMain(int argc, char** argv) {
 }
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT) {
+  // Without an icon: the exclamation mark for OK boxes, the question mark
+  // for yes/no boxes, as the framework does.
+  if ((type & MB_ICONMASK) == 0) {
+    switch (type & MB_TYPEMASK) {
+      case MB_OK: case MB_OKCANCEL: type |= MB_ICONEXCLAMATION; break;
+      case MB_YESNO: case MB_YESNOCANCEL: type |= MB_ICONQUESTION; break;
+      default: break;
+    }
+  }
   CWnd* main = AfxGetMainWnd();
   return ::MessageBoxA(main ? main->m_hWnd : nullptr, text, AfxGetAppName(), type);
 }

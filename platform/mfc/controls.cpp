@@ -165,3 +165,14 @@ void CToolTipCtrl::GetText(CString& text, CWnd* window, UINT_PTR toolId) const {
   ::SendMessageA(m_hWnd, TTM_GETTEXTA, sizeof buffer, reinterpret_cast<LPARAM>(&info));
   text = buffer;
 }
+
+// A position is the item's index + 1, so that null is the end.
+POSITION CListCtrl::GetFirstSelectedItemPosition() const {
+  return reinterpret_cast<POSITION>(static_cast<intptr_t>(GetNextItem(-1, LVNI_SELECTED) + 1));
+}
+
+int CListCtrl::GetNextSelectedItem(POSITION& position) const {
+  int current = static_cast<int>(reinterpret_cast<intptr_t>(position)) - 1;
+  position = reinterpret_cast<POSITION>(static_cast<intptr_t>(GetNextItem(current, LVNI_SELECTED) + 1));
+  return current;
+}

@@ -1,5 +1,6 @@
 // CDialog: modal runs with the framework's own loop (PreTranslateMessage,
-// the test responder), modeless dialogs, and dialog data exchange.
+// the test responder) and modeless dialogs.
+#include "platform/mfc/data_exchange.h"
 #include "platform/mfc/mfc.h"
 
 namespace {
@@ -62,10 +63,7 @@ INT_PTR CDialog::DoModal() {
         ::PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
-      if (!WalkPreTranslateTree(dialog, &msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-      }
+      PumpTranslateAndDispatch(&msg, [dialog](MSG* m) { return WalkPreTranslateTree(dialog, m); });
     }
     ::GetDialogResult(dialog, &result);
     if (reenable && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
@@ -87,7 +85,11 @@ void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
   CDataExchange dx(this, saveAndValidate);
-  DoDataExchange(&dx);
+  try {
+    DoDataExchange(&dx);
+  } catch (const AfxDataExchangeFailure&) {
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -109,63 +111,3 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
   return input && ::IsDialogMessageA(m_hWnd, msg);
 }
 
-void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
-  if (!control.m_hWnd) control.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd);
-}
-
-void DDX_Text(CDataExchange* dx, int id, CString& value) {
-  if (dx->m_bSaveAndValidate) dx->m_pDlgWnd->GetDlgItemText(id, value);
-  else dx->m_pDlgWnd->SetDlgItemText(id, value);
-}
-
-void DDX_Text(CDataExchange* dx, int id, int& value) {
-  if (dx->m_bSaveAndValidate) value = static_cast<int>(dx->m_pDlgWnd->GetDlgItemInt(id, nullptr, TRUE));
-  else dx->m_pDlgWnd->SetDlgItemInt(id, static_cast<UINT>(value), TRUE);
-}
-
-void DDX_Text(CDataExchange* dx, int id, UINT& value) {
-  if (dx->m_bSaveAndValidate) value = dx->m_pDlgWnd->GetDlgItemInt(id, nullptr, FALSE);
-  else dx->m_pDlgWnd->SetDlgItemInt(id, value, FALSE);
-}
-
-void DDX_Check(CDataExchange* dx, int id, int& value) {
-  HWND control = dx->PrepareCtrl(id);
-  if (dx->m_bSaveAndValidate) value = static_cast<int>(::SendMessageA(control, BM_GETCHECK, 0, 0));
-  else ::SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
-}
-
-void DDX_Radio(CDataExchange* dx, int firstId, int& value) {
-  HWND control = dx->PrepareCtrl(firstId);
-  if (dx->m_bSaveAndValidate) value = -1;
-  int index = 0;
-  for (HWND h = control; h; h = ::GetWindow(h, GW_HWNDNEXT), ++index) {
-    if (h != control && (::GetWindowLongPtrA(h, GWL_STYLE) & WS_GROUP)) break;
-    if (!(::SendMessageA(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
-    if (dx->m_bSaveAndValidate) {
-      if (::SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
-    } else {
-      ::SendMessageA(h, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
-  }
-}
-
-void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
-  HWND control = dx->PrepareCtrl(id);
-  if (dx->m_bSaveAndValidate) index = static_cast<int>(::SendMessageA(control, CB_GETCURSEL, 0, 0));
-  else ::SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
-void DDX_CBString(CDataExchange* dx, int id, CString& value) {
-  HWND control = dx->PrepareCtrl(id);
-  if (dx->m_bSaveAndValidate) {
-    CWnd::FromHandle(control)->GetWindowText(value);
-  } else if (::SendMessageA(control, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) == CB_ERR) {
-    ::SetWindowTextA(control, value);
-  }
-}
-
-void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
-  HWND control = dx->PrepareCtrl(id);
-  if (dx->m_bSaveAndValidate) index = static_cast<int>(::SendMessageA(control, LB_GETCURSEL, 0, 0));
-  else ::SendMessageA(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}

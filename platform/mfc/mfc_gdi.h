@@ -8,6 +8,11 @@
 
 class CWnd;
 
+// An opaque position in a list (GetFirstSelectedItemPosition ...); null is
+// the end.
+struct __POSITION {};
+typedef __POSITION* POSITION;
+
 class CPoint : public POINT {
  public:
   CPoint() : POINT{0, 0} {}

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <type_traits>
 
 #include "platform/kernel/win_types.h"
 
@@ -78,9 +79,18 @@ class CString {
   CString SpanExcluding(LPCTSTR set) const;
 
   // printf formatting, without the locale's separators (LC_NUMERIC is "C").
-  void Format(LPCTSTR format, ...);
+  // A CString argument may be given for %s: it is passed as its text.
+  template <class... Args>
+  void Format(LPCTSTR format, const Args&... args) {
+    FormatList(format, Pass(args)...);
+  }
+  template <class... Args>
+  void AppendFormat(LPCTSTR format, const Args&... args) {
+    CString more;
+    more.FormatList(format, Pass(args)...);
+    *this += more;
+  }
   void FormatV(LPCTSTR format, va_list args);
-  void AppendFormat(LPCTSTR format, ...);
   // The string resource `id` of the program; FALSE when there is none.
   BOOL LoadString(UINT id);
 
@@ -91,5 +101,18 @@ class CString {
   void ReleaseBuffer(int newLength = -1);
 
  private:
+  void FormatList(LPCTSTR format, ...);
+  // CString arguments travel through "..." as their text.
+  template <class T>
+  static auto Pass(const T& value) {
+    if constexpr (std::is_same_v<T, CString>) {
+      return value.GetString();
+    } else if constexpr (std::is_array_v<T>) {
+      return static_cast<const std::remove_extent_t<T>*>(value);
+    } else {
+      return value;
+    }
+  }
+
   std::string s_;
 };

@@ -11,19 +11,11 @@
 // All on the GUI thread.
 #pragma once
 
+#include <functional>
+
 #include "platform/mfc/mfc_gdi.h"
 
 #define afx_msg
-#define WM_CTLCOLOR 0x0019
-#define CTLCOLOR_MSGBOX 0
-#define CTLCOLOR_EDIT 1
-#define CTLCOLOR_LISTBOX 2
-#define CTLCOLOR_BTN 3
-#define CTLCOLOR_DLG 4
-#define CTLCOLOR_SCROLLBAR 5
-#define CTLCOLOR_STATIC 6
-#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(-1))
-#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
 #ifndef ASSERT
 #define ASSERT(x) ((void)0)
 #endif
@@ -192,6 +184,9 @@ class CWnd : public CCmdTarget {
   // Offers `msg` to PreTranslateMessage of its window and the window's
   // parents up to `stop` (or the top-level window); TRUE when one took it.
   static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
+  // One message of a framework loop: `preTranslate`, then translated and
+  // dispatched unless it took the message. TRUE when it did.
+  static BOOL PumpTranslateAndDispatch(MSG* msg, const std::function<BOOL(MSG*)>& preTranslate);
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
@@ -305,14 +300,23 @@ class CWnd : public CCmdTarget {
 // The procedure of windows that belong to a CWnd.
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Dialog data exchange: each DDX_* moves one value between a control and a
+// member, into the control while !m_bSaveAndValidate, out of it
+// otherwise. A value that does not convert is reported in a message box;
+// Fail then ends the exchange (UpdateData returns FALSE, the control gets
+// the focus, nothing after it is exchanged).
 class CDataExchange {
  public:
   CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
   BOOL m_bSaveAndValidate;  // TRUE: controls to members
   CWnd* m_pDlgWnd;
-  HWND PrepareCtrl(int id) { return ::GetDlgItem(m_pDlgWnd->m_hWnd, id); }
+  // The dialog's control `id` (null when there is none), remembered for Fail.
+  HWND PrepareCtrl(int id) { return last_ = ::GetDlgItem(m_pDlgWnd->m_hWnd, id); }
   HWND PrepareEditCtrl(int id) { return PrepareCtrl(id); }
-  void Fail() {}
+  [[noreturn]] void Fail();
+
+ private:
+  HWND last_ = nullptr;
 };
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
@@ -479,6 +483,10 @@ class CListCtrl : public CWnd {
   int GetCountPerPage() const { return Call(LVM_GETCOUNTPERPAGE); }
   int GetSelectionMark() const { return Call(LVM_GETSELECTIONMARK); }
   BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data) { return Call(LVM_SORTITEMS, data, reinterpret_cast<LPARAM>(compare)); }
+  // The selected items: the position of the first (null when none), then
+  // each item's index in turn, the position moving on (null after the last).
+  POSITION GetFirstSelectedItemPosition() const;
+  int GetNextSelectedItem(POSITION& position) const;
 
  private:
   int Call(UINT m, WPARAM w = 0, LPARAM l = 0) const { return static_cast<int>(::SendMessageA(m_hWnd, m, w, l)); }

@@ -188,20 +188,11 @@ void CString::FormatV(LPCTSTR format, va_list args) {
   s_.assign(buffer.data(), static_cast<size_t>(n));
 }
 
-void CString::Format(LPCTSTR format, ...) {
+void CString::FormatList(LPCTSTR format, ...) {
   va_list args;
   va_start(args, format);
   FormatV(format, args);
   va_end(args);
-}
-
-void CString::AppendFormat(LPCTSTR format, ...) {
-  CString more;
-  va_list args;
-  va_start(args, format);
-  more.FormatV(format, args);
-  va_end(args);
-  s_ += more.s_;
 }
 
 BOOL CString::LoadString(UINT id) {

@@ -17,6 +17,38 @@ struct CurrentMessage {
 
 thread_local CurrentMessage t_current{};
 thread_local UINT t_ctlColorType = 0;
+thread_local bool t_pumpTranslated = false;  // the framework's loop offered the message
+thread_local int t_walking = 0;
+
+bool IsInputMessage(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSEHOVER ||
+         message == WM_MOUSELEAVE;
+}
+
+// Input that reached a child window without the framework's loop (the
+// window layer's own loops, a test's ProcessPendingMessages) is offered to
+// PreTranslateMessage of the child and its parents here; the top-level
+// window is left out, since those loops give the message to
+// IsDialogMessageA themselves. TRUE when one of them took it.
+bool PreTranslateUnpumped(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (t_pumpTranslated || t_walking || !IsInputMessage(message) || ::InSendMessage()) return false;
+  MSG msg{};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = static_cast<DWORD>(::GetMessageTime());
+  DWORD pos = ::GetMessagePos();
+  msg.pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+  ++t_walking;
+  bool taken = false;
+  for (HWND h = window; h && (::GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) && !taken; h = ::GetParent(h)) {
+    if (CWnd* w = CWnd::FromHandlePermanent(h)) taken = w->PreTranslateMessage(&msg);
+  }
+  --t_walking;
+  return taken;
+}
 
 std::mutex& MapMutex() {
   static std::mutex m;
@@ -83,9 +115,13 @@ BOOL CCmdTarget::DispatchFromMap(UINT message, UINT code, UINT id, WPARAM wParam
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = CWnd::FromHandlePermanent(window);
   if (!wnd) return ::DefWindowProcA(window, message, wParam, lParam);
+  if (PreTranslateUnpumped(window, message, wParam, lParam)) return 0;
   CurrentMessage previous = t_current;
   t_current = {message, wParam, lParam};
+  bool pumped = t_pumpTranslated;
+  t_pumpTranslated = false;  // loops run by a handler offer their own messages
   LRESULT result = wnd->WindowProc(message, wParam, lParam);
+  t_pumpTranslated = pumped;
   t_current = previous;
   if (message == WM_NCDESTROY && CWnd::FromHandlePermanent(window) == wnd) {
     WNDPROC super = wnd->m_pfnSuper;
@@ -242,6 +278,18 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_pfnSuper) return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
   return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::PumpTranslateAndDispatch(MSG* msg, const std::function<BOOL(MSG*)>& preTranslate) {
+  bool pumped = t_pumpTranslated;
+  t_pumpTranslated = true;
+  BOOL taken = preTranslate(msg);
+  if (!taken) {
+    ::TranslateMessage(msg);
+    ::DispatchMessageA(msg);
+  }
+  t_pumpTranslated = pumped;
+  return taken;
 }
 
 LRESULT CWnd::Default() { return DefWindowProc(t_current.message, t_current.wParam, t_current.lParam); }

@@ -386,6 +386,9 @@ typedef struct tagTCITEMA {
 #define TTM_UPDATETIPTEXTA (WM_USER + 12)
 #define TTM_GETTOOLCOUNT (WM_USER + 13)
 #define TTM_SETMAXTIPWIDTH (WM_USER + 24)
+// A tool text that the tool's window gives on request.
+#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
+#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
 typedef struct tagTOOLINFOA {
   UINT cbSize;
   UINT uFlags;

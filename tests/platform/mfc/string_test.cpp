@@ -42,4 +42,37 @@ TEST(CString, FormatIgnoresTheLocale) {
   EXPECT_EQ(s.GetLength(), 3);
 }
 
+// A CString given for %s is formatted as its text, also into itself.
+TEST(CString, FormatTakesCStringArguments) {
+  CString name("K\xE4se");
+  CString s;
+  s.Format("%s|%5s|%d", name, CString("ab"), 7);
+  EXPECT_EQ(s, "K\xE4se|   ab|7");
+  s.Format("%s und %s", s, name);
+  EXPECT_EQ(s, "K\xE4se|   ab|7 und K\xE4se");
+  s.AppendFormat(" %.1f%%", 8.26);
+  EXPECT_EQ(s, "K\xE4se|   ab|7 und K\xE4se 8.3%");
+}
+
+TEST(CString, CaseAndPartsAtTheEdges) {
+  CString text("Gr\xF6\xDF" "e \xE4\xF6\xFC");
+  text.MakeUpper();
+  EXPECT_EQ(text, "GR\xD6\xDF" "E \xC4\xD6\xDC");  // \xDF has no capital
+  text.MakeLower();
+  EXPECT_EQ(text, "gr\xF6\xDF" "e \xE4\xF6\xFC");
+  EXPECT_EQ(text.Left(99), text);
+  EXPECT_EQ(text.Left(-1), "");
+  EXPECT_EQ(text.Right(3), "\xE4\xF6\xFC");
+  EXPECT_EQ(text.Mid(-2, 3), "gr\xF6");
+  EXPECT_EQ(text.Find('\xFC', 99), -1);
+  CString many("a--b--c");
+  EXPECT_EQ(many.Replace("--", "\xDF\xDF"), 2);
+  EXPECT_EQ(many, "a\xDF\xDF" "b\xDF\xDF" "c");
+  EXPECT_EQ(many.Replace("", "x"), 0);
+  CString zeros("0007000");
+  zeros.TrimLeft('0');
+  zeros.TrimRight('0');
+  EXPECT_EQ(zeros, "7");
+}
+
 }  // namespace
