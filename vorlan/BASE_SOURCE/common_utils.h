@@ -272,8 +272,8 @@ void ReplaceSubString(const std::string& text, std::string& out, const std::stri
 bool MatchWildcard(const char* pattern, const char* text, bool caseSensitive, bool anchored,
                    int& start, int& length, int from);
 
-// The value in fixed point with `decimals` digits (the run-time library's
-// rounding), with `localeDecimal` the point replaced by the decimal
+// The value in fixed point with `decimals` digits (an exact half rounds
+// away from zero, as the rest of the system rounds), with `localeDecimal` the point replaced by the decimal
 // character of WIN.INI [intl] sDecimal (default ","; read once). Infinite
 // and not-a-number values, a negative decimal count and a text that would
 // not fit into `outSize` bytes are refused: `out` is then "" and the result
