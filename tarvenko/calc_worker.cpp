@@ -98,7 +98,8 @@ void CEinkommensteuerDlg::OnBerechnen() {
   m_run_form = form;
   g_running.store(true);
   g_cancel.store(false);
-  m_worker = AfxBeginThread(CalcTableThreadProc, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  m_worker =
+      AfxBeginThread(CalcTableThreadProc, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   if (!m_worker) {
     g_running.store(false);
     OnTableEnd(0, 0);
@@ -143,7 +144,8 @@ LRESULT CEinkommensteuerDlg::OnTableRows(WPARAM, LPARAM batch_parameter) {
   const auto* batch = reinterpret_cast<const TableRowBatch*>(batch_parameter);
   for (const auto& cells : batch->rows) {
     const int item = m_list.InsertItem(m_list.GetItemCount(), "");
-    for (int column = 1; column <= 4; ++column) m_list.SetItemText(item, column, cells[column - 1].c_str());
+    for (int column = 1; column <= 4; ++column)
+      m_list.SetItemText(item, column, cells[column - 1].c_str());
   }
   m_progress.SetPos(batch->progress);
   return 0;

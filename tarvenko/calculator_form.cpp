@@ -62,7 +62,8 @@ FormProblem CheckTableForm(const CalculatorForm& form) {
   }
   // A step that no longer changes the wage would never reach the end.
   double step = interval.value < kSmallestInterval ? kSmallestInterval : interval.value;
-  if (start.value <= end.value && (start.value + step == start.value || end.value + step == end.value)) {
+  if (start.value <= end.value &&
+      (start.value + step == start.value || end.value + step == end.value)) {
     return FormProblem::kAmount;
   }
   return FormProblem::kNone;
@@ -132,7 +133,9 @@ bool ComputeSeverance(const CalculatorForm& form, const CalendarDate& today,
 
   const double severance = severance_read.value;
   const double years = std::trunc(years_read.value);
-  const int whole_years = years > 1e9 ? 1000000000 : years < -1e9 ? -1000000000 : static_cast<int>(years);
+  const int whole_years = years > 1e9    ? 1000000000
+                          : years < -1e9 ? -1000000000
+                                         : static_cast<int>(years);
   const double taxable = TaxableSeverance(severance, whole_years, age);
   const double rate = ChurchRateOfIndex(form.church_index);
 

@@ -10,17 +10,17 @@
 
 // The controls' contents. An index of -1 means no selection.
 struct CalculatorForm {
-  std::string start_text;     // 1002 "Bruttolohn Startwert in EUR:"
-  std::string end_text;       // 1014 "Bruttolohn Endwert in EUR:", also the severance
-  std::string interval_text;  // 1015 "Bruttolohn Intervall in EUR", also years of service
-  std::string birth_text;     // 1016 "Geburtsdatum (TT.MM.JJJJ):"
-  int year_index = -1;        // 1006: 0 = 2004 ... 3 = 2007
-  int period_index = -1;      // 1007: 0 yearly, 1 monthly, 2 weekly, 3 daily
-  int class_index = -1;       // 1011: 0 = I ... 5 = VI
-  int church_index = -1;      // 1010: 0 none, 1 = 8 %, 2 = 9 %
-  int social_index = -1;      // 1012: 0 "Ja", 1 "Nein"
-  std::string child_text;     // selected text of 1019, "" without selection
-  bool full_taxation = false; // 1013 checked ("Volle Besteuerung")
+  std::string start_text;      // 1002 "Bruttolohn Startwert in EUR:"
+  std::string end_text;        // 1014 "Bruttolohn Endwert in EUR:", also the severance
+  std::string interval_text;   // 1015 "Bruttolohn Intervall in EUR", also years of service
+  std::string birth_text;      // 1016 "Geburtsdatum (TT.MM.JJJJ):"
+  int year_index = -1;         // 1006: 0 = 2004 ... 3 = 2007
+  int period_index = -1;       // 1007: 0 yearly, 1 monthly, 2 weekly, 3 daily
+  int class_index = -1;        // 1011: 0 = I ... 5 = VI
+  int church_index = -1;       // 1010: 0 none, 1 = 8 %, 2 = 9 %
+  int social_index = -1;       // 1012: 0 "Ja", 1 "Nein"
+  std::string child_text;      // selected text of 1019, "" without selection
+  bool full_taxation = false;  // 1013 checked ("Volle Besteuerung")
 };
 
 // The tax year of the year index: index + 2004, and 2002 without a

@@ -328,23 +328,13 @@ void CEinkommensteuerDlg::ShowTableDatabaseMissing() {
   AfxMessageBox("Die Datei 'standard.dbd' kann nicht gefunden werden", MB_OK);
 }
 
-void CEinkommensteuerDlg::OnDrucken() {
-  // The table database comes with the database library; without it the
-  // table cannot be printed.
-  if (!TheVorlanLibrary().IsLoaded()) {
-    ShowTableDatabaseMissing();
-    return;
-  }
-  ShowTableDatabaseMissing();
-}
+// "Drucken" and "Exportieren" hand the table to the database library's
+// "Standard.dbd". This build binds the library without its record
+// interface, so, as when the library is missing or lacks an export, both
+// report that the table database cannot be found.
+void CEinkommensteuerDlg::OnDrucken() { ShowTableDatabaseMissing(); }
 
-void CEinkommensteuerDlg::OnExportieren() {
-  if (!TheVorlanLibrary().IsLoaded()) {
-    ShowTableDatabaseMissing();
-    return;
-  }
-  ShowTableDatabaseMissing();
-}
+void CEinkommensteuerDlg::OnExportieren() { ShowTableDatabaseMissing(); }
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 

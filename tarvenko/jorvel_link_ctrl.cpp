@@ -53,7 +53,8 @@ std::string BrowserOpenCommand() {
   char value[MAX_PATH * 2] = {};
   DWORD size = sizeof value - 1;
   DWORD type = 0;
-  LONG status = ::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  LONG status =
+      ::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   ::RegCloseKey(key);
   if (status != ERROR_SUCCESS) return {};
   value[sizeof value - 1] = '\0';
@@ -61,25 +62,25 @@ std::string BrowserOpenCommand() {
 }
 
 BEGIN_MESSAGE_MAP(CJorvelLinkCtrl, CWnd)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_KEYDOWN()
-  ON_WM_MOUSEMOVE()
-  ON_WM_KILLFOCUS()
-  ON_WM_SETCURSOR()
-  ON_WM_ERASEBKGND()
-  ON_WM_ENABLE()
-  ON_WM_SETFOCUS()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_MBUTTONDBLCLK()
-  ON_WM_MBUTTONDOWN()
-  ON_WM_MBUTTONUP()
-  ON_WM_RBUTTONDBLCLK()
-  ON_WM_RBUTTONDOWN()
-  ON_WM_RBUTTONUP()
-  ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
-  ON_MESSAGE(WM_MOUSEHOVER, OnMouseHover)
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_KEYDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_KILLFOCUS()
+ON_WM_SETCURSOR()
+ON_WM_ERASEBKGND()
+ON_WM_ENABLE()
+ON_WM_SETFOCUS()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MBUTTONDBLCLK()
+ON_WM_MBUTTONDOWN()
+ON_WM_MBUTTONUP()
+ON_WM_RBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+ON_MESSAGE(WM_MOUSEHOVER, OnMouseHover)
 END_MESSAGE_MAP()
 
 CJorvelLinkCtrl::CJorvelLinkCtrl()
@@ -189,7 +190,8 @@ void CJorvelLinkCtrl::OnPaint() {
   const int edge_x = ::GetSystemMetrics(SM_CXEDGE);
   const int edge_y = ::GetSystemMetrics(SM_CYEDGE);
   CSize extent = dc.GetTextExtent(m_text.c_str(), static_cast<int>(m_text.size()));
-  m_text_rect = CRect(edge_x, edge_y, edge_x + extent.cx + 2 * edge_x, edge_y + extent.cy + 2 * edge_y);
+  m_text_rect =
+      CRect(edge_x, edge_y, edge_x + extent.cx + 2 * edge_x, edge_y + extent.cy + 2 * edge_y);
   m_text_rect.InflateRect(edge_x / 2, edge_y / 2);
 
   CRect client;
@@ -228,7 +230,8 @@ bool CJorvelLinkCtrl::OpenTarget() {
   // A bare program name is looked for as Windows does: program folder,
   // current folder, then $PATH.
   char found[MAX_PATH] = {};
-  if (::SearchPathA(nullptr, program.c_str(), nullptr, MAX_PATH, found, nullptr) > 0) program = found;
+  if (::SearchPathA(nullptr, program.c_str(), nullptr, MAX_PATH, found, nullptr) > 0)
+    program = found;
   HINSTANCE result = ::ShellExecuteA(nullptr, "open", program.c_str(), OpenedAddress().c_str(),
                                      nullptr, SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(result) > 32;
@@ -283,8 +286,9 @@ void CJorvelLinkCtrl::StartDrag(bool right_button) {
   }
   DWORD effect = DROPEFFECT_NONE;
   if (right_button) {
-    effect = ::DoDragDropText(m_hWnd, CF_TEXT, "",
-                              DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK | DROPEFFECT_SCROLL);
+    effect =
+        ::DoDragDropText(m_hWnd, CF_TEXT, "",
+                         DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK | DROPEFFECT_SCROLL);
     Notify(kLinkNotifyEndRightDrag, static_cast<LONG>(effect));
   } else {
     std::string address = OpenedAddress().substr(0, kLargestDraggedAddress);

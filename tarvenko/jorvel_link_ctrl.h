@@ -9,13 +9,13 @@
 
 // Notification codes sent to the parent.
 enum : int {
-  kLinkNotifyBeforeOpen = -90,       // result preset 1; 0 cancels the opening
+  kLinkNotifyBeforeOpen = -90,  // result preset 1; 0 cancels the opening
   kLinkNotifyMouseEntered = -89,
   kLinkNotifyMouseHover = -88,
   kLinkNotifyMouseLeft = -87,
-  kLinkNotifyBeginDrag = -86,        // result preset 1; 0 cancels the drag
-  kLinkNotifyEndDrag = -85,          // result: the drop effect
-  kLinkNotifyBeginRightDrag = -84,   // result preset 1; 0 cancels the drag
+  kLinkNotifyBeginDrag = -86,       // result preset 1; 0 cancels the drag
+  kLinkNotifyEndDrag = -85,         // result: the drop effect
+  kLinkNotifyBeginRightDrag = -84,  // result preset 1; 0 cancels the drag
   kLinkNotifyEndRightDrag = -83,
   kLinkNotifyMiddleUp = -82,
   kLinkNotifyMiddleDoubleClick = -81,

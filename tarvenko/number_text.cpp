@@ -34,8 +34,8 @@ std::string FixedText(double value, int decimals) {
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   // 309 integer digits, sign, point and the decimals.
   char buffer[400];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, decimals + 1);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals + 1);
   if (error != std::errc()) return {};
   std::string_view longer(buffer, static_cast<size_t>(end - buffer));
   std::string text;
@@ -50,8 +50,8 @@ std::string FixedText(double value, int decimals) {
     IncrementMagnitude(digits);
     text = negative ? "-" + digits : digits;
   } else {
-    auto [end2, error2] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                        std::chars_format::fixed, decimals);
+    auto [end2, error2] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error2 != std::errc()) return {};
     text.assign(buffer, end2);
   }
@@ -129,7 +129,9 @@ EditNumber ReadEditNumber(std::string_view text, int decimals, bool remove_point
     number += c == ',' ? '.' : c;
   }
   size_t at = 0;
-  auto is_digit = [&](size_t i) { return i < number.size() && number[i] >= '0' && number[i] <= '9'; };
+  auto is_digit = [&](size_t i) {
+    return i < number.size() && number[i] >= '0' && number[i] <= '9';
+  };
   auto is_blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   while (at < number.size() && is_blank(number[at])) ++at;
   // One sign; from_chars takes no "+".
@@ -169,8 +171,8 @@ EditNumber ReadEditNumber(std::string_view text, int decimals, bool remove_point
     }
   }
   double value = 0;
-  auto [end, error] = std::from_chars(number.data() + begin, number.data() + at, value,
-                                      std::chars_format::general);
+  auto [end, error] =
+      std::from_chars(number.data() + begin, number.data() + at, value, std::chars_format::general);
   (void)end;
   if (error == std::errc::result_out_of_range) {
     // Underflow reads as zero; overflow is too large to show.

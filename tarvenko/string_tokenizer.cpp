@@ -22,7 +22,8 @@ c_StringTokenizer::c_StringTokenizer(const char* text, char separator, Trim trim
   size_t start = 0;
   while (true) {
     size_t at = rest.find(separator, start);
-    std::string_view part = rest.substr(start, at == std::string_view::npos ? rest.npos : at - start);
+    std::string_view part =
+        rest.substr(start, at == std::string_view::npos ? rest.npos : at - start);
     parts_.emplace_back(trimming ? TrimBlanks(part) : part);
     if (at == std::string_view::npos) break;
     start = at + 1;

@@ -62,7 +62,8 @@ void TSystemInfo::Refresh() {
   length = ::GetWindowsDirectoryA(path, MAX_PATH);
   if (length > 0 && length < MAX_PATH) {
     windows_folder = path;
-    while (!windows_folder.empty() && (windows_folder.back() == '/' || windows_folder.back() == '\\')) {
+    while (!windows_folder.empty() &&
+           (windows_folder.back() == '/' || windows_folder.back() == '\\')) {
       windows_folder.pop_back();
     }
     windows_folder += '/';

@@ -19,7 +19,8 @@ class ProgressScale {
   int PositionOf(double current) const {
     if (steps_ == 0) return 0;
     double position = std::floor((current - start_) / interval_);
-    if (steps_ > kLargestProgressRange) position = std::floor(position * kLargestProgressRange / steps_);
+    if (steps_ > kLargestProgressRange)
+      position = std::floor(position * kLargestProgressRange / steps_);
     if (!(position > 0)) return 0;
     return position > range_ ? range_ : static_cast<int>(position);
   }
@@ -33,7 +34,8 @@ class ProgressScale {
 
 }  // namespace
 
-int RunTableRows(const TableSettings& settings, TableRowSink& sink, const std::atomic<bool>& cancel) {
+int RunTableRows(const TableSettings& settings, TableRowSink& sink,
+                 const std::atomic<bool>& cancel) {
   ProgressScale progress(settings.start, settings.end, settings.interval);
   sink.BeginRows(progress.range());
   CInputParms record = settings.record;

@@ -25,4 +25,5 @@ inline constexpr int kLargestProgressRange = 65535;
 // Runs the table from settings.start to settings.end by settings.interval
 // (the wage accumulated, so rounding errors add up as in the program),
 // checking `cancel` before each row. Returns the number of rows made.
-int RunTableRows(const TableSettings& settings, TableRowSink& sink, const std::atomic<bool>& cancel);
+int RunTableRows(const TableSettings& settings, TableRowSink& sink,
+                 const std::atomic<bool>& cancel);

@@ -28,7 +28,8 @@ void CVorlanLibrary::LoadModule(const char* module_name) {
   m_module = LoadLibraryA(module_name);
   if (!m_module) return;
   EntryPointRequest requests[kEntryPointCount];
-  for (int i = 0; i < kEntryPointCount; ++i) requests[i] = {&m_entry_points[i], kEntryPointNames[i]};
+  for (int i = 0; i < kEntryPointCount; ++i)
+    requests[i] = {&m_entry_points[i], kEntryPointNames[i]};
   bool resolved = ResolveEntryPoints(m_module, kEntryPointCount, requests);
   m_loaded = resolved && AllResolved() ? 1 : 0;
 }
@@ -59,8 +60,8 @@ int CVorlanLibrary::Export(void* database, const char* definition, const char* d
                            int name_count, char** names, char** second_names,
                            void* field_callback) {
   if (!IsLoaded()) return 0;
-  using Function = int (*)(void*, const char*, const char*, void*, int, int, int, int*, int,
-                           char**, char**, void*);
+  using Function = int (*)(void*, const char*, const char*, void*, int, int, int, int*, int, char**,
+                           char**, void*);
   auto function = reinterpret_cast<Function>(m_entry_points[kExportIndex]);
   return function(database, definition, document_path, path_mapper, unused, flags, id_count, ids,
                   name_count, names, second_names, field_callback);

@@ -43,9 +43,9 @@ class CVorlanLibrary {
   // the library is not loaded.
   int PrintTable(void* database, const char* layout, const char* filter,
                  PrintTableCallback callback, int id_count, int* ids, int field_index);
-  int Export(void* database, const char* definition, const char* document_path,
-             void* path_mapper, int unused, int flags, int id_count, int* ids, int name_count,
-             char** names, char** second_names, void* field_callback);
+  int Export(void* database, const char* definition, const char* document_path, void* path_mapper,
+             int unused, int flags, int id_count, int* ids, int name_count, char** names,
+             char** second_names, void* field_callback);
 
  private:
   const char* m_module_name = "vorlan.dll";

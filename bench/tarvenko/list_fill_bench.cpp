@@ -36,6 +36,9 @@ void BM_FillListWithYearlyTable(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
   }
 }
-BENCHMARK(BM_FillListWithYearlyTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FillListWithYearlyTable)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -23,6 +23,12 @@ class Waitable : public KernelObject {
   // Waits up to `milliseconds` (INFINITE: no limit) for the object to be
   // signalled; true when it is (consuming an auto-reset signal).
   virtual bool Wait(DWORD milliseconds) = 0;
+  // Whether the object is signalled now, without consuming the signal.
+  // The default asks Wait(0), right for objects that stay signalled.
+  virtual bool IsSignalled() { return Wait(0); }
+  // True when the object's signal wakes WaitForMultipleObjects (objects
+  // built on SignalState); others are looked at every few milliseconds.
+  virtual bool NotifiesOnSignal() const { return false; }
 };
 
 // Enters an object into the table and returns its new handle.

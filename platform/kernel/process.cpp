@@ -35,7 +35,7 @@ class ProcessObject : public kernel_internal::Waitable {
         std::lock_guard<std::mutex> lock(mutex);
         if (exited) return true;
         int status = 0;
-        const pid_t result = waitpid(pid, &status, milliseconds == INFINITE ? 0 : WNOHANG);
+        const pid_t result = waitpid(pid, &status, WNOHANG);
         if (result == pid) {
           exited = true;
           code = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
@@ -47,8 +47,16 @@ class ProcessObject : public kernel_internal::Waitable {
           return true;
         }
       }
-      if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) return false;
-      if (milliseconds != INFINITE) Sleep(2);
+      if (milliseconds == INFINITE) {
+        // Sleeps until the child has ended without reaping it, and without
+        // the lock, so GetExitCodeProcess answers meanwhile; the next round
+        // reaps it.
+        siginfo_t info;
+        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+        continue;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      Sleep(2);
     }
   }
 

@@ -8,6 +8,7 @@
 
 #include "platform/kernel/config_file.h"
 #include "platform/kernel/error.h"
+#include "platform/kernel/path_internal.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -252,6 +253,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     return FALSE;
   }
   const std::string path = ResolveProfilePath(file);
+  // A read-only profile stays as it is, as on Win32 (the new file would
+  // otherwise be renamed over it).
+  if (kernel_internal::IsReadOnlyFile(path)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   kernel_internal::FolderLock lock(path);
   Profile profile = Load(path);
   const long header = FindSection(profile, section);

@@ -49,7 +49,8 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
 // Sets [section] key=value (replacing the first equal key in place, or
 // adding it at the end of the section, or adding the section at the end of
 // the file). A null key deletes the whole section, a null value the key.
-// FALSE with the error when section is null or the file cannot be written.
+// FALSE with the error when section is null or the file cannot be written
+// (ERROR_ACCESS_DENIED for a read-only file, see file.h).
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 
 // The same on WIN.INI in the Windows folder.

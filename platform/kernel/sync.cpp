@@ -13,6 +13,8 @@ namespace {
 class EventObject : public kernel_internal::Waitable {
  public:
   bool Wait(DWORD milliseconds) override { return state.Wait(milliseconds); }
+  bool IsSignalled() override { return state.IsSet(); }
+  bool NotifiesOnSignal() const override { return true; }
   kernel_internal::SignalState state;
 };
 

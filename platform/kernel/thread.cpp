@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -36,6 +37,17 @@ void SignalState::Set() {
     signalled = true;
   }
   condition.notify_all();
+  AnySignal& any = AnySignalState();
+  {
+    std::lock_guard<std::mutex> lock(any.mutex);
+    ++any.generation;
+  }
+  any.condition.notify_all();
+}
+
+AnySignal& AnySignalState() {
+  static AnySignal* state = new AnySignal;  // never destroyed: threads may outlive main
+  return *state;
 }
 
 void SignalState::Reset() {
@@ -57,6 +69,8 @@ using kernel_internal::SignalState;
 class ThreadObject : public kernel_internal::Waitable {
  public:
   bool Wait(DWORD milliseconds) override { return finished.Wait(milliseconds); }
+  bool IsSignalled() override { return finished.IsSet(); }
+  bool NotifiesOnSignal() const override { return true; }
 
   LPTHREAD_START_ROUTINE start = nullptr;
   LPVOID parameter = nullptr;
@@ -239,21 +253,44 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
     }
     objects.push_back(std::move(object));
   }
-  // Polls in short steps; the callers wait for a few threads at most.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  std::vector<bool> done(count, false);
+  // Sleeps until some signal state is set (or, for processes, a few
+  // milliseconds), then looks again. The generation is read before the
+  // look, so a signal that comes in between is never missed.
+  bool polls = false;
+  for (const auto& object : objects) polls = polls || !object->NotifiesOnSignal();
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  kernel_internal::AnySignal& any = kernel_internal::AnySignalState();
   while (true) {
-    bool all = true;
-    for (DWORD i = 0; i < count; ++i) {
-      if (!done[i] && objects[i]->Wait(0)) {
-        if (!wait_all) return WAIT_OBJECT_0 + i;
-        done[i] = true;
-      }
-      all = all && done[i];
+    unsigned long long seen;
+    {
+      std::lock_guard<std::mutex> lock(any.mutex);
+      seen = any.generation;
     }
-    if (all) return WAIT_OBJECT_0;
-    if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) return WAIT_TIMEOUT;
-    Sleep(1);
+    if (wait_all) {
+      // Signals are taken only once all are there, so a wait that times
+      // out leaves auto-reset events set.
+      bool all = true;
+      for (const auto& object : objects) all = all && object->IsSignalled();
+      if (all) {
+        for (const auto& object : objects) object->Wait(0);
+        return WAIT_OBJECT_0;
+      }
+    } else {
+      for (DWORD i = 0; i < count; ++i) {
+        if (objects[i]->Wait(0)) return WAIT_OBJECT_0 + i;
+      }
+    }
+    const auto now = Clock::now();
+    if (milliseconds != INFINITE && now >= deadline) return WAIT_TIMEOUT;
+    auto until = milliseconds == INFINITE ? Clock::time_point::max() : deadline;
+    if (polls) until = std::min(until, now + std::chrono::milliseconds(5));
+    std::unique_lock<std::mutex> lock(any.mutex);
+    if (until == Clock::time_point::max()) {
+      any.condition.wait(lock, [&] { return any.generation != seen; });
+    } else {
+      any.condition.wait_until(lock, until, [&] { return any.generation != seen; });
+    }
   }
 }
 

@@ -70,8 +70,13 @@ DWORD GetCurrentThreadId();
 // ERROR_INVALID_HANDLE. Timeouts run on the real clock, not the test clock.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
-// Waits for one (wait_all FALSE: returns WAIT_OBJECT_0 + its index) or all
-// of up to MAXIMUM_WAIT_OBJECTS handles.
+// Waits for one (wait_all FALSE: returns WAIT_OBJECT_0 + the lowest index
+// that is signalled, consuming only its auto-reset signal) or all of up to
+// MAXIMUM_WAIT_OBJECTS handles (wait_all TRUE: the signals are consumed
+// only once every object is signalled; a timeout consumes none). Sleeps
+// until an event is set or a thread ends; a child process is checked every
+// few milliseconds. WAIT_TIMEOUT, or WAIT_FAILED with
+// ERROR_INVALID_PARAMETER (no handles, too many) or ERROR_INVALID_HANDLE.
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
                              DWORD milliseconds);
 

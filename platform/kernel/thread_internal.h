@@ -20,4 +20,13 @@ struct SignalState {
   bool auto_reset = false;
 };
 
+// The wake-up of WaitForMultipleObjects: every SignalState::Set counts up
+// `generation` under `mutex` and notifies `condition`.
+struct AnySignal {
+  std::mutex mutex;
+  std::condition_variable condition;
+  unsigned long long generation = 0;
+};
+AnySignal& AnySignalState();
+
 }  // namespace kernel_internal

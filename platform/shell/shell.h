@@ -54,8 +54,9 @@ typedef struct _SHELLEXECUTEINFOA {
 
 // Opens (verb null, "open", "explore" or "edit") or prints ("print") a file,
 // folder or link (a text with a scheme such as "https:" or "mailto:").
-// An executable file is run itself with `lpParameters` split into arguments
-// (double quotes group, no shell); anything else is handed to the opener.
+// An executable file (a bare name is also looked for in $PATH) is run
+// itself with `lpParameters` split into arguments (double quotes group, no
+// shell); anything else is handed to the opener.
 // The program starts in `lpDirectory` when given. Returns TRUE on success;
 // on failure FALSE with the thread's last error set and `hInstApp` holding
 // an SE_ERR_* code (<= 32): SE_ERR_FNF for a missing file, SE_ERR_PNF for a

@@ -1,6 +1,7 @@
 // ShellExecuteExA and ShellExecuteA: open or print a file, folder or link
 // through the opener setting, or run an executable file itself.
 #include <errno.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,29 @@ std::string NativePath(std::string path) {
   return path;
 }
 
+// A bare program name is looked for in $PATH, as the system's shell does;
+// `fallback` when no executable file of that name is there.
+std::string FindInSearchPath(const std::string& name, const std::string& fallback) {
+  const char* search = getenv("PATH");
+  std::string folders = search ? search : "";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    if (!folder.empty()) {
+      std::string candidate = FromSystemText(folder) + "/" + name;
+      struct stat status;
+      std::string native = ToSystemText(candidate);
+      if (stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+          access(native.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    start = end + 1;
+  }
+  return fallback;
+}
+
 BOOL Fail(SHELLEXECUTEINFOA* info, int shellError, DWORD lastError) {
   info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(shellError));
   SetLastError(lastError);
@@ -75,6 +99,8 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
     std::string located = path;
     if (!path.empty() && path[0] != '/' && !directory.empty()) located = directory + "/" + path;
     struct stat status;
+    if (stat(ToSystemText(located).c_str(), &status) != 0 && path.find('/') == std::string::npos)
+      located = FindInSearchPath(path, located);
     if (stat(ToSystemText(located).c_str(), &status) != 0) {
       std::string parent = located.substr(0, located.find_last_of('/') + 1);
       struct stat parentStatus;

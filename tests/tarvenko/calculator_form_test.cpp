@@ -167,7 +167,7 @@ TEST(TableForm, ChecksBeforeAWorkerStarts) {
       {"15.06.1970", "0", "1000", "1e300", FormProblem::kAmount},
       {"15.06.1970", "0", "1e17", "1", FormProblem::kAmount},  // the step no longer adds
       {"15.06.1970", "1e17", "2e17", "", FormProblem::kAmount},
-      {"15.06.1970", "2e17", "1e17", "", FormProblem::kNone},  // no row at all
+      {"15.06.1970", "2e17", "1e17", "", FormProblem::kNone},    // no row at all
       {"15.06.1970", "inf", "nan", "0x10", FormProblem::kNone},  // no numbers: 0
   };
   for (const Case& c : cases) {
@@ -246,7 +246,8 @@ TEST(Severance, FiguresOfTheHiddenComputation) {
     EXPECT_DOUBLE_EQ(figures.wage_tax, (more.wage_tax - base.wage_tax) * factor);
     EXPECT_DOUBLE_EQ(figures.surcharge, (more.surcharge - base.surcharge) * factor);
     EXPECT_DOUBLE_EQ(figures.church_tax, (more.church_tax - base.church_tax) * factor);
-    EXPECT_DOUBLE_EQ(figures.net, 20000 - figures.wage_tax - figures.surcharge - figures.church_tax);
+    EXPECT_DOUBLE_EQ(figures.net,
+                     20000 - figures.wage_tax - figures.surcharge - figures.church_tax);
     EXPECT_GT(figures.wage_tax, 0);
   }
   SeveranceFigures figures;

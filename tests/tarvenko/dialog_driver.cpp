@@ -65,7 +65,8 @@ std::vector<std::vector<std::string>> ListRows(HWND dialog) {
       request.iSubItem = column;
       request.pszText = text;
       request.cchTextMax = sizeof text;
-      SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&request));
+      SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item),
+                   reinterpret_cast<LPARAM>(&request));
       row.push_back(text);
     }
     rows.push_back(row);

@@ -37,10 +37,9 @@ TEST(DialogResources, MainDialogAsTabulated) {
   for (const DialogItemTemplate& item : main.items) {
     if (item.id != -1 && item.id < 2010) order.push_back(item.id);
   }
-  const std::vector<int> expected = {1006, 1007, 1002, 1014, 1015, 1011, 1010, 1012, 1019,
-                                     1016, 1017, 1020, 1021, 1022, 1023, 1024, 2,    1000,
-                                     1001, 1003, 1005, 1008, 1004, 1013, 1018, 1,    2000,
-                                     2001};
+  const std::vector<int> expected = {1006, 1007, 1002, 1014, 1015, 1011, 1010, 1012, 1019, 1016,
+                                     1017, 1020, 1021, 1022, 1023, 1024, 2,    1000, 1001, 1003,
+                                     1005, 1008, 1004, 1013, 1018, 1,    2000, 2001};
   EXPECT_EQ(order, expected);
 
   struct Shown {
@@ -101,12 +100,16 @@ TEST(DialogResources, AboutBoxStringAndIcon) {
   RegisterCalculatorResources(nullptr);
   char text[64] = {};
   EXPECT_GT(LoadStringA(nullptr, IDS_ABOUTBOX, text, sizeof text), 0);
-  EXPECT_STREQ(text, "Inf&o \xFC" "ber Tarvenko...");
+  EXPECT_STREQ(text,
+               "Inf&o \xFC"
+               "ber Tarvenko...");
   EXPECT_NE(LoadIconA(nullptr, MAKEINTRESOURCEA(IDR_MAINFRAME)), nullptr);
   bool ran = false;
   ScopedModalResponder responder([&](const ModalContext& context) {
     ran = true;
-    EXPECT_EQ(context.caption, "Info \xFC" "ber Einkommensteuer");
+    EXPECT_EQ(context.caption,
+              "Info \xFC"
+              "ber Einkommensteuer");
     SimulateClick(GetDlgItem(context.window, IDOK));
   });
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(100), nullptr, PlainDialogProc, 0), IDOK);

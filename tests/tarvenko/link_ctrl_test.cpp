@@ -26,9 +26,9 @@ class LinkTest : public ::testing::Test {
     mkdir(folder.c_str(), 0755);
     record_ = folder + "/opened.txt";
     browser_ = folder + "/browser";
-    ASSERT_TRUE(vorlan_test::WriteFile(
-        browser_, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record_ + ".part\"\nmv \"" + record_ +
-                      ".part\" \"" + record_ + "\"\n"));
+    ASSERT_TRUE(vorlan_test::WriteFile(browser_, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record_ +
+                                                     ".part\"\nmv \"" + record_ + ".part\" \"" +
+                                                     record_ + "\"\n"));
     chmod(browser_.c_str(), 0755);
     SetOpenCommand("\"" + browser_ + "\" -new-window \"%1\"");
   }

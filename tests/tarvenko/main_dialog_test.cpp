@@ -124,6 +124,33 @@ TEST_F(MainDialogTest, TheProfileRoundTrips) {
   });
 }
 
+TEST_F(MainDialogTest, StoredIndexesThatDoNotExistLeaveNoSelection) {
+  CWinApp* app = AfxGetApp();
+  app->WriteProfileInt("MAIN", "KSTEUER", 7);
+  app->WriteProfileInt("MAIN", "STEUERKLASSE", 9);
+  app->WriteProfileInt("MAIN", "ZKFB", 40);
+  RunMainDialog([](HWND dialog) {
+    EXPECT_EQ(Selection(dialog, IDC_KIRCHENSTEUER), -1);
+    EXPECT_EQ(Selection(dialog, IDC_STEUERKLASSE), -1);
+    EXPECT_EQ(Selection(dialog, IDC_KINDERFREIBETRAEGE), -1);
+    // The run treats them as index 0: class I, no church tax, no children.
+    EnterTable(dialog, "30000", "30000", "100");
+    Click(dialog, IDC_BERECHNEN);
+    ASSERT_TRUE(WaitForCalculation());
+    auto rows = ListRows(dialog);
+    ASSERT_EQ(rows.size(), 1u);
+    CInputParms record{};
+    record.Wage = 3000000;
+    record.PayPeriod = 1;
+    record.TaxClass = 1;
+    record.NoPensionInsurance = true;
+    record.AgeReliefYear = 2035;
+    EXPECT_EQ(rows[0][1], FormatNumberText(ComputeTax(record, 2006, 0).wage_tax, 2, true, true));
+    EXPECT_EQ(rows[0][3], "0,00");
+    EndDialog(dialog, IDCANCEL);
+  });
+}
+
 TEST_F(MainDialogTest, WhichInputsRecomputeTheSeveranceFigures) {
   struct Change {
     const char* what;
@@ -149,8 +176,8 @@ TEST_F(MainDialogTest, WhichInputsRecomputeTheSeveranceFigures) {
     SetItemText(dialog, IDC_INTERVALL, "25");
     EXPECT_NE(ItemText(dialog, IDC_ABFINDUNG_STEUER), "");
     for (const Change& change : changes) {
-      for (int id : {IDC_ABFINDUNG_STEUER, IDC_ABFINDUNG_SOLI, IDC_ABFINDUNG_KIRCHE,
-                     IDC_NETTO_ABFINDUNG}) {
+      for (int id :
+           {IDC_ABFINDUNG_STEUER, IDC_ABFINDUNG_SOLI, IDC_ABFINDUNG_KIRCHE, IDC_NETTO_ABFINDUNG}) {
         SetItemText(dialog, id, "x");
       }
       change.apply(dialog);
@@ -325,7 +352,9 @@ TEST_F(MainDialogTest, SystemMenuOpensTheAboutBox) {
     EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
     char text[64] = {};
     GetMenuStringA(menu, IDM_ABOUTBOX, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "Inf&o \xFC" "ber Tarvenko...");
+    EXPECT_STREQ(text,
+                 "Inf&o \xFC"
+                 "ber Tarvenko...");
     SendMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     EndDialog(dialog, IDCANCEL);
   });

@@ -46,9 +46,9 @@ TEST(GroupThousands, GroupsTheIntegerPart) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"123", "123"},     {"1234", "1.234"},   {"1234567,89", "1.234.567,89"},
-               {" 123456 ", "123.456"}, {"", ""},       {"12,", "12"},
-               {"-1234,5", "-1.234,5"}, {"-123,00", "-123,00"}};
+  } cases[] = {
+      {"123", "123"}, {"1234", "1.234"}, {"1234567,89", "1.234.567,89"}, {" 123456 ", "123.456"},
+      {"", ""},       {"12,", "12"},     {"-1234,5", "-1.234,5"},        {"-123,00", "-123,00"}};
   for (const Case& c : cases) {
     std::string text = c.in;
     GroupThousands(text);
@@ -65,7 +65,7 @@ TEST(ReadEditNumber, ReadsOnlyTheLeadingNumber) {
   } cases[] = {
       {"1000", 2, 1000, NumberStatus::kNumber},
       {" 12,345", 2, 12.35, NumberStatus::kNumber},  // halves away from zero
-      {"1.000", 2, 1, NumberStatus::kNumber},         // points are decimal points
+      {"1.000", 2, 1, NumberStatus::kNumber},        // points are decimal points
       {"1.234,56", 2, 1.23, NumberStatus::kNumber},
       {"-5", 2, -5, NumberStatus::kNumber},
       {"+5", 2, 5, NumberStatus::kNumber},

@@ -211,17 +211,57 @@ char* FormatToBuffer(char*& buffer, const char* format, ...) {
   return buffer;
 }
 
+namespace {
+
+// The value in fixed point with `decimals` digits, an exact half rounded
+// away from zero. printf rounds exact halves to even, so the digits come
+// from an expansion far longer than a long double carries near a half and
+// are rounded here. False when the value cannot be printed.
+bool FormatFixedHalfAway(long double value, int decimals, std::string& text) {
+  constexpr int kGuardDigits = 40;
+  char format[32];
+  snprintf(format, sizeof format, "%%.%dLf", decimals + kGuardDigits);
+  const int needed = vorlan_number::FormatInCLocale(nullptr, 0, format, value);
+  if (needed <= 0) return false;
+  std::string digits(static_cast<size_t>(needed) + 1, '\0');
+  vorlan_number::FormatInCLocale(digits.data(), digits.size(), format, value);
+  digits.resize(static_cast<size_t>(needed));
+  const size_t point = digits.find('.');
+  if (point == std::string::npos) return false;
+  const bool roundUp = digits[point + static_cast<size_t>(decimals) + 1] >= '5';
+  text = digits.substr(0, decimals > 0 ? point + static_cast<size_t>(decimals) + 1 : point);
+  if (!roundUp) return true;
+  int i = static_cast<int>(text.size()) - 1;
+  for (; i >= 0; --i) {
+    char& c = text[static_cast<size_t>(i)];
+    if (c == '.') continue;
+    if (c == '-') break;
+    if (c != '9') {
+      ++c;
+      return true;
+    }
+    c = '0';
+  }
+  // Every digit carried (9.99 -> 10.00): a new leading 1 after any sign.
+  const size_t at = static_cast<size_t>(i + 1);
+  std::string carried;
+  carried.reserve(text.size() + 1);
+  carried.append(text, 0, at);
+  carried.push_back('1');
+  carried.append(text, at, std::string::npos);
+  text.swap(carried);
+  return true;
+}
+
+}  // namespace
+
 char* FormatNumber(char* out, size_t outSize, long double value, int decimals, bool localeDecimal) {
   if (!out || outSize == 0) return nullptr;
   out[0] = '\0';
-  if (!isfinite(value) || decimals < 0) return nullptr;
-  char format[32];
-  snprintf(format, sizeof format, "%s.%dLf", "%", decimals);
-  int length = vorlan_number::FormatInCLocale(out, outSize, format, value);
-  if (length < 0 || static_cast<size_t>(length) >= outSize) {
-    out[0] = '\0';
-    return nullptr;
-  }
+  if (!isfinite(value) || decimals < 0 || decimals > 1000) return nullptr;
+  std::string text;
+  if (!FormatFixedHalfAway(value, decimals, text) || text.size() >= outSize) return nullptr;
+  memcpy(out, text.c_str(), text.size() + 1);
   if (localeDecimal) {
     const char decimal = DecimalChar();
     for (char* c = out; *c; ++c)

@@ -272,8 +272,8 @@ void ReplaceSubString(const std::string& text, std::string& out, const std::stri
 bool MatchWildcard(const char* pattern, const char* text, bool caseSensitive, bool anchored,
                    int& start, int& length, int from);
 
-// The value in fixed point with `decimals` digits (the run-time library's
-// rounding), with `localeDecimal` the point replaced by the decimal
+// The value in fixed point with `decimals` digits (an exact half rounds
+// away from zero, as the rest of the system rounds), with `localeDecimal` the point replaced by the decimal
 // character of WIN.INI [intl] sDecimal (default ","; read once). Infinite
 // and not-a-number values, a negative decimal count and a text that would
 // not fit into `outSize` bytes are refused: `out` is then "" and the result
@@ -552,7 +552,9 @@ int PointsToFontHeight(int tenthsOfPoint);
 bool FitRectToBox(double width, double height, double boxWidth, double boxHeight, bool enlarge,
                   RECT& out);
 
-// Keeps up to ten recent files in a profile section and lists them in the
-// main window's menu (see the module's notes).
+// Keeps up to ten recent files (existing ones, most recent first, under
+// FILE0 … FILE9) in a profile section; with `newFile` it moves or adds that
+// file to the front. The window layer has no menu bars, so without
+// `newFile` nothing is listed anywhere.
 void UpdateRecentFileMenu(TWindow* application, int firstCommand, int position,
                           const char* profileFile, const char* section, const char* newFile);

@@ -74,12 +74,12 @@ bool TDirectoryScanner::ScanFolder(const std::string& folder, bool foldersOnly, 
     bool stop = false;
     do {
       if (IsDotEntry(entry.cFileName)) continue;
-      // Plain files of every attribute; of the folders only hidden or
-      // system ones, or only folders in folders-only mode.
+      // Files of every attribute and, of the folders, only hidden or system
+      // ones; in folders-only mode the folders that are neither.
       const bool folderEntry = IsFolder(entry);
-      if (foldersOnly ? !folderEntry
-                      : folderEntry && (entry.dwFileAttributes &
-                                        (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0) {
+      const bool hiddenOrSystem =
+          (entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+      if (foldersOnly ? !folderEntry || hiddenOrSystem : folderEntry && !hiddenOrSystem) {
         continue;
       }
       const std::string fullName = folder + "/" + entry.cFileName;

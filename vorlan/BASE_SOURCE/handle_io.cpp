@@ -132,7 +132,7 @@ int32_t TUSStrings::WriteToFile(int handle) const {
 }
 
 void TUSStrings::ReadFromFile(int handle) {
-  Items.clear();
+  Clear();
   uint16_t count = 0;
   if (!ReadLength16(handle, count)) return;
   for (uint16_t i = 0; i < count; ++i) {

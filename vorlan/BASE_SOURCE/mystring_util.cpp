@@ -38,7 +38,7 @@ TUSStrings::TUSStrings(const TUSStrings& other) : TUSStrings(true) { AppendAll(o
 
 TUSStrings& TUSStrings::operator=(const TUSStrings& other) {
   if (this == &other) return *this;
-  Items.clear();
+  Clear();
   AppendAll(other);
   return *this;
 }
@@ -61,18 +61,40 @@ void TUSStrings::Split(const char* text, char separator, int32_t maxSplits, bool
   if (!piece.empty()) Add(piece);
 }
 
-int32_t TUSStrings::Add(const std::string& text) {
-  int32_t first = -1;
+int32_t TUSStrings::FindFirst(const std::string& text) {
+  if (IndexStale) RebuildIndex();
+  const auto range = FirstIndex.equal_range(std::hash<std::string>{}(text));
+  for (auto it = range.first; it != range.second; ++it) {
+    if (Items[static_cast<size_t>(it->second)] == text) return it->second;
+  }
+  return -1;
+}
+
+void TUSStrings::RebuildIndex() {
+  FirstIndex.clear();
+  IndexStale = false;
   for (size_t i = 0; i < Items.size(); ++i) {
-    if (Items[i] == text) {
-      first = static_cast<int32_t>(i);
-      break;
+    if (FindFirst(Items[i]) < 0) {
+      FirstIndex.emplace(std::hash<std::string>{}(Items[i]), static_cast<int32_t>(i));
     }
   }
+}
+
+int32_t TUSStrings::Add(const std::string& text) {
+  const int32_t first = FindFirst(text);
   if (first >= 0 && !AllowDuplicates) return -1;
   if (Items.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
   Items.push_back(text);
-  return first >= 0 ? first : static_cast<int32_t>(Items.size() - 1);
+  const auto index = static_cast<int32_t>(Items.size() - 1);
+  if (first >= 0) return first;
+  FirstIndex.emplace(std::hash<std::string>{}(text), index);
+  return index;
+}
+
+void TUSStrings::Clear() {
+  Items.clear();
+  FirstIndex.clear();
+  IndexStale = false;
 }
 
 void TUSStrings::AppendAll(const TUSStrings& other) {
@@ -94,12 +116,16 @@ std::string& TUSStrings::operator[](int32_t index) {
     Scratch.clear();
     return Scratch;
   }
+  IndexStale = true;  // the caller may change the text
   return Items[static_cast<size_t>(index)];
 }
 
 void TUSStrings::SetCount(int32_t n) {
   if (n < 0) n = 0;
-  if (n < GetCount()) Items.resize(static_cast<size_t>(n));
+  if (n < GetCount()) {
+    Items.resize(static_cast<size_t>(n));
+    IndexStale = true;
+  }
 }
 
 void TrimLeadingChar(char* buffer, char c) {

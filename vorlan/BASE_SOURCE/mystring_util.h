@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TUSStrings {
@@ -48,7 +49,7 @@ class TUSStrings {
   int32_t GetCount() const { return static_cast<int32_t>(Items.size()); }
   // Keeps the first n texts (n >= count changes nothing); 0 empties.
   void SetCount(int32_t n);
-  void Clear() { Items.clear(); }
+  void Clear();
   bool GetAllowDuplicates() const { return AllowDuplicates; }
   void SetAllowDuplicates(bool allow) { AllowDuplicates = allow; }
 
@@ -61,10 +62,18 @@ class TUSStrings {
 
  private:
   void Split(const char* text, char separator, int32_t maxSplits, bool trim, bool addEmpty);
+  // The index of the first text equal to text, -1 when there is none.
+  int32_t FindFirst(const std::string& text);
+  void RebuildIndex();
 
   std::vector<std::string> Items;
   bool AllowDuplicates = true;
   std::string Scratch;
+  // Hash of a text -> index of its first occurrence, so that Add does not
+  // search the whole list. Stale after a text was handed out for change or
+  // the list was cut; rebuilt on the next Add.
+  std::unordered_multimap<size_t, int32_t> FirstIndex;
+  bool IndexStale = false;
 };
 
 // One item of a TCookieStringList.
@@ -118,9 +127,11 @@ class TDirectoryScanner {
   // mask is there already.
   int32_t AddMask(const char* mask);
 
-  // Scans folder (trailing separators removed) for each mask in order. With
-  // foldersOnly only folders match. Names ending in "." + an entry of
-  // ignoreList (case ignored) are skipped, and so are "." and "..". Without
+  // Scans folder (trailing separators removed) for each mask in order. Files
+  // of every attribute match and, of the folders, the hidden or system ones;
+  // with foldersOnly only the other folders (hidden: a name starting with
+  // "."). Names ending in "." + an entry of ignoreList (case ignored) are
+  // skipped, and so are "." and "..". Without
   // a callback each match's full name is added to the results; with one the
   // callback receives it, and 0 ends the scan of that folder. A recursive
   // scanner then scans the subfolders in enumeration order; links to

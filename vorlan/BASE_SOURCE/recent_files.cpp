@@ -13,13 +13,13 @@ void UpdateRecentFileMenu(TWindow* application, int firstCommand, int position,
     char key[8] = {'F', 'I', 'L', 'E', static_cast<char>('0' + i), '\0'};
     char value[MAX_PATH] = "";
     GetPrivateProfileStringA(section, key, "", value, sizeof value, profileFile);
+    // Names keep their case: file names here are case-sensitive, and a
+    // lower-cased name would name no file.
     std::string file = value;
-    CharLowerBuffA(file.data(), static_cast<DWORD>(file.size()));
     if (!file.empty() && FileExists(file.c_str())) files.push_back(file);
   }
   if (newFile && *newFile) {
     std::string added = newFile;
-    CharLowerBuffA(added.data(), static_cast<DWORD>(added.size()));
     std::erase(files, added);
     files.insert(files.begin(), added);
     if (files.size() > 10) files.resize(10);

@@ -1,4 +1,5 @@
 // Whole window texts into and out of strings.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -8,11 +9,22 @@
 void GetWindowString(std::string& text, HWND window) {
   text.clear();
   if (window == nullptr) return;
+  // The reported length is only a first guess (a control may cap it): read
+  // again with twice the room while the text fills the whole buffer.
+  constexpr size_t kMaxRoom = size_t{1} << 30;
   const int length = GetWindowTextLengthA(window);
-  if (length <= 0) return;
-  std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-  const int got = GetWindowTextA(window, buffer.data(), length + 1);
-  text.assign(buffer.data(), static_cast<size_t>(got > 0 ? got : 0));
+  size_t room = static_cast<size_t>(length > 0 ? length : 0) + 2;
+  std::vector<char> buffer;
+  for (;;) {
+    buffer.assign(room, '\0');
+    const int got = GetWindowTextA(window, buffer.data(), static_cast<int>(room));
+    const size_t n = static_cast<size_t>(got > 0 ? got : 0);
+    if (n + 1 < room || room >= kMaxRoom) {
+      text.assign(buffer.data(), std::min(n, room - 1));
+      return;
+    }
+    room *= 2;
+  }
 }
 
 void GetWindowString(char*& buffer, HWND window) {

@@ -32,11 +32,7 @@ int PartValue(const std::vector<std::string>& parts, size_t index) {
   return index < parts.size() ? ParseInteger(parts[index].c_str()) : 0;
 }
 
-std::string NowText() {
-  const SYSTEMTIME now = EngineEnvironment().GetLocalTime();
-  return JoinSeven(now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute, now.wSecond,
-                   now.wMilliseconds);
-}
+std::string NowText() { return SystemTimeToStoredText(EngineEnvironment().GetLocalTime()); }
 
 std::string ReplaceAll(std::string text, char from, char to) {
   for (char& c : text) {

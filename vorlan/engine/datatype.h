@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/kernel/win_types.h"
+
 class TDBFieldInfo;
 class TDBManager;
 
@@ -67,9 +69,8 @@ class TDataTypeInfo {
   // The stored form of input in out. Returns false, with out empty and the
   // invalid-input message copied to message (when given), when check is set
   // and an empty input is not allowed or a date is invalid, and whatever
-  // check says for numbers that have no finite stored form ("inf", "nan",
-  // too large) and dates whose text would be too long. Null input counts
-  // as empty.
+  // check says for numbers that have no stored form ("inf", "nan", too
+  // large, or longer than kMaxNumberText). Null input counts as empty.
   bool ConvertToStorage(const char* input, std::string& out, bool check,
                         std::string* message) const;
 
@@ -118,6 +119,13 @@ int ParseDateValue(const char* text);
 // before another character gives that character. Returns false, with out
 // empty, when the result would exceed kMaxDateText.
 bool FormatDateParts(const char* stored, const char* format, std::string& out);
+
+// The seven-part stored text of a time: "%d.%d.%d.%d.%d.%d.%d" of day,
+// month, year, hour, minute, second and milliseconds.
+std::string SystemTimeToStoredText(const SYSTEMTIME& time);
+// The time of a seven-part stored text (the day of the week left 0); any
+// other text gives the current local time of the engine's environment.
+SYSTEMTIME StoredTextToSystemTime(const char* text);
 
 // The text comparison of CompareValues for two plain texts.
 int CompareSortText(const char* text1, const char* text2, bool localeSort);

@@ -1,9 +1,10 @@
-// Dates of the data types: the stored seven-part form, the date parser and
-// the display formatter.
+// Dates of the data types: the stored seven-part form, the date parser, the
+// display formatter and the conversions to and from SYSTEMTIME.
 #include <cstdio>
 #include <cstring>
 
 #include "vorlan/engine/datatype.h"
+#include "vorlan/engine/environment.h"
 #include "vorlan/engine/number_text.h"
 #include "vorlan/engine/text_compare.h"
 
@@ -98,4 +99,28 @@ bool FormatDateParts(const char* stored, const char* format, std::string& out) {
     }
   }
   return true;
+}
+
+std::string SystemTimeToStoredText(const SYSTEMTIME& time) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%d.%d.%d.%d.%d.%d.%d", time.wDay, time.wMonth, time.wYear,
+                time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+  return text;
+}
+
+SYSTEMTIME StoredTextToSystemTime(const char* text) {
+  const std::vector<std::string> parts = SplitText(text != nullptr ? text : "", '.');
+  if (parts.size() != 7) return dbengine::EngineEnvironment().GetLocalTime();
+  auto part = [&parts](size_t index) {
+    return static_cast<WORD>(ParseInteger(parts[index].c_str()));
+  };
+  SYSTEMTIME time{};
+  time.wDay = part(0);
+  time.wMonth = part(1);
+  time.wYear = part(2);
+  time.wHour = part(3);
+  time.wMinute = part(4);
+  time.wSecond = part(5);
+  time.wMilliseconds = part(6);
+  return time;
 }

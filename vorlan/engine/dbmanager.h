@@ -32,7 +32,7 @@ class TDBManager {
   TDBManager& operator=(const TDBManager&) = delete;
 
   // --- state (the stored ones are written with the file) ---
-  std::unique_ptr<TBaseFile> file;  // the open file (a TFileEx); null in memory
+  std::unique_ptr<TFileEx> file;  // the open .dbd file; null in memory
   int32_t sizeClass;
   int16_t version = 14;
   uint32_t headerWord = 0;
@@ -160,7 +160,7 @@ class TDBManager {
   // Returns the listed record, taking it; null when the id is negative or
   // taken (the caller keeps it).
   TDBRecordData* RegisterRecord(std::unique_ptr<TDBRecordData>& record);
-  // Appends a value of field (its new value) to record; the value count.
+  // Record.AppendFieldValue(field), kept for existing callers.
   static int AppendFieldValue(TDBRecordData& record, TDBFieldInfo& field);
   // Lowers the use count; the record or null for a negative or unknown id.
   TDBRecordData* ReleaseRecord(int32_t recordId);

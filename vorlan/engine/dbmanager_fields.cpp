@@ -40,7 +40,7 @@ TDBFieldInfo* TDBManager::InsertField(TDBFieldInfo& descriptor, int position) {
   if (position < 0 || position > GetFieldCount()) position = GetFieldCount();
   int largest = -1;
   for (TDBRecordData* record : records_.GetAll()) {
-    const int count = AppendFieldValue(*record, descriptor);
+    const int count = record->AppendFieldValue(descriptor);
     if (count - 1 > largest) largest = count - 1;
   }
   descriptor.valuePosition = static_cast<int16_t>(largest >= 0 ? largest : GetFieldCount());

@@ -32,7 +32,7 @@ TDBRecordData* TDBManager::RegisterRecord(std::unique_ptr<TDBRecordData>& record
       }
     }
     if (owner != nullptr) {
-      AppendFieldValue(*record, *owner);
+      record->AppendFieldValue(*owner);
     } else {
       record->values.emplace_back();
     }
@@ -42,10 +42,14 @@ TDBRecordData* TDBManager::RegisterRecord(std::unique_ptr<TDBRecordData>& record
   return records_.Add(result->recordId, record) ? result : nullptr;
 }
 
+int TDBRecordData::AppendFieldValue(TDBFieldInfo& field) {
+  values.emplace_back();
+  values.back() = field.MakeNewValue();
+  return static_cast<int>(values.size());
+}
+
 int TDBManager::AppendFieldValue(TDBRecordData& record, TDBFieldInfo& field) {
-  record.values.emplace_back();
-  record.values.back() = field.MakeNewValue();
-  return static_cast<int>(record.values.size());
+  return record.AppendFieldValue(field);
 }
 
 TDBRecordData* TDBManager::ReleaseRecord(int32_t recordId) {

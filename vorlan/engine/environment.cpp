@@ -1,21 +1,25 @@
-// The default environment: the kernel's clock (with its test clock),
-// random GUIDs, the separators' defaults of the regional settings and the
-// language from the locale variables.
+// The default environment: the kernel's clock (with its test clock) and
+// GUIDs, and the foundation's system information for the regional
+// separators and the system language.
 #include "vorlan/engine/environment.h"
 
-#include <sys/random.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/kernel/kernel_time.h"
+#include "platform/kernel/system.h"
+#include "vorlan/BASE_SOURCE/system_info.h"
 
 namespace dbengine {
 
 namespace {
 
 const TEngineEnvironment* g_installed = nullptr;
+
+// The library's system information, gathered once on first use.
+const TSystemInfo& LibrarySystemInfo() {
+  static const TSystemInfo info;
+  return info;
+}
 
 }  // namespace
 
@@ -29,37 +33,24 @@ SYSTEMTIME TEngineEnvironment::GetLocalTime() const {
 
 GUID TEngineEnvironment::NewGuid() const {
   GUID guid{};
-  uint8_t bytes[16];
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return guid;
-  bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
-  bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // variant
-  guid.Data1 = static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
-  guid.Data2 = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
-  guid.Data3 = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
-  std::memcpy(guid.Data4, bytes + 8, 8);
+  if (FAILED(CoCreateGuid(&guid))) guid = GUID{};
   return guid;
 }
 
 DWORD TEngineEnvironment::GetTickCount() const { return ::GetTickCount(); }
 
-char TEngineEnvironment::GetDateSeparator() const { return '.'; }
-char TEngineEnvironment::GetTimeSeparator() const { return ','; }
-char TEngineEnvironment::GetDecimalSeparator() const { return ','; }
-
-bool TEngineEnvironment::IsGermanSystemLanguage() const {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    // German of Germany, Switzerland, Austria, Luxembourg, Liechtenstein.
-    for (const char* german : {"de_DE", "de_CH", "de_AT", "de_LU", "de_LI"}) {
-      if (std::strncmp(value, german, 5) == 0) return true;
-    }
-    return std::strcmp(value, "de") == 0 || std::strncmp(value, "de.", 3) == 0;
-  }
-  return false;
+char TEngineEnvironment::GetDateSeparator() const { return LibrarySystemInfo().GetDateSeparator(); }
+char TEngineEnvironment::GetTimeSeparator() const { return LibrarySystemInfo().GetTimeSeparator(); }
+char TEngineEnvironment::GetDecimalSeparator() const {
+  return LibrarySystemInfo().GetDecimalSeparator();
 }
 
+bool TEngineEnvironment::IsGermanSystemLanguage() const { return ::IsGermanSystemLanguage(); }
+
 const TEngineEnvironment& EngineEnvironment() {
+  // Built first, so that it outlives whatever reaches the environment
+  // (the pool closes its databases at exit).
+  LibrarySystemInfo();
   static const TEngineEnvironment defaultEnvironment;
   return g_installed != nullptr ? *g_installed : defaultEnvironment;
 }

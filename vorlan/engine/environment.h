@@ -19,11 +19,13 @@ class TEngineEnvironment {
   // Milliseconds since some start, wrapping at 2^32.
   virtual DWORD GetTickCount() const;
   // The separators of the regional settings (WIN.INI [intl] sDate, sTime,
-  // sDecimal), one character each.
+  // sDecimal; defaults ".", ",", ","), one character each, read once from
+  // the library's system information.
   virtual char GetDateSeparator() const;
   virtual char GetTimeSeparator() const;
   virtual char GetDecimalSeparator() const;
-  // True when the system's default language is one of the German ones.
+  // True when the system's default language is one of the five German
+  // ones (asked on every call).
   virtual bool IsGermanSystemLanguage() const;
 };
 

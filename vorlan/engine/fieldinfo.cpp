@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "vorlan/BASE_SOURCE/common_utils.h"
 #include "vorlan/engine/number_text.h"
 #include "vorlan/engine/stored_form.h"
 
@@ -19,7 +20,8 @@ std::string TDBFieldInfo::MakeNewValue() {
   std::string value;
   if (type.isCounter != 0) {
     type.counterValue += 1;
-    dbengine::FormatFixed(type.counterValue, 0, value);
+    char text[dbengine::kMaxNumberText + 1];
+    if (FormatNumber(text, sizeof text, type.counterValue, 0, false) != nullptr) value = text;
     return value;
   }
   type.ConvertToStorage(type.initialValue.c_str(), value, false, nullptr);

@@ -25,6 +25,7 @@ constexpr EntryId kEntryPreviousSibling = -8;
 constexpr uint32_t kItemMarker = 0x3CADDB;
 
 class TDBNode;
+class TDBFieldInfo;
 
 struct TDBCategoryInfo {
   uint32_t marker = kItemMarker;
@@ -59,6 +60,10 @@ struct TDBRecordData {
   // Replaces the value at position. False, changing nothing, when the
   // position lies outside the value list or text is null.
   bool SetValue(int position, const char* text);
+  // Appends one value for a new field: the field's new value (its counter
+  // raised by one, or its initial value in stored form). Returns the new
+  // number of values.
+  int AppendFieldValue(TDBFieldInfo& field);
 };
 
 struct TDBCategoryData {

@@ -82,8 +82,8 @@ bool TDBPoolManager::Remove(TDBHandle handle) {
 
 void TDBPoolManager::CloseAll() {
   while (!entries_.empty()) {
-    // Destroy first, then unlist, as a closing database may still look
-    // itself up in the pool.
+    // Destroyed while its entry is still listed (the entry already
+    // empty, so its handle finds nothing), then unlisted.
     entries_.front().database.reset();
     entries_.erase(entries_.begin());
   }

@@ -127,6 +127,12 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
   EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "a", "b", path_.c_str()));
   // A file in a folder that does not exist cannot be written, and nothing is made.
   EXPECT_FALSE(WritePrivateProfileStringA("a", "b", "c", (path_ + ".d/x.ini").c_str()));
+  // A read-only profile is not replaced.
+  ASSERT_TRUE(SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(WritePrivateProfileStringA("Main", "Number", "44", path_.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(vorlan_test::ReadFile(path_), text);
+  ASSERT_TRUE(SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -189,6 +190,47 @@ TEST(Programs, ChildProcessHandleWaitsAndReportsTheExitCode) {
   EXPECT_EQ(code, 3u);
   EXPECT_TRUE(CloseHandle(process));
   EXPECT_EQ(OpenChildProcessHandle(0), nullptr);
+}
+
+struct ProcessWait {
+  HANDLE process;
+  HANDLE waiting;
+};
+
+DWORD WINAPI WaitForProcess(LPVOID parameter) {
+  auto* wait = static_cast<ProcessWait*>(parameter);
+  SetEvent(wait->waiting);
+  return WaitForSingleObject(wait->process, INFINITE);
+}
+
+TEST(Programs, ExitCodeAnswersWhileAnotherThreadWaitsForTheProcess) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_ends[1]);
+    char byte;
+    while (read(pipe_ends[0], &byte, 1) > 0) {
+    }
+    _exit(4);
+  }
+  close(pipe_ends[0]);
+  ProcessWait wait{OpenChildProcessHandle(pid), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE waiter = CreateThread(nullptr, 0, WaitForProcess, &wait, 0, nullptr);
+  ASSERT_NE(waiter, nullptr);
+  WaitForSingleObject(wait.waiting, INFINITE);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(wait.process, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+  close(pipe_ends[1]);  // lets the child end
+  EXPECT_EQ(WaitForSingleObject(waiter, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_TRUE(GetExitCodeThread(waiter, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_TRUE(GetExitCodeProcess(wait.process, &code));
+  EXPECT_EQ(code, 4u);
+  CloseHandle(waiter);
+  CloseHandle(wait.waiting);
+  CloseHandle(wait.process);
 }
 
 TEST(Programs, ShutdownIsNeverDone) {

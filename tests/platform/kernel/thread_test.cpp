@@ -67,6 +67,61 @@ TEST(Events, AutoResetReleasesOneWait) {
   CloseHandle(both[1]);
 }
 
+TEST(Events, WaitForAllTakesNoSignalUntilEveryObjectIsSet) {
+  HANDLE events[2] = {CreateEventA(nullptr, FALSE, TRUE, nullptr),
+                      CreateEventA(nullptr, FALSE, FALSE, nullptr)};
+  EXPECT_EQ(WaitForMultipleObjects(2, events, TRUE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForMultipleObjects(2, events, TRUE, 5), static_cast<DWORD>(WAIT_TIMEOUT));
+  // The timed-out waits left the first auto-reset event set.
+  EXPECT_EQ(WaitForSingleObject(events[0], 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  SetEvent(events[0]);
+  SetEvent(events[1]);
+  EXPECT_EQ(WaitForMultipleObjects(2, events, TRUE, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForMultipleObjects(2, events, FALSE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  HANDLE bad[2] = {events[0], nullptr};
+  EXPECT_EQ(WaitForMultipleObjects(2, bad, FALSE, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(WaitForMultipleObjects(0, events, FALSE, 0), WAIT_FAILED);
+  CloseHandle(events[0]);
+  CloseHandle(events[1]);
+}
+
+struct Relay {
+  HANDLE go;
+  HANDLE target;
+};
+
+DWORD WINAPI SetTargetWhenGo(LPVOID parameter) {
+  auto* relay = static_cast<Relay*>(parameter);
+  WaitForSingleObject(relay->go, INFINITE);
+  SetEvent(relay->target);
+  return 3;
+}
+
+TEST(Events, WaitForMultipleWakesForAnEventSetByAnotherThread) {
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE events[3] = {CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                      CreateEventA(nullptr, FALSE, FALSE, nullptr),
+                      CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  Relay relay{go, events[1]};
+  HANDLE thread = CreateThread(nullptr, 0, SetTargetWhenGo, &relay, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  SetEvent(go);
+  EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+  // The auto-reset signal went to this wait.
+  EXPECT_EQ(WaitForSingleObject(events[1], 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  // A thread's end wakes a wait for all, together with a set event.
+  SetEvent(events[2]);
+  HANDLE thread_and_event[2] = {thread, events[2]};
+  EXPECT_EQ(WaitForMultipleObjects(2, thread_and_event, TRUE, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD code = 0;
+  GetExitCodeThread(thread, &code);
+  EXPECT_EQ(code, 3u);
+  CloseHandle(thread);
+  CloseHandle(go);
+  for (HANDLE event : events) CloseHandle(event);
+}
+
 struct Shared {
   CRITICAL_SECTION section;
   long plain = 0;

@@ -1,6 +1,7 @@
 // ShellExecuteA/ExA: opening through the opener setting as an argument
 // list, running executables, printing, waiting, and the error codes.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -94,6 +95,17 @@ TEST_F(ShellExecuteTest, RunsExecutableWithSplitParametersAndWaits) {
   EXPECT_TRUE(CloseHandle(info.hProcess));
   // The process has ended: the record is complete without polling.
   EXPECT_EQ(vorlan_test::ReadFile(record_), "one\ntwo words\n$HOME\n");
+}
+
+TEST_F(ShellExecuteTest, FindsABareProgramNameInThePath) {
+  shell_test::WriteRecorder(folder_, "vorlan-test-browser", record_);
+  std::string saved = getenv("PATH");
+  setenv("PATH", (folder_ + ":" + saved).c_str(), 1);
+  HINSTANCE result =
+      ShellExecuteA(nullptr, "open", "vorlan-test-browser", "https://example.org/?a=1", nullptr, 1);
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_GT(reinterpret_cast<intptr_t>(result), 32);
+  EXPECT_EQ(shell_test::WaitForFile(record_), "https://example.org/?a=1\n");
 }
 
 TEST_F(ShellExecuteTest, PrintsThroughPrinterSetting) {

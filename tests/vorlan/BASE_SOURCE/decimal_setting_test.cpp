@@ -7,7 +7,7 @@
 TEST(DecimalSettingTest, ReadOnceFromWinIni) {
   WriteProfileStringA("intl", "sDecimal", "#!");
   char out[32];
-  EXPECT_STREQ(FormatNumber(out, sizeof out, 2.25L, 1, true), "2#2");
+  EXPECT_STREQ(FormatNumber(out, sizeof out, 2.25L, 1, true), "2#3");
   WriteProfileStringA("intl", "sDecimal", ",");
   EXPECT_STREQ(FormatNumber(out, sizeof out, 2.5L, 1, true), "2#5");
 }

@@ -19,7 +19,7 @@ class DirectoryScannerTest : public testing::Test {
  protected:
   void SetUp() override {
     Root = vorlan_test::MakeTempDir("scan");
-    for (const char* dir : {"sub", "sub/deeper", "sub2"}) {
+    for (const char* dir : {"sub", "sub/deeper", "sub2", ".hidden", ".hidden/inner"}) {
       ASSERT_EQ(mkdir((Root + "/" + dir).c_str(), 0755), 0);
     }
     const struct {
@@ -31,7 +31,8 @@ class DirectoryScannerTest : public testing::Test {
                  {"sub/d.txt", 11},
                  {"sub/deeper/e.txt", 13},
                  {"sub2/f.txt", 17},
-                 {"sub2/g.txt", 19}};
+                 {"sub2/g.txt", 19},
+                 {".hidden/x.txt", 23}};
     for (const auto& f : files) {
       ASSERT_TRUE(vorlan_test::WriteFile(Root + "/" + f.name, std::string(f.size, 'x')));
     }
@@ -54,16 +55,19 @@ TEST_F(DirectoryScannerTest, RecursiveOrderIgnoreListAndTotals) {
   EXPECT_EQ(scanner.AddMask("*.*"), -1);
   const TUSStrings ignore("BAK;dat", ';');
   scanner.Scan((Root + "//").c_str(), false, nullptr, nullptr, &ignore);
-  EXPECT_EQ(Results(scanner), (V{Root + "/a.txt", Root + "/sub/d.txt", Root + "/sub/deeper/e.txt",
-                                 Root + "/sub2/f.txt", Root + "/sub2/g.txt"}));
-  EXPECT_EQ(scanner.GetMatchCount(), 5);
-  EXPECT_EQ(scanner.GetTotalSize(), 3 + 11 + 13 + 17 + 19);
-  EXPECT_EQ(scanner.Item(5), nullptr);
+  // Of the folders only the hidden one is listed; every one is entered.
+  EXPECT_EQ(Results(scanner),
+            (V{Root + "/.hidden", Root + "/a.txt", Root + "/.hidden/x.txt", Root + "/sub/d.txt",
+               Root + "/sub/deeper/e.txt", Root + "/sub2/f.txt", Root + "/sub2/g.txt"}));
+  EXPECT_EQ(scanner.GetMatchCount(), 7);
+  EXPECT_EQ(scanner.GetTotalSize(), 3 + 23 + 11 + 13 + 17 + 19);
+  EXPECT_EQ(scanner.Item(7), nullptr);
   EXPECT_EQ(scanner.Item(-1), nullptr);
 
-  // Results accumulate; the counters start again.
-  scanner.Scan((Root + "/sub2").c_str());
-  EXPECT_EQ(scanner.Count(), 7);
+  // Results accumulate; the counters start again. Trailing backslashes go.
+  scanner.Scan((Root + "/sub2\\\\").c_str());
+  EXPECT_EQ(scanner.Count(), 9);
+  EXPECT_STREQ(scanner.Item(8), (Root + "/sub2/g.txt").c_str());
   EXPECT_EQ(scanner.GetMatchCount(), 2);
 }
 
@@ -89,8 +93,8 @@ TEST_F(DirectoryScannerTest, CallbackZeroStopsOnlyThatFolder) {
   scanner.AddMask("*.txt");
   scanner.Scan(Root.c_str(), false, &seen, callback);
   EXPECT_EQ(scanner.Count(), 0);
-  EXPECT_EQ(seen.names,
-            (V{Root + "/a.txt", Root + "/sub/d.txt", Root + "/sub2/f.txt", Root + "/sub2/g.txt"}));
+  EXPECT_EQ(seen.names, (V{Root + "/a.txt", Root + "/.hidden/x.txt", Root + "/sub/d.txt",
+                           Root + "/sub2/f.txt", Root + "/sub2/g.txt"}));
 }
 
 TEST_F(DirectoryScannerTest, FoldersOnlySortedAndMissingFolder) {
@@ -98,8 +102,10 @@ TEST_F(DirectoryScannerTest, FoldersOnlySortedAndMissingFolder) {
   scanner.AddMask("*.*");
   scanner.Scan(Root.c_str(), true);
   V results = Results(scanner);
-  // The link is a folder entry and is listed, but never entered.
-  EXPECT_EQ(results, (V{Root + "/sub", Root + "/sub/deeper", Root + "/sub2", Root + "/sub2/loop"}));
+  // The link is a folder entry and is listed, but never entered; the hidden
+  // folder is entered but not listed.
+  EXPECT_EQ(results, (V{Root + "/.hidden/inner", Root + "/sub", Root + "/sub/deeper",
+                        Root + "/sub2", Root + "/sub2/loop"}));
 
   TDirectoryScanner missing(false, true, 10, true, false);
   missing.AddMask("*.*");

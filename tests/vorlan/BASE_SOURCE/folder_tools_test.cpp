@@ -82,3 +82,56 @@ TEST(FolderToolsTest, CurrentFolderSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FolderToolsTest, FitRectToBoxTable) {
+  struct Case {
+    double w, h, bw, bh;
+    bool enlarge, ok;
+    RECT out;
+  } cases[] = {
+      {100, 50, 200, 200, false, true, {50, 75, 150, 125}},  // smaller: keeps its size
+      {100, 50, 200, 200, true, true, {0, 50, 200, 150}},    // enlarged to the width
+      {400, 100, 200, 200, false, true, {0, 75, 200, 125}},  // wider: to the box width
+      {100, 400, 200, 200, false, true, {75, 0, 125, 200}},  // taller: to the box height
+      {0, 10, 200, 200, false, false, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RECT out{1, 1, 1, 1};
+    EXPECT_EQ(FitRectToBox(c.w, c.h, c.bw, c.bh, c.enlarge, out), c.ok);
+    EXPECT_EQ(out.left, c.out.left) << c.w << "x" << c.h;
+    EXPECT_EQ(out.top, c.out.top) << c.w << "x" << c.h;
+    EXPECT_EQ(out.right, c.out.right) << c.w << "x" << c.h;
+    EXPECT_EQ(out.bottom, c.out.bottom) << c.w << "x" << c.h;
+  }
+}
+
+TEST(FolderToolsTest, RecentFilesAndFileTimes) {
+  std::string root = vorlan_test::MakeTempDir("recent");
+  std::string profile = root + "/host.ini";
+  vorlan_test::WriteFile(root + "/eins.dbd", "1");
+  vorlan_test::WriteFile(root + "/zwei.dbd", "2");
+  UpdateRecentFileMenu(nullptr, 100, 50, profile.c_str(), "RECENT", (root + "/eins.dbd").c_str());
+  UpdateRecentFileMenu(nullptr, 100, 50, profile.c_str(), "RECENT", (root + "/zwei.dbd").c_str());
+  UpdateRecentFileMenu(nullptr, 100, 50, profile.c_str(), "RECENT", (root + "/eins.dbd").c_str());
+  char value[MAX_PATH];
+  GetPrivateProfileStringA("RECENT", "FILE0", "", value, sizeof value, profile.c_str());
+  EXPECT_EQ(std::string(value), root + "/eins.dbd");
+  GetPrivateProfileStringA("RECENT", "FILE1", "", value, sizeof value, profile.c_str());
+  EXPECT_EQ(std::string(value), root + "/zwei.dbd");
+  GetPrivateProfileStringA("RECENT", "FILE2", "", value, sizeof value, profile.c_str());
+  EXPECT_STREQ(value, "");
+
+  FILETIME when{0xD53E8000u, 0x01A8E79Fu};  // 2000-01-01
+  ASSERT_TRUE(SetFileTimes((root + "/eins.dbd").c_str(), nullptr, nullptr, &when));
+  HANDLE file = nullptr;
+  ASSERT_TRUE(OpenFileHandle((root + "/eins.dbd").c_str(), true, false, &file));
+  FILETIME written{};
+  GetFileTime(file, nullptr, nullptr, &written);
+  CloseHandle(file);
+  EXPECT_EQ(written.dwHighDateTime, when.dwHighDateTime);
+  EXPECT_FALSE(SetFileTimes((root + "/fehlt/x").c_str(), nullptr, nullptr, &when));
+}
+
+}  // namespace

@@ -147,6 +147,16 @@ TEST_P(FormatTest, FormatNumberFixedPointAndRefusals) {
   EXPECT_STREQ(FormatNumber(out, sizeof out, 1234.5L, 2, true), "1234,50");
   EXPECT_STREQ(FormatNumber(out, sizeof out, 1234.5L, 2, false), "1234.50");
   EXPECT_STREQ(FormatNumber(out, sizeof out, -0.004L, 0, false), "-0");
+  // Exact halves round away from zero; a value just below a half does not.
+  struct Rounding {
+    long double value;
+    int decimals;
+    const char* text;
+  } rounding[] = {{0.125L, 2, "0.13"}, {2.25L, 1, "2.3"},   {-2.5L, 0, "-3"},
+                  {9.995L, 2, "9.99"}, {99.5L, 0, "100"},   {-9.96L, 1, "-10.0"},
+                  {0.5L, 0, "1"},      {2.675L, 2, "2.67"}, {1e-30L, 3, "0.000"}};
+  for (const Rounding& r : rounding)
+    EXPECT_STREQ(FormatNumber(out, sizeof out, r.value, r.decimals, false), r.text) << r.text;
   EXPECT_EQ(FormatNumber(out, sizeof out, INFINITY, 2, false), nullptr);
   EXPECT_STREQ(out, "");
   EXPECT_EQ(FormatNumber(out, sizeof out, NAN, 2, false), nullptr);

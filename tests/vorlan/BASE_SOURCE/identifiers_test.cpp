@@ -101,3 +101,74 @@ TEST(IdentifiersTest, FileAssociations) {
 }
 
 }  // namespace
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/kernel/kernel.h"
+#undef WAIT_TIMEOUT
+#include "platform/owl/owl.h"
+#include "vorlan/BASE_SOURCE/system_info.h"
+
+namespace {
+
+TEST(IdentifiersTest, EntryPointsOfAModule) {
+  HMODULE kernel = LoadLibraryA("kernel32.dll");
+  ASSERT_NE(kernel, nullptr);
+  void* freeSpace = nullptr;
+  void* missing = reinterpret_cast<void*>(1);
+  void* never = reinterpret_cast<void*>(2);
+  EXPECT_TRUE(ResolveEntryPoints(kernel, 1, &freeSpace, "GetDiskFreeSpaceExA"));
+  EXPECT_NE(freeSpace, nullptr);
+  EXPECT_FALSE(ResolveEntryPoints(kernel, 2, &missing, "NoSuchEntry", &never, "GetDiskFreeSpaceA"));
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(never, reinterpret_cast<void*>(2));  // stopped at the first missing one
+  EXPECT_TRUE(ResolveEntryPoints(kernel, 0));
+  EXPECT_FALSE(ResolveEntryPoints(nullptr, 0));
+  FreeLibrary(kernel);
+}
+
+TEST(IdentifiersTest, ResourceTexts) {
+  static const StringResource strings[] = {{3000, "Sicherung"}};
+  RegisterStringResources(nullptr, strings, 1);
+  TModule module("vorlan");
+  SetLibraryModule(&module);
+  std::string text;
+  EXPECT_EQ(LoadResString(text, 3000), "Sicherung");
+  EXPECT_EQ(LoadResString(text, 3999), "");
+  SetLibraryModule(nullptr);
+  EXPECT_EQ(LoadResStringEx(text, 3000, nullptr, false), "Sicherung");
+  EXPECT_EQ(LoadResStringEx(text, 3999, nullptr, false), "");
+  EXPECT_THROW(LoadResStringEx(text, 3999, nullptr, true), TEasyThrow);
+}
+
+TEST(IdentifiersTest, RunProgramWithoutAShell) {
+  std::string folder = vorlan_test::MakeTempDir("run");
+  std::string record = folder + "/args.txt";
+  std::string program = folder + "/mein programm.sh";
+  vorlan_test::WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + ".part'\nmv '" +
+                                      record + ".part' '" + record + "'\n");
+  chmod(program.c_str(), 0755);
+  EXPECT_TRUE(RunProgram((program + "  ").c_str(), "zwei Worte;$(x)", true, 1, false));
+  for (int i = 0; i < 6000 && access(record.c_str(), F_OK) != 0; ++i) usleep(10000);
+  EXPECT_EQ(vorlan_test::ReadFile(record), "zwei Worte;$(x)\n");
+  EXPECT_FALSE(RunProgram((folder + "/fehlt").c_str(), "", false, 1, false));
+}
+
+TEST(IdentifiersTest, ProgramFolderAndCommandLine) {
+  TSystemInfo info;
+  char fromCommandLine[MAX_PATH];
+  info.GetProgramFolder(fromCommandLine);
+  // The program's path as it was started (relative or not), cut after "/".
+  std::string started = fromCommandLine;
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back(), '/');
+  EXPECT_EQ(std::filesystem::canonical(started).string() + "/", info.GetProgramFolder());
+  std::string name;
+  MakeUnusedProgramFileName(name, "probe", ".tmp");
+  EXPECT_EQ(name, info.GetProgramFolder() + "probe0.tmp");
+  std::string argument = "untouched";
+  EXPECT_FALSE(GetCommandLineArgument(argument, true));  // names no file
+}
+
+}  // namespace

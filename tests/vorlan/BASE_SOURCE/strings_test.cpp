@@ -77,6 +77,28 @@ TEST(USStrings, AddDuplicatesAndIndexAccess) {
   EXPECT_EQ(copy.GetCount(), 0);
 }
 
+TEST(USStrings, FirstEqualIndexFollowsChanges) {
+  TUSStrings unique(false);
+  unique.Add("a");
+  unique.Add("b");
+  unique[0] = "c";  // changed through the index: "a" is gone
+  EXPECT_EQ(unique.Add("a"), 2);
+  EXPECT_EQ(unique.Add("c"), -1);
+  unique.SetCount(1);  // only "c" is left
+  EXPECT_EQ(unique.Add("a"), 1);
+  EXPECT_EQ(unique.Add("b"), 2);
+  unique.Clear();
+  EXPECT_EQ(unique.Add("b"), 0);
+
+  TUSStrings any(true);
+  for (int i = 0; i < 1000; ++i) any.Add(std::to_string(i % 100));
+  EXPECT_EQ(any.Add("42"), 42);
+  any[42] = "x";
+  EXPECT_EQ(any.Add("42"), 142);
+  EXPECT_EQ(any.Add("x"), 42);
+  EXPECT_EQ(any.GetCount(), 1003);
+}
+
 TEST(CharTrims, InPlace) {
   char a[] = "xxabcxx";
   TrimLeadingChar(a, 'x');

@@ -192,7 +192,9 @@ class ExecuteTest : public testing::Test {
     folder_ = vorlan_test::MakeTempDir("exec");
     record_ = folder_ + "/opened.txt";
     std::string opener = folder_ + "/opener.sh";
-    vorlan_test::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record_ + "'\n");
+    // Written aside and renamed, so the record appears only when complete.
+    vorlan_test::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record_ + ".part'\nmv '" +
+                                       record_ + ".part' '" + record_ + "'\n");
     chmod(opener.c_str(), 0755);
     WriteProfileStringA("SHELL", "OPENER", opener.c_str());
   }

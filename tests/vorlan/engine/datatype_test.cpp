@@ -178,6 +178,20 @@ TEST_F(DataTypeTest, FormatDatePartsWalksTheFormat) {
   EXPECT_EQ(out, "");
 }
 
+TEST_F(DataTypeTest, SystemTimesAndTheirStoredTexts) {
+  EXPECT_EQ(SystemTimeToStoredText(SYSTEMTIME{2006, 12, 0, 24, 18, 5, 9, 7}), "24.12.2006.18.5.9.7");
+  const SYSTEMTIME read = StoredTextToSystemTime("24.12.2006.18.5.9.7");
+  EXPECT_EQ(SystemTimeToStoredText(read), "24.12.2006.18.5.9.7");
+  EXPECT_EQ(read.wYear, 2006);
+  EXPECT_EQ(read.wMilliseconds, 7);
+  // Not seven parts: the current local time.
+  for (const char* text : {"24.12.2006.18.5.9", "24.12.2006.18.5.9.7.1", "", "24.12.2006"}) {
+    EXPECT_EQ(SystemTimeToStoredText(StoredTextToSystemTime(text)), "9.3.2007.14.30.15.250")
+        << text;
+  }
+  EXPECT_EQ(StoredTextToSystemTime(nullptr).wMilliseconds, 250);
+}
+
 TEST_F(DataTypeTest, ParseDateText) {
   int day = 0, month = 0, year = 0;
   char separator = 0;

@@ -40,11 +40,10 @@ inline std::string ToHex(const Bytes& data) { return ToHex(data.data(), data.siz
 inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // The rows of a table in tests/data/crypto, split at blanks; '#' lines are
-// comments. The folder is compiled in (CRYPTO_TEST_DATA), so the tables are
-// found whatever the test's environment.
+// comments.
 inline std::vector<std::vector<std::string>> ReadTable(const std::string& name) {
   std::vector<std::vector<std::string>> rows;
-  std::istringstream in(vorlan_test::ReadFile(std::string(CRYPTO_TEST_DATA) + "/" + name));
+  std::istringstream in(vorlan_test::ReadFile(vorlan_test::DataPath("crypto/" + name)));
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
