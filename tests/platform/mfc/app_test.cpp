@@ -27,7 +27,7 @@ TEST(WinApp, ProfileRoundTrip) {
   char folder[1024];
   GetWindowsDirectoryA(folder, sizeof folder);
   std::string path = std::string(folder) + "/platform_mfc_tests.INI";
-  EXPECT_FALSE(std::filesystem::exists(path));
+  std::filesystem::remove(path);
 
   // A first start: every key gives its default.
   EXPECT_STREQ(app.GetProfileString("MAIN", "ZVK", "0"), "0");
