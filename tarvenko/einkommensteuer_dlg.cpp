@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "tarvenko/clipboard_text.h"
-#include "tarvenko/dialog_resources.h"
 #include "tarvenko/edit_number.h"
 #include "tarvenko/number_text.h"
 #include "tarvenko/table_messages.h"
@@ -117,13 +116,6 @@ void CEinkommensteuerDlg::FillChoices() {
 
 BOOL CEinkommensteuerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  // The controls the template keeps hidden stay hidden when the dialog is
-  // shown.
-  for (const DialogItemTemplate& item : MainDialogTemplate().items) {
-    if (item.id != -1 && !(item.style & WS_VISIBLE)) {
-      if (CWnd* control = GetDlgItem(item.id)) control->ShowWindow(SW_HIDE);
-    }
-  }
   FillChoices();
 
   TheVorlanLibrary().Load();

@@ -6,10 +6,6 @@
 #include "platform/shell/shell.h"
 #include "tarvenko/browser_command.h"
 
-#ifndef HTCLIENT
-#define HTCLIENT 1  // hit test: the client area
-#endif
-
 namespace {
 
 // The system's hand cursor, loaded once and shared by every link.

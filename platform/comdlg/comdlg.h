@@ -10,9 +10,6 @@
 #pragma once
 
 #include "platform/kernel/kernel.h"
-// The window layer defines WAIT_TIMEOUT again (the same value, written
-// differently); let its definition stand.
-#undef WAIT_TIMEOUT
 #include "platform/gdi/gdi.h"
 #include "platform/shell/shell.h"
 #include "platform/user/user.h"

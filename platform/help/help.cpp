@@ -1,9 +1,6 @@
 // HtmlHelpA and WinHelpA: the help file goes to the desktop's opener.
 #include "platform/help/help.h"
 #include "platform/kernel/kernel.h"
-// The window layer defines WAIT_TIMEOUT again (the same value, written
-// differently); let its definition stand.
-#undef WAIT_TIMEOUT
 
 #include <stdio.h>
 #include <sys/stat.h>

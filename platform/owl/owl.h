@@ -9,9 +9,6 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
-// The window layer defines WAIT_TIMEOUT again (the same value, written
-// differently); let its definition stand.
-#undef WAIT_TIMEOUT
 #include "platform/user/user.h"
 #include "platform/comdlg/comdlg.h"
 

@@ -121,7 +121,7 @@ class InputFilter : public QObject {
     m.lParam = MAKELPARAM(static_cast<short>(p.x()), static_cast<short>(p.y()));
     if (m.message == WM_MOUSEMOVE) {
       // Win32 asks the window for its cursor before each mouse move.
-      SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(1 /* HTCLIENT */, WM_MOUSEMOVE));
+      SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
       StartHover(window);
     }
     PostInput(m, object, std::unique_ptr<QEvent>(event->clone()));

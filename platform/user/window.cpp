@@ -271,6 +271,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
   if (!(style & WS_CHILD)) widget->setWindowTitle(ToQString(w->text));
   if (style & WS_DISABLED) widget->setEnabled(false);
+  // Qt shows a child with its parent unless the child was hidden explicitly;
+  // a window without WS_VISIBLE stays hidden until ShowWindow shows it.
+  if (!(style & WS_VISIBLE)) widget->hide();
   widget->setFont(FontOfWindow(parent));
   WatchWidget(widget, handle);
   if (parentData) {

@@ -113,4 +113,29 @@ TEST_F(LinkTest, NoOpenCommandStartsNothing) {
   });
 }
 
+// The hand cursor shows over the link's client area only; other hit-test
+// codes leave the cursor to the default handling.
+TEST_F(LinkTest, TheHandCursorShowsOverTheClientArea) {
+  RunMainDialog([&](HWND dialog) {
+    HWND link = GetDlgItem(dialog, IDC_LINK_TAXINFO);
+    const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
+    ASSERT_NE(hand, arrow);
+    const struct {
+      int hitTest;
+      bool hand;
+    } cases[] = {{HTCLIENT, true}, {HTNOWHERE, false}, {HTCAPTION, false}, {HTERROR, false}};
+    for (const auto& c : cases) {
+      SetCursor(arrow);
+      LRESULT handled = SendMessageA(link, WM_SETCURSOR, reinterpret_cast<WPARAM>(link),
+                                     MAKELPARAM(c.hitTest, WM_MOUSEMOVE));
+      EXPECT_EQ(GetCursor() == hand, c.hand) << c.hitTest;
+      if (c.hand) {
+        EXPECT_TRUE(handled);
+      }
+    }
+    EndDialog(dialog, IDCANCEL);
+  });
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 // served; quit, close, timer and application messages stay queued for the
 // normal loop.
 #include "vorlan/BASE_SOURCE/common_utils.h"
-#undef WAIT_TIMEOUT
 #include "platform/user/user.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // TSystemInfo: the screen's size, work area, tracking limits and colour
 // depth from the window and drawing layers.
 #include "vorlan/BASE_SOURCE/system_info.h"
-#undef WAIT_TIMEOUT
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/kernel/kernel.h"
-#undef WAIT_TIMEOUT
 #include "platform/comdlg/comdlg.h"
 #include "platform/user/user.h"
 #include "tests/support/test_support.h"

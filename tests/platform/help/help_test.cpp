@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/kernel/kernel.h"
-#undef WAIT_TIMEOUT
 #include "platform/help/help.h"
 #include "platform/user/user.h"
 #include "tests/platform/shell/shell_test_support.h"

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "platform/kernel/kernel.h"
-#undef WAIT_TIMEOUT
 #include "platform/owl/owl.h"
 #include "platform/user/user.h"
+
+// The class layers' headers leave the kernel's WAIT_TIMEOUT to their includers.
+static_assert(WAIT_TIMEOUT == 0x102);
 
 namespace {
 

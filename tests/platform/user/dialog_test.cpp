@@ -139,6 +139,66 @@ TEST(Dialog, EnterAndEscapeFromAnEdit) {
   }
 }
 
+// A control whose template lacks WS_VISIBLE stays hidden when its dialog is
+// shown, and out of the Tab order, until ShowWindow shows it.
+constexpr int kHiddenId = 1020;
+
+DialogTemplate HiddenControlTemplate(DWORD dialogStyle) {
+  DialogTemplate t;
+  t.id = 4712;
+  t.cx = 200;
+  t.cy = 100;
+  t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | dialogStyle;
+  t.items = {
+      {kEditId, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 10, 10, 60, 12},
+      {kHiddenId, "BUTTON", "Verborgen", BS_PUSHBUTTON | WS_TABSTOP, 10, 30, 60, 14},
+      {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 90, 80, 50, 14},
+  };
+  return t;
+}
+
+void ExpectHiddenUntilShown(HWND dialog) {
+  ASSERT_TRUE(IsWindowVisible(dialog));
+  HWND edit = GetDlgItem(dialog, kEditId);
+  HWND hidden = GetDlgItem(dialog, kHiddenId);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_TRUE(IsWindowVisible(edit));
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  EXPECT_EQ(GetWindowLongPtrA(hidden, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(GetNextDlgTabItem(dialog, edit, FALSE), GetDlgItem(dialog, IDOK));
+
+  EXPECT_FALSE(ShowWindow(hidden, SW_SHOW));  // it was hidden
+  EXPECT_TRUE(IsWindowVisible(hidden));
+  EXPECT_NE(GetWindowLongPtrA(hidden, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(GetNextDlgTabItem(dialog, edit, FALSE), hidden);
+}
+
+TEST(Dialog, ControlWithoutVisibleStyleStaysHiddenInAModalRun) {
+  RegisterDialogTemplate(nullptr, HiddenControlTemplate(0));
+  bool answered = false;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    ExpectHiddenUntilShown(context.window);
+    answered = true;
+    EndDialog(context.window, IDOK);
+  });
+  EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(4712), nullptr, SampleProc, 0), IDOK);
+  EXPECT_TRUE(answered);
+}
+
+TEST(Dialog, ControlWithoutVisibleStyleStaysHiddenInAModelessDialog) {
+  // Shown by its WS_VISIBLE style, and shown later by ShowWindow.
+  for (DWORD style : {static_cast<DWORD>(WS_VISIBLE), static_cast<DWORD>(0)}) {
+    SCOPED_TRACE(style);
+    RegisterDialogTemplate(nullptr, HiddenControlTemplate(style));
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(4712), nullptr, SampleProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(IsWindowVisible(dialog), style != 0);
+    if (!style) ShowWindow(dialog, SW_SHOW);
+    ExpectHiddenUntilShown(dialog);
+    DestroyWindow(dialog);
+  }
+}
+
 TEST(MessageBox, AnsweredByTheResponder) {
   ModalContext seen;
   ScopedModalResponder responder([&](const ModalContext& context) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/kernel/kernel.h"
-#undef WAIT_TIMEOUT
 #include "platform/comdlg/comdlg.h"
 #include "platform/owl/owl.h"
 #include "platform/user/user.h"

@@ -106,7 +106,6 @@ TEST(IdentifiersTest, FileAssociations) {
 #include <unistd.h>
 
 #include "platform/kernel/kernel.h"
-#undef WAIT_TIMEOUT
 #include "platform/owl/owl.h"
 #include "vorlan/BASE_SOURCE/system_info.h"
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
-#undef WAIT_TIMEOUT
 #include "platform/owl/owl.h"
 #include "platform/user/user.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"

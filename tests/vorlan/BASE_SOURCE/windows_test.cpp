@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/kernel/kernel.h"
-#undef WAIT_TIMEOUT
 #include "platform/owl/owl.h"
 #include "platform/user/user.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
