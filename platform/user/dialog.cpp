@@ -83,12 +83,15 @@ QWidget* MakeDialogWidget(HWND handle, const CREATESTRUCTA& cs) {
   return w;
 }
 
+// The first control with WS_TABSTOP and WS_VISIBLE and without WS_DISABLED.
+// By style, not on-screen state: WM_INITDIALOG comes before the dialog shows.
 HWND FirstTabItem(HWND dialog) {
   Window* w = FindWindowData(dialog);
   if (!w) return nullptr;
   for (HWND c : w->children) {
-    Window* cw = FindWindowData(c);
-    if (cw && (GetWindowLongPtrA(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c)) return c;
+    if (!FindWindowData(c)) continue;
+    LONG_PTR style = GetWindowLongPtrA(c, GWL_STYLE);
+    if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) return c;
   }
   return nullptr;
 }

@@ -199,6 +199,55 @@ TEST(Dialog, ControlWithoutVisibleStyleStaysHiddenInAModelessDialog) {
   }
 }
 
+// WM_INITDIALOG names the first control with WS_VISIBLE, WS_TABSTOP and no
+// WS_DISABLED (an edit without WS_TABSTOP comes before it), though the
+// dialog is not shown yet; TRUE gives it the focus,
+// FALSE keeps the focus the procedure set.
+struct InitFocus {
+  HWND initWParam = nullptr;
+  bool returnTrue = true;
+};
+
+INT_PTR CALLBACK InitFocusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return FALSE;
+  auto* state = reinterpret_cast<InitFocus*>(lParam);
+  state->initWParam = reinterpret_cast<HWND>(wParam);
+  if (state->returnTrue) return TRUE;
+  SetFocus(GetDlgItem(dialog, IDOK));
+  return FALSE;
+}
+
+TEST(Dialog, InitialFocusIsTheFirstVisibleEnabledTabStop) {
+  DialogTemplate t;
+  t.cx = 200;
+  t.cy = 100;
+  t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+  t.items = {
+      {-1, "STATIC", "Lohn:", SS_LEFT | WS_VISIBLE, 10, 10, 60, 8},
+      {1021, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE, 80, 10, 60, 12},
+      {kHiddenId, "BUTTON", "Verborgen", BS_PUSHBUTTON | WS_TABSTOP, 10, 20, 60, 14},
+      {kCheckId, "BUTTON", "Aus", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE | WS_DISABLED, 10, 40, 60, 10},
+      {kEditId, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 10, 55, 60, 12},
+      {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 90, 80, 50, 14},
+  };
+  for (bool returnTrue : {true, false}) {
+    SCOPED_TRACE(returnTrue);
+    InitFocus state;
+    state.returnTrue = returnTrue;
+    HWND focus = nullptr, edit = nullptr, ok = nullptr;
+    ScopedModalResponder responder([&](const ModalContext& context) {
+      focus = GetFocus();
+      edit = GetDlgItem(context.window, kEditId);
+      ok = GetDlgItem(context.window, IDOK);
+      EXPECT_EQ(state.initWParam, edit);
+      EndDialog(context.window, IDOK);
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &t, nullptr, InitFocusProc, reinterpret_cast<LPARAM>(&state)), IDOK);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(focus, returnTrue ? edit : ok);
+  }
+}
+
 TEST(MessageBox, AnsweredByTheResponder) {
   ModalContext seen;
   ScopedModalResponder responder([&](const ModalContext& context) {
