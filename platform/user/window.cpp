@@ -351,7 +351,12 @@ HWND SetParent(HWND child, HWND newParent) {
     if (p && (w->style & WS_CHILD)) {
       w->parent = newParent;
       p->children.push_back(child);
-      if (qw) qw->setParent(p->widget), qw->show();
+      if (qw) {
+        // Qt hides a widget it reparents; the child keeps its visibility.
+        bool visible = !qw->isHidden();
+        qw->setParent(p->widget);
+        if (visible) qw->show();
+      }
     } else {
       w->owner = newParent;
     }

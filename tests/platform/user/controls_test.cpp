@@ -155,4 +155,26 @@ TEST_F(Controls, WindowBasics) {
   EXPECT_EQ(GetDlgItem(parent_.window, 10), nullptr);
 }
 
+// SetParent moves a child and keeps its visibility.
+TEST_F(Controls, SetParentKeepsVisibility) {
+  ShowWindow(parent_.window, SW_SHOW);
+  DialogTemplate t;
+  t.cx = 100;
+  t.cy = 50;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  HWND other = CreateDialogIndirectParamA(nullptr, &t, nullptr, Record, 0);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(IsWindowVisible(other));
+  for (bool visible : {false, true}) {
+    SCOPED_TRACE(visible);
+    HWND child = Item(visible ? 10 : 11);
+    ShowWindow(child, visible ? SW_SHOW : SW_HIDE);
+    EXPECT_EQ(SetParent(child, other), parent_.window);
+    EXPECT_EQ(GetParent(child), other);
+    EXPECT_EQ(IsWindowVisible(child), visible);
+    EXPECT_EQ((GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE) != 0, visible);
+  }
+  DestroyWindow(other);
+}
+
 }  // namespace
