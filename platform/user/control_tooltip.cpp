@@ -2,6 +2,7 @@
 // text; the text becomes the Qt tool tip of the tool's widget while the
 // tool tip control is active.
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/user/hosted_widget.h"
@@ -80,7 +81,14 @@ LRESULT CALLBACK TipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case TTM_GETTEXTA:
     case TTM_GETTOOLINFOA:
       if (Tool* t = info ? Find(d, info) : nullptr) {
-        if (info->lpszText) std::strcpy(info->lpszText, t->text.c_str());
+        if (info->lpszText) {
+          // wParam is the buffer's size in characters; without it the
+          // buffer holds 80, the documented minimum.
+          size_t size = wParam ? static_cast<size_t>(wParam) : 80;
+          size_t n = std::min(t->text.size(), size - 1);
+          std::memcpy(info->lpszText, t->text.data(), n);
+          info->lpszText[n] = '\0';
+        }
         info->uFlags = t->flags;
         return TRUE;
       }

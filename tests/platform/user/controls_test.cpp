@@ -1,6 +1,7 @@
 // Control behaviours the programs rely on.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/user/user.h"
@@ -175,6 +176,34 @@ TEST_F(Controls, SetParentKeepsVisibility) {
     EXPECT_EQ((GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE) != 0, visible);
   }
   DestroyWindow(other);
+}
+
+// TTM_GETTEXTA copies at most wParam characters, or 80 when wParam is 0,
+// always with the terminating zero.
+TEST_F(Controls, ToolTipTextIsCopiedBounded) {
+  HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", 0, 0, 0, 0, 0, parent_.window, nullptr, nullptr, nullptr);
+  ASSERT_NE(tip, nullptr);
+  std::string text(120, 'x');
+  TOOLINFOA info{};
+  info.cbSize = sizeof info;
+  info.uFlags = TTF_IDISHWND;
+  info.hwnd = parent_.window;
+  info.uId = reinterpret_cast<UINT_PTR>(Item(10));
+  info.lpszText = text.data();
+  ASSERT_TRUE(SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)));
+  struct Case {
+    WPARAM size;
+    size_t copied;
+  } cases[] = {{0, 79}, {10, 9}, {1, 0}, {200, 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::vector<char> buffer(256, '#');
+    info.lpszText = buffer.data();
+    SendMessageA(tip, TTM_GETTEXTA, c.size, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::string(buffer.data()), std::string(c.copied, 'x'));
+    EXPECT_EQ(buffer[c.copied + 1], '#');
+  }
+  DestroyWindow(tip);
 }
 
 }  // namespace
