@@ -1,6 +1,4 @@
 // CWinApp, CWinThread and the Afx functions.
-#include <unistd.h>
-
 #include <climits>
 #include <string>
 
@@ -45,27 +43,24 @@ CWinApp::CWinApp(LPCTSTR appName) {
   if (appName) appName_ = appName;
   g_app = this;
   m_pszAppName = appName_.empty() ? nullptr : appName_.c_str();
-  SetNames(nullptr);
+  SetNames();
 }
 
 CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;
 }
 
-void CWinApp::SetNames(const char* argv0) {
-  std::string path;
-  if (argv0 && *argv0) {
-    path = argv0;
-  } else {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) path.assign(buffer, static_cast<size_t>(n));
-  }
+void CWinApp::SetNames() {
+  // Named after the program file, not argv[0]: a renamed link or a relative
+  // path starts the same program with the same profile.
+  char buffer[PATH_MAX];
+  DWORD n = ::GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+  std::string path(buffer, n < sizeof buffer ? n : 0);
   size_t slash = path.find_last_of("/\\");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
-  exeName_ = AnsiFromUtf8(name);
+  exeName_ = name;
   profileName_ = exeName_ + ".INI";
   if (appName_.empty()) appName_ = exeName_;
   m_pszExeName = exeName_.c_str();
@@ -122,7 +117,6 @@ int AfxWinMain(int argc, char** argv) {
   InitUserLayer(&storedArgc, argv);
   CWinApp* app = AfxGetApp();
   if (!app) return 1;
-  app->SetNames(argc > 0 && argv ? argv[0] : nullptr);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + AnsiFromUtf8(argv[i]);
   app->commandLine_ = commandLine;

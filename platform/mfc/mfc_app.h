@@ -76,7 +76,7 @@ class CWinApp : public CWinThread {
  private:
   std::string appName_, exeName_, profileName_, commandLine_;
   friend int AfxWinMain(int argc, char** argv);
-  void SetNames(const char* argv0);
+  void SetNames();
 };
 
 CWinApp* AfxGetApp();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "platform/mfc/mfc.h"
 #include "tests/support/test_support.h"
@@ -20,6 +21,28 @@ TEST(WinApp, NamesComeFromTheProgramFile) {
   AfxEnableControlContainer();
   CWinApp named("Tarvenko");
   EXPECT_STREQ(AfxGetAppName(), "Tarvenko");
+}
+
+// The names follow the program file, not argv[0]: a renamed link or a
+// relative path starts the same program with the same profile.
+TEST(WinApp, NamesIgnoreArgvZero) {
+  struct App : CWinApp {
+    std::string exe, profile;
+    BOOL InitInstance() override {
+      exe = m_pszExeName;
+      profile = m_pszProfileName;
+      return FALSE;
+    }
+  };
+  for (const char* argv0 : {"/usr/local/bin/rechner", "./anders.exe", "platform_mfc_tests"}) {
+    SCOPED_TRACE(argv0);
+    App app;
+    std::string arg = argv0;
+    char* argv[] = {arg.data(), nullptr};
+    AfxWinMain(1, argv);
+    EXPECT_EQ(app.exe, "platform_mfc_tests");
+    EXPECT_EQ(app.profile, "platform_mfc_tests.INI");
+  }
 }
 
 TEST(WinApp, ProfileRoundTrip) {
