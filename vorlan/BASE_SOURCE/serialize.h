@@ -175,12 +175,14 @@ HGLOBAL BaseFileReadDib(TBaseFile& file);
 // unchanged, when it does not exist or cannot be read.
 bool LoadTextFile(const char* path, std::string& text);
 
-// The whole text of a window, of any length (empty for no window).
+// The whole text of a window, of any length, also when the control reports
+// a shorter length (empty for no window).
 void GetWindowString(std::string& text, HWND window);
 // The same into a character buffer, which is replaced by a larger new[]
 // one (the caller's, null counting as empty) when the text does not fit.
 void GetWindowString(char*& buffer, HWND window);
-// Sets the window's text (for a combo box: its edit text).
+// Sets the window's text. A combo box with an edit field takes it as its
+// edit text; a drop-down list selects the item with that text.
 void SetWindowString(const std::string& text, HWND window);
 void SetWindowString(const char* text, HWND window);
 

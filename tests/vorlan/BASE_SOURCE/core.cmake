@@ -10,7 +10,7 @@ vorlan_add_gtest(vorlan_base_strings_test
   LIBS vorlan_base)
 vorlan_add_gtest(vorlan_base_serialize_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/serialize_test.cpp
-  LIBS vorlan_base)
+  LIBS vorlan_base platform_owl)
 vorlan_add_gtest(vorlan_base_memfile_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/memfile_test.cpp
   LIBS vorlan_base)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/owl/owl.h"
 #include "vorlan/BASE_SOURCE/serialize.h"
 
 namespace {
@@ -184,6 +185,41 @@ TEST(FontRecord, EightyTwoBytesFieldByField) {
 
   StringFile shortFile(want.substr(0, 81));
   EXPECT_THROW(BaseFileReadFont(back, shortFile), TReadWriteException);
+}
+
+// The font dialog's own record goes through the same 82 bytes.
+TEST(FontRecord, TheFontDialogsRecord) {
+  TChooseFontDialog::TData font;
+  font.Flags = 0x10103;
+  font.Error = 4;
+  font.LogFont.lfHeight = -16;
+  font.LogFont.lfWeight = 700;
+  font.LogFont.lfOutPrecision = 11;
+  std::strcpy(font.LogFont.lfFaceName, "Times New Roman");
+  font.PointSize = 120;
+  font.Color = RGB(200, 0, 7);
+  font.Style = font.LogFont.lfFaceName;
+  font.FontType = 0x6000;
+  font.SizeMax = 96;
+  StringFile file;
+  BaseFileWriteFont(font, file);
+  ASSERT_EQ(file.Length(), kFontRecordSize);
+  EXPECT_EQ(file.Bytes.substr(32, 16), "Times New Roman" + std::string(1, '\0'));
+  file.SeekToBegin();
+  TChooseFontDialog::TData back;
+  back.Error = 9;
+  back.Style = back.LogFont.lfFaceName;
+  BaseFileReadFont(back, file);
+  EXPECT_EQ(back.Error, 0u);
+  EXPECT_EQ(back.Style, nullptr);
+  EXPECT_EQ(back.LogFont.lfHeight, -16);
+  EXPECT_EQ(back.LogFont.lfWeight, 700);
+  EXPECT_EQ(back.LogFont.lfOutPrecision, 11);
+  EXPECT_STREQ(back.LogFont.lfFaceName, "Times New Roman");
+  EXPECT_EQ(back.PointSize, 120);
+  EXPECT_EQ(back.Color, RGB(200, 0, 7));
+  EXPECT_EQ(back.FontType, 0x6000);
+  EXPECT_EQ(back.SizeMax, 96);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ namespace {
 // A combo box with an edit field takes the text as its edit text; a
 // drop-down list selects the item of that text.
 TEST(WindowText, ComboBoxes) {
-  HWND dropDown = CreateWindowExA(0, "COMBOBOX", "", CBS_DROPDOWN, 0, 0, 200, 100, nullptr,
-                                  nullptr, nullptr, nullptr);
+  HWND dropDown = CreateWindowExA(0, "COMBOBOX", "", CBS_DROPDOWN, 0, 0, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
   ASSERT_NE(dropDown, nullptr);
   SendMessageA(dropDown, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Monatlich"));
   SetWindowString(std::string("frei eingegeben \xE4"), dropDown);
@@ -63,20 +63,27 @@ TEST(WindowText, ComboBoxes) {
   EXPECT_TRUE(back == longText);
   DestroyWindow(dropDown);
 
-  HWND list = CreateWindowExA(0, "COMBOBOX", "", CBS_DROPDOWNLIST, 0, 0, 200, 100, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND list = CreateWindowExA(0, "COMBOBOX", "", CBS_DROPDOWNLIST, 0, 0, 200, 100, nullptr, nullptr,
+                              nullptr, nullptr);
   ASSERT_NE(list, nullptr);
-  for (const char* item : {"J\xE4hrlich", "Monatlich", "W\xF6" "chentlich"}) {
+  for (const char* item : {"J\xE4hrlich", "Monatlich",
+                           "W\xF6"
+                           "chentlich"}) {
     SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
   }
   SetWindowString("Monatlich", list);
   EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 1);
   GetWindowString(back, list);
   EXPECT_EQ(back, "Monatlich");
-  SetWindowString("W\xF6" "chentlich", list);
+  SetWindowString(
+      "W\xF6"
+      "chentlich",
+      list);
   EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 2);
   GetWindowString(back, list);
-  EXPECT_EQ(back, "W\xF6" "chentlich");
+  EXPECT_EQ(back,
+            "W\xF6"
+            "chentlich");
   DestroyWindow(list);
 }
 
