@@ -19,7 +19,9 @@ class CString {
   CString() = default;
   CString(const CString&) = default;
   CString(const char* text) : s_(text ? text : "") {}
-  CString(const char* text, int length) : s_(text ? std::string(text, static_cast<size_t>(length)) : std::string()) {}
+  // The first `length` characters of `text` (a negative length: none).
+  CString(const char* text, int length)
+      : s_(text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string()) {}
   CString(char c, int repeat = 1) : s_(static_cast<size_t>(repeat > 0 ? repeat : 0), c) {}
   CString(const std::string& text) : s_(text) {}
   CString& operator=(const CString&) = default;

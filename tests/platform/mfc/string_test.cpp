@@ -69,6 +69,8 @@ TEST(CString, CaseAndPartsAtTheEdges) {
   EXPECT_EQ(many.Replace("--", "\xDF\xDF"), 2);
   EXPECT_EQ(many, "a\xDF\xDF" "b\xDF\xDF" "c");
   EXPECT_EQ(many.Replace("", "x"), 0);
+  EXPECT_EQ(CString("abc", 2), "ab");
+  EXPECT_EQ(CString("abc", -1), "");
   CString zeros("0007000");
   zeros.TrimLeft('0');
   zeros.TrimRight('0');
