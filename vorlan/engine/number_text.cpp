@@ -1,14 +1,15 @@
-// Locale-free number texts on std::to_chars and strtold_l in the C locale.
+// Locale-free number texts: strtold_l in the C locale, and the foundation's
+// fixed-point formatting.
 #include "vorlan/engine/number_text.h"
+
+#include "vorlan/BASE_SOURCE/common_utils.h"
 
 #include <locale.h>
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace dbengine {
 
@@ -27,35 +28,6 @@ bool StartsWithNoCase(const char* text, const char* word) {
     if ((*text | 0x20) != *word) return false;
   }
   return true;
-}
-
-// Fixed-point text at the given precision; empty when it does not fit.
-std::string ToFixed(long double value, int precision) {
-  std::vector<char> buffer(kMaxNumberText + 2);
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::fixed, precision);
-  if (result.ec != std::errc()) return std::string();
-  return std::string(buffer.data(), result.ptr);
-}
-
-// Adds one unit in the last digit of a fixed-point magnitude text.
-void IncrementLastDigit(std::string& text) {
-  size_t i = text.size();
-  while (i > 0) {
-    --i;
-    char& c = text[i];
-    if (c == '.') continue;
-    if (!IsDigit(c)) {
-      text.insert(i + 1, "1");
-      return;
-    }
-    if (c != '9') {
-      ++c;
-      return;
-    }
-    c = '0';
-  }
-  text.insert(0, "1");
 }
 
 }  // namespace
@@ -98,23 +70,12 @@ bool ParseExtended(const char* text, long double& value) {
 
 bool FormatFixed(long double value, int decimals, std::string& out) {
   out.clear();
-  if (!std::isfinite(value)) return false;
   if (decimals < 0) decimals = 0;
   if (static_cast<size_t>(decimals) > kMaxNumberText) return false;
-  // An exact half at this precision shows as a final 5 one digit further
-  // and reads back as the same value; round it away from zero.
-  std::string longer = ToFixed(value, decimals + 1);
-  if (!longer.empty() && longer.back() == '5' &&
-      strtold_l(longer.c_str(), nullptr, CLocale()) == value) {
-    longer.pop_back();
-    if (decimals == 0) longer.pop_back();  // the point
-    IncrementLastDigit(longer);
-    if (longer.size() > kMaxNumberText) return false;
-    out = longer;
-    return true;
-  }
-  std::string text = ToFixed(value, decimals);
-  if (text.empty() || text.size() > kMaxNumberText) return false;
+  // The foundation's fixed point already rounds exact halves away from zero
+  // and ignores the locale; "." stays the decimal point.
+  char text[kMaxNumberText + 1];
+  if (FormatNumber(text, sizeof text, value, decimals, false) == nullptr) return false;
   out = text;
   return true;
 }
