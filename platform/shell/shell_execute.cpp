@@ -57,9 +57,9 @@ std::string FindInSearchPath(const std::string& name, const std::string& fallbac
     if (end == std::string::npos) end = folders.size();
     std::string folder = folders.substr(start, end - start);
     if (!folder.empty()) {
-      std::string candidate = FromSystemText(folder) + "/" + name;
+      std::string candidate = FromSystemPath(folder) + "/" + name;
       struct stat status;
-      std::string native = ToSystemText(candidate);
+      std::string native = ToSystemPath(candidate);
       if (stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
           access(native.c_str(), X_OK) == 0)
         return candidate;
@@ -99,17 +99,17 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
     std::string located = path;
     if (!path.empty() && path[0] != '/' && !directory.empty()) located = directory + "/" + path;
     struct stat status;
-    if (stat(ToSystemText(located).c_str(), &status) != 0 && path.find('/') == std::string::npos)
+    if (stat(ToSystemPath(located).c_str(), &status) != 0 && path.find('/') == std::string::npos)
       located = FindInSearchPath(path, located);
-    if (stat(ToSystemText(located).c_str(), &status) != 0) {
+    if (stat(ToSystemPath(located).c_str(), &status) != 0) {
       std::string parent = located.substr(0, located.find_last_of('/') + 1);
       struct stat parentStatus;
-      bool parentThere = parent.empty() || stat(ToSystemText(parent).c_str(), &parentStatus) == 0;
+      bool parentThere = parent.empty() || stat(ToSystemPath(parent).c_str(), &parentStatus) == 0;
       return parentThere ? Fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND)
                          : Fail(info, SE_ERR_PNF, ERROR_PATH_NOT_FOUND);
     }
     const bool runItself = verb == Verb::kOpen && S_ISREG(status.st_mode) &&
-                           access(ToSystemText(located).c_str(), X_OK) == 0;
+                           access(ToSystemPath(located).c_str(), X_OK) == 0;
     if (runItself) {
       arguments.push_back(located.find('/') == std::string::npos ? "./" + located : located);
       for (std::string& argument :
@@ -126,7 +126,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   pid_t process = platform_shell::StartProcess(arguments, directory);
   if (process < 0) {
     if (errno == ENOMEM) return Fail(info, SE_ERR_OOM, ERROR_NOT_ENOUGH_MEMORY);
-    if (errno == ENOENT && !directory.empty() && access(ToSystemText(directory).c_str(), F_OK) != 0)
+    if (errno == ENOENT && !directory.empty() && access(ToSystemPath(directory).c_str(), F_OK) != 0)
       return Fail(info, SE_ERR_PNF, ERROR_PATH_NOT_FOUND);
     return Fail(info, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
   }
