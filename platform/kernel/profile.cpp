@@ -52,7 +52,9 @@ Profile Load(const std::string& path) {
     size_t end = contents.find('\n', start);
     if (end == std::string::npos) end = contents.size();
     std::string line = contents.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // In a file of "\r\n" lines that "\r" ends the line; in a file of "\n"
+    // lines it belongs to the value.
+    if (profile.crlf && !line.empty() && line.back() == '\r') line.pop_back();
     profile.lines.push_back(std::move(line));
     start = end + 1;
   }
@@ -171,7 +173,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value,
     }
     return CopyList(names, buffer, size);
   }
-  const long header = FindSection(profile, section);
+  const long header = FindSection(profile, Trim(section));
   if (!key) {
     std::vector<std::string> names;
     if (header >= 0) {
@@ -184,7 +186,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value,
     }
     return CopyList(names, buffer, size);
   }
-  const long line = header >= 0 ? FindKey(profile, header, key) : -1;
+  const long line = header >= 0 ? FindKey(profile, header, Trim(key)) : -1;
   if (line < 0) {
     std::string_view fallback = default_value ? default_value : "";
     while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
@@ -228,7 +230,7 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
     return 0;
   }
   const Profile profile = Load(ResolveProfilePath(file));
-  const long header = FindSection(profile, section);
+  const long header = FindSection(profile, Trim(section));
   std::vector<std::string> lines;
   if (header >= 0) {
     const size_t end = SectionEnd(profile, header);
@@ -247,8 +249,11 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
   return CopyList(lines, buffer, size);
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  if (!section || !*section) {
+BOOL WritePrivateProfileStringA(LPCSTR section_argument, LPCSTR key_argument, LPCSTR value, LPCSTR file) {
+  // Names are written, as they are read, without blanks around them.
+  const std::string_view section = Trim(section_argument ? section_argument : "");
+  const std::string_view key = Trim(key_argument ? key_argument : "");
+  if (section.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -263,7 +268,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   Profile profile = Load(path);
   const long header = FindSection(profile, section);
   bool changed = false;
-  if (!key) {
+  if (!key_argument) {
     if (header >= 0) {
       profile.lines.erase(profile.lines.begin() + header, profile.lines.begin() + static_cast<long>(SectionEnd(profile, header)));
       changed = true;
@@ -277,7 +282,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   } else {
     const std::string entry = std::string(key) + "=" + value;
     if (header < 0) {
-      profile.lines.push_back(std::string("[") + section + "]");
+      profile.lines.push_back("[" + std::string(section) + "]");
       profile.lines.push_back(entry);
     } else if (const long line = FindKey(profile, header, key); line >= 0) {
       profile.lines[static_cast<size_t>(line)] = entry;
