@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -103,6 +104,30 @@ TEST(FileNames, ConversionTable) {
     EXPECT_EQ(NativePathFromAnsi(c.ansi), c.native) << c.ansi;
   }
   EXPECT_EQ(NativePathFromAnsi("a\\b|5c"), "a/b|5c");  // lower-case digits are no escape
+}
+
+// Every byte string a name on disk can be comes back from its caller's
+// form, and every caller's name without "|" and "\" keeps its form.
+TEST(FileNames, RoundTripsOfArbitraryNames) {
+  std::mt19937 random(13);
+  const char pieces[] = {'|', 'A', 'F', '0', '9', '\\', 'a', '\x80', '\xC3', '\xA4', '\xE6', '\x97', '\xFF', ' '};
+  for (int round = 0; round < 20000; ++round) {
+    std::string native;
+    const int length = static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) {
+      char c = random() % 2 ? pieces[random() % sizeof pieces] : static_cast<char>(1 + random() % 255);
+      if (c == '/') c = '|';
+      native += c;
+    }
+    const std::string ansi = AnsiPathFromNative(native);
+    ASSERT_EQ(NativePathFromAnsi(ansi), native) << ansi;
+    ASSERT_EQ(ansi.find('\\'), std::string::npos) << ansi;
+    std::string caller = native;
+    for (char& c : caller) {
+      if (c == '|' || c == '\\') c = '_';
+    }
+    ASSERT_EQ(AnsiPathFromNative(NativePathFromAnsi(caller)), caller);
+  }
 }
 
 TEST(FileNames, EveryFoundNameReachesItsOwnFile) {
