@@ -90,6 +90,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   const std::string directory = info->lpDirectory ? NativePath(info->lpDirectory) : "";
 
   std::vector<std::string> arguments;
+  std::vector<size_t> paths;  // the arguments that name the file
   if (IsLink(file)) {
     if (verb == Verb::kPrint) return Fail(info, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
     arguments = platform_shell::ProgramSetting("SHELL", "OPENER", "xdg-open");
@@ -111,6 +112,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
     const bool runItself = verb == Verb::kOpen && S_ISREG(status.st_mode) &&
                            access(ToSystemPath(located).c_str(), X_OK) == 0;
     if (runItself) {
+      paths.push_back(0);
       arguments.push_back(located.find('/') == std::string::npos ? "./" + located : located);
       for (std::string& argument :
            platform_shell::SplitArguments(info->lpParameters ? info->lpParameters : ""))
@@ -119,11 +121,12 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
       arguments = verb == Verb::kPrint
                       ? platform_shell::ProgramSetting("SHELL", "PRINTER", "lp")
                       : platform_shell::ProgramSetting("SHELL", "OPENER", "xdg-open");
+      paths.push_back(arguments.size());
       arguments.push_back(located);
     }
   }
 
-  pid_t process = platform_shell::StartProcess(arguments, directory);
+  pid_t process = platform_shell::StartProcess(arguments, directory, paths);
   if (process < 0) {
     if (errno == ENOMEM) return Fail(info, SE_ERR_OOM, ERROR_NOT_ENOUGH_MEMORY);
     if (errno == ENOENT && !directory.empty() && access(ToSystemPath(directory).c_str(), F_OK) != 0)
