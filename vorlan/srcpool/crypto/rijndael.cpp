@@ -271,7 +271,8 @@ void CRijndael::DecryptBlockGeneral(const std::uint8_t* in, std::uint8_t* out) c
 CRijndael::CRijndael(const CRijndael& other)
     : IMethod(other),
       rounds_(other.rounds_),
-      chainMode_(other.chainMode_) {
+      chainMode_(other.chainMode_),
+      chainHolder_(other.chainHolder_) {
   std::memcpy(key_, other.key_, sizeof key_);
   std::memcpy(encryptKeys_, other.encryptKeys_, sizeof encryptKeys_);
   std::memcpy(decryptKeys_, other.decryptKeys_, sizeof decryptKeys_);
@@ -322,6 +323,7 @@ void CRijndael::SwapWith(CRijndael& other) noexcept {
   std::swap(chainEncrypt_, other.chainEncrypt_);
   std::swap(chainDecrypt_, other.chainDecrypt_);
   std::swap(chainMode_, other.chainMode_);
+  std::swap(chainHolder_, other.chainHolder_);
 }
 
 void CRijndael::FreeContexts() noexcept {
@@ -330,6 +332,7 @@ void CRijndael::FreeContexts() noexcept {
     *context = nullptr;
   }
   chainMode_ = -1;
+  chainHolder_ = kChainNowhere;
 }
 
 void CRijndael::PrepareChainContexts() {
@@ -347,6 +350,7 @@ void CRijndael::PrepareChainContexts() {
   chainEncrypt_ = encrypt;
   chainDecrypt_ = decrypt;
   chainMode_ = mode_;
+  chainHolder_ = kChainNowhere;
 }
 
 void CRijndael::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
@@ -377,13 +381,19 @@ void CRijndael::RunAesMode(const std::uint8_t* in, std::uint8_t* out, unsigned i
   }
   PrepareChainContexts();
   EVP_CIPHER_CTX* context = encrypt ? chainEncrypt_ : chainDecrypt_;
+  const int holder = encrypt ? kChainInEncrypt : kChainInDecrypt;
   std::uint8_t lastCipher[16];
   if (!encrypt) std::memcpy(lastCipher, in + length - 16, 16);
-  if (EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, chain_, -1) != 1) {
-    throw std::runtime_error("Crypto: AES failed!");
+  // A context that ran the last call holds the register already.
+  if (chainHolder_ != holder) {
+    if (EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, chain_, -1) != 1) {
+      throw std::runtime_error("Crypto: AES failed!");
+    }
   }
+  chainHolder_ = kChainNowhere;
   RunAes(context, in, out, length);
   std::memcpy(chain_, encrypt ? out + length - 16 : lastCipher, 16);
+  chainHolder_ = holder;
 }
 
 void CRijndael::CheckLength(unsigned int length) const {
@@ -469,6 +479,7 @@ int CRijndael::Decrypt(const std::uint8_t* in, std::uint8_t* out, unsigned int l
 void CRijndael::ResetChain() {
   RequireKey();
   std::memcpy(chain_, initialVector_, sizeof chain_);
+  chainHolder_ = kChainNowhere;
 }
 
 void CRijndael::KeyFingerprint(std::uint8_t* out) {

@@ -91,6 +91,12 @@ class CRijndael : public IMethod {
   evp_cipher_ctx_st* chainEncrypt_ = nullptr;
   evp_cipher_ctx_st* chainDecrypt_ = nullptr;
   int chainMode_ = -1;
+  // Which chaining context holds the chain register as its own state (it
+  // ran the last call), so the register need not be loaded again.
+  static constexpr int kChainNowhere = 0;
+  static constexpr int kChainInEncrypt = 1;
+  static constexpr int kChainInDecrypt = 2;
+  int chainHolder_ = kChainNowhere;
 };
 
 // Size of the EncryptedBody header: the 65-byte check field and the int32
