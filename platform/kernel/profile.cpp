@@ -249,11 +249,27 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
   return CopyList(lines, buffer, size);
 }
 
+namespace {
+
+// True when the names and the value make lines that read back as written:
+// a section name without line breaks or "]", a key without line breaks or
+// "=" that does not start like a comment or a section, a value on one line.
+// Anything else would be written and never found again, or would add
+// lines of its own to the file.
+bool IsStorable(std::string_view section, std::string_view key, LPCSTR value) {
+  if (section.find_first_of("\r\n]") != std::string_view::npos) return false;
+  if (key.find_first_of("\r\n=") != std::string_view::npos) return false;
+  if (!key.empty() && (key.front() == ';' || key.front() == '#' || key.front() == '[')) return false;
+  return !value || std::strchr(value, '\n') == nullptr;
+}
+
+}  // namespace
+
 BOOL WritePrivateProfileStringA(LPCSTR section_argument, LPCSTR key_argument, LPCSTR value, LPCSTR file) {
   // Names are written, as they are read, without blanks around them.
   const std::string_view section = Trim(section_argument ? section_argument : "");
   const std::string_view key = Trim(key_argument ? key_argument : "");
-  if (section.empty()) {
+  if (section.empty() || !IsStorable(section, key, value)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

@@ -154,6 +154,29 @@ TEST_F(ProfileTest, NamesWithBlanksAroundThemAreTrimmedOnWriteAndRead) {
   EXPECT_FALSE(WritePrivateProfileStringA("  ", "a", "b", path_.c_str()));
 }
 
+TEST_F(ProfileTest, NamesAndValuesThatWouldNotReadBackAreRefused) {
+  const std::string before = vorlan_test::ReadFile(path_);
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Main", "k", "one\n[Other]\nk=injected"},  // a value adding lines
+      {"Ma]in", "k", "v"},     {"Ma\nin", "k", "v"}, {"Main", "a=b", "v"},
+      {"Main", "a\nb", "v"},  {"Main", ";k", "v"},   {"Main", "#k", "v"},
+      {"Main", "[k", "v"},     {"Main", "a\rb", "v"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, path_.c_str())) << c.key << c.value;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_EQ(vorlan_test::ReadFile(path_), before);
+  EXPECT_EQ(Get("Other", "k"), "v");
+  // What reads back is still written: "=" and ";" inside a value, "[" inside a key.
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "a[1]", "x=y;z", path_.c_str()));
+  EXPECT_EQ(Get("Main", "a[1]"), "x=y;z");
+}
+
 TEST(ProfileFile, ValueBytesSurviveARewrite) {
   const std::string path = vorlan_test::MakeTempDir("ini") + "/lf.ini";
   ASSERT_TRUE(vorlan_test::WriteFile(path, "[s]\nk=v\n"));  // "\n" lines
