@@ -225,6 +225,21 @@ TEST_F(PagedFile, OpenModesAndDamagedFiles) {
   EXPECT_EQ(ReadFile(path), Header(32, 0) + Record(5));
 }
 
+TEST_F(PagedFile, ChainLoopNeverHandsOutARecordTwice) {
+  ASSERT_TRUE(WriteFile(path, Header(32, 1) + Record(2) + Record(1)));
+  PagedRecordFile file(32, 0, 1, 0);
+  ASSERT_TRUE(file.Open(path.c_str(), 0));
+  int32_t n;
+  void* p = file.NewRecord(&n);
+  EXPECT_EQ(n, 1);
+  ASSERT_TRUE(file.ReleaseRecord(p, 0));
+  p = file.NewRecord(&n);
+  EXPECT_EQ(n, 2);
+  ASSERT_TRUE(file.ReleaseRecord(p, 0));
+  EXPECT_EQ(file.NewRecord(&n), nullptr);
+  EXPECT_TRUE(file.Close());
+}
+
 TEST_F(PagedFile, PartialLastRecordIsOverwrittenInPlace) {
   ASSERT_TRUE(WriteFile(path, Header(8, 0) + std::string(8, 'a') + "xyz"));
   PagedRecordFile file(8, 1000, 1, 0);

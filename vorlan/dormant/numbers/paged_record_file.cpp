@@ -123,6 +123,7 @@ bool PagedRecordFile::Close() {
   const bool trimmed = Trim(0, true);
   const bool closed = fclose(File) == 0;  // buffered writes fail here too
   File = nullptr;
+  Issued.clear();
   return flushed && trimmed && closed;
 }
 
@@ -134,7 +135,9 @@ int32_t PagedRecordFile::AllocateNumber(uint8_t* bytes) {
     // A damaged chain must not hand out a live record a second time.
     const int32_t r = FreeHead;
     const int64_t count = RecordCount();
-    if (r < 1 || r > count || FindCached(r) != nullptr || !ReadRecord(r, bytes)) return 0;
+    if (r < 1 || r > count || FindCached(r) != nullptr || Issued.count(r) != 0 || !ReadRecord(r, bytes)) {
+      return 0;
+    }
     const int32_t next = GetInt(bytes);
     if (next == r || next < 0 || next > count) return 0;
     FreeHead = next;
@@ -175,6 +178,7 @@ void* PagedRecordFile::NewRecord(int32_t* number) {
   // disk the record may still hold a chain link.
   block->Changed = 1;
   PushBucket(block);
+  Issued.insert(r);
   if (number != nullptr) *number = r;
   return block->Data();
 }
@@ -214,6 +218,7 @@ bool PagedRecordFile::DeleteRecord(void* record) {
   if (!WriteRecord(block->Number, bytes)) return false;
   FreeHead = block->Number;
   HeaderChanged = 1;
+  Issued.erase(block->Number);
   if (!WriteHeaderIfThrough()) return false;
   RemoveFromBucket(block);
   block->Number = 0;

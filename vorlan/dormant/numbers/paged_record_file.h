@@ -123,4 +123,7 @@ class PagedRecordFile {
   // The record pointers of every existing block, so a foreign pointer is
   // refused without touching memory in front of it.
   std::unordered_set<const void*> Live;
+  // Records handed out by NewRecord since Open and not deleted: a damaged
+  // chain that leads back to one of them is refused.
+  std::unordered_set<int32_t> Issued;
 };
