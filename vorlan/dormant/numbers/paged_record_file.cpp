@@ -2,7 +2,11 @@
 // chain, and the block cache with its hash buckets and LRU ring.
 #include "vorlan/dormant/numbers/paged_record_file.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -33,15 +37,36 @@ PagedRecordFile::~PagedRecordFile() { Close(); }
 
 // ---- transfers -----------------------------------------------------------------
 
+// The stream is unbuffered (see Open), so its descriptor is read and
+// written at the offset directly: one system call per transfer.
 bool PagedRecordFile::ReadAt(int64_t offset, void* bytes, size_t n) {
-  return File != nullptr && fseeko(File, static_cast<off_t>(offset), SEEK_SET) == 0 &&
-         fread(bytes, n, 1, File) == 1;
+  if (File == nullptr) return false;
+  auto* p = static_cast<char*>(bytes);
+  while (n > 0) {
+    const ssize_t got = pread(fileno(File), p, n, static_cast<off_t>(offset));
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR) continue;
+      return false;
+    }
+    p += got;
+    n -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
 }
 
 bool PagedRecordFile::WriteAt(int64_t offset, const void* bytes, size_t n) {
-  if (File == nullptr || fseeko(File, static_cast<off_t>(offset), SEEK_SET) != 0 ||
-      fwrite(bytes, n, 1, File) != 1) {
-    return false;
+  if (File == nullptr) return false;
+  const auto* p = static_cast<const char*>(bytes);
+  while (n > 0) {
+    const ssize_t put = pwrite(fileno(File), p, n, static_cast<off_t>(offset));
+    if (put <= 0) {
+      if (put < 0 && errno == EINTR) continue;
+      return false;
+    }
+    p += put;
+    n -= static_cast<size_t>(put);
+    offset += put;
   }
   return !WriteThrough || fflush(File) == 0;
 }
@@ -61,9 +86,9 @@ bool PagedRecordFile::WriteHeader() {
 bool PagedRecordFile::WriteHeaderIfThrough() { return !HeaderChanged || !WriteThrough || WriteHeader(); }
 
 int64_t PagedRecordFile::RecordCount() {
-  if (File == nullptr || fseeko(File, 0, SEEK_END) != 0) return -1;
-  const int64_t length = ftello(File);
-  if (length < 0) return -1;
+  struct stat st;
+  if (File == nullptr || fstat(fileno(File), &st) != 0) return -1;
+  const int64_t length = st.st_size;
   return length < kHeaderSize ? 0 : (length - kHeaderSize) / RecordSize;
 }
 
@@ -96,6 +121,7 @@ bool PagedRecordFile::Open(const char* name, int16_t mode) {
       return false;
   }
   if (File == nullptr) return false;
+  setvbuf(File, nullptr, _IONBF, 0);
   bool ok;
   if (created) {
     ok = WriteHeader();
@@ -385,19 +411,19 @@ bool PagedRecordFile::Trim(int32_t limit, bool all) {
 }
 
 TRecordBlock* PagedRecordFile::FindCached(int32_t r) const {
-  for (TRecordBlock* b = Buckets[static_cast<uint32_t>(r) & 0xFF]; b != nullptr; b = b->BucketNext) {
-    if (b->Number == r) return b;
-  }
-  return nullptr;
+  const auto it = ByNumber.find(r);
+  return it == ByNumber.end() ? nullptr : it->second;
 }
 
 void PagedRecordFile::PushBucket(TRecordBlock* block) {
   TRecordBlock*& head = Buckets[static_cast<uint32_t>(block->Number) & 0xFF];
   block->BucketNext = head;
   head = block;
+  ByNumber[block->Number] = block;
 }
 
 void PagedRecordFile::RemoveFromBucket(TRecordBlock* block) {
+  ByNumber.erase(block->Number);
   for (TRecordBlock** p = &Buckets[static_cast<uint32_t>(block->Number) & 0xFF]; *p != nullptr;
        p = &(*p)->BucketNext) {
     if (*p == block) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 // The cache block in front of a record's bytes.
@@ -126,4 +127,7 @@ class PagedRecordFile {
   // Records handed out by NewRecord since Open and not deleted: a damaged
   // chain that leads back to one of them is refused.
   std::unordered_set<int32_t> Issued;
+  // The buckets' blocks by record number: a bucket's chain grows with the
+  // cache, the lookup must not.
+  std::unordered_map<int32_t, TRecordBlock*> ByNumber;
 };
