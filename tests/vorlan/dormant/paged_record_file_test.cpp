@@ -219,6 +219,8 @@ TEST_F(PagedFile, OpenModesAndDamagedFiles) {
   EXPECT_EQ(readOnly.NewRecord(&n), nullptr);
   void* p = readOnly.GetRecord(1);
   ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(readOnly.DeleteRecord(p));  // the record keeps its bytes
+  EXPECT_EQ(std::string(static_cast<char*>(p), 4), Le32(5));
   EXPECT_FALSE(readOnly.ReleaseRecord(p, 1));  // stays checked out and changed
   EXPECT_FALSE(readOnly.ReleaseAll());
   EXPECT_FALSE(readOnly.Close());

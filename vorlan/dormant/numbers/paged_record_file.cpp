@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/kernel/crt.h"
 
@@ -237,11 +238,13 @@ bool PagedRecordFile::ReleaseRecord(void* record, uint8_t changed) {
 bool PagedRecordFile::DeleteRecord(void* record) {
   TRecordBlock* block = LiveBlock(record);
   if (block == nullptr || InRing(block) || block->Number == 0) return false;
+  // The free record is built aside: when its write fails, the record and
+  // its pending change stay as they were.
+  std::vector<uint8_t> bytes(static_cast<size_t>(RecordSize), 0);
+  PutInt(bytes.data(), FreeHead);
+  if (!WriteRecord(block->Number, bytes.data())) return false;
   block->Changed = 0;
-  uint8_t* bytes = block->Data();
-  std::memset(bytes, 0, static_cast<size_t>(RecordSize));
-  PutInt(bytes, FreeHead);
-  if (!WriteRecord(block->Number, bytes)) return false;
+  std::memcpy(block->Data(), bytes.data(), bytes.size());
   FreeHead = block->Number;
   HeaderChanged = 1;
   Issued.erase(block->Number);
