@@ -181,6 +181,10 @@ TEST_F(PagedFile, OpenModesAndDamagedFiles) {
   EXPECT_FALSE(zero.Open(path.c_str(), 2));
   PagedRecordFile negative(-8, 1000, 1, 0);
   EXPECT_FALSE(negative.Open(path.c_str(), 1));
+  PagedRecordFile tooSmall(3, 1000, 1, 0);  // no room for the chain link
+  EXPECT_FALSE(tooSmall.Open(path.c_str(), 2));
+  PagedRecordFile smallest(4, 1000, 1, 0);
+  EXPECT_TRUE(smallest.Open((path + "4").c_str(), 2));
 
   struct Damage {
     const char* what;

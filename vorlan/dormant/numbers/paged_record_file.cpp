@@ -96,7 +96,8 @@ int64_t PagedRecordFile::RecordCount() {
 // ---- open and close -------------------------------------------------------------
 
 bool PagedRecordFile::Open(const char* name, int16_t mode) {
-  if (File != nullptr || name == nullptr || RecordSize <= 0) return false;
+  // A record must hold the 4-byte link of the free chain.
+  if (File != nullptr || name == nullptr || RecordSize < 4) return false;
   HeaderChanged = 0;
   FreeHead = UserFirst = UserSecond = 0;
   bool created = false;

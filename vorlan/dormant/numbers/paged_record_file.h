@@ -46,7 +46,7 @@ class PagedRecordFile {
 
   // mode 0: existing file, read and write; 1: as 0, else a new file;
   // 2: a new file (an existing one emptied); 3: existing, read only. False
-  // (closed) when the object is open, the record size is not positive, the
+  // (closed) when the object is open, the record size is below 4, the
   // file cannot be opened, its header cannot be read or written, or its
   // record size differs.
   bool Open(const char* name, int16_t mode);
