@@ -121,11 +121,18 @@ TEST(CacheAccessTree, OrderAndMisplacedReplacement) {
   ASSERT_TRUE(tree.Insert(old, 0));
   ASSERT_TRUE(tree.Insert(recent, 0));
   ASSERT_TRUE(tree.ReplaceAt(0, &resident));  // belongs at 0 anyway
-  ASSERT_TRUE(tree.ReplaceAt(1, &old));       // belongs before 0's element? no: stays at 1
+  EXPECT_TRUE(tree.Find(resident, 0));
+  // A key that belongs before position 0 stays at 1, where a lookup misses it.
+  TCacheAccessInfo earlier = old;
+  earlier.LastAccess = 1;
+  earlier.Resident = 1;
+  ASSERT_TRUE(tree.ReplaceAt(1, &earlier));
   TCacheAccessInfo got;
   ASSERT_TRUE(tree.GetAt(1, &got));
-  EXPECT_TRUE(got == old);
-  EXPECT_TRUE(tree.Find(old, 0));
+  EXPECT_TRUE(got == earlier);
+  EXPECT_FALSE(tree.Find(earlier, 0));
+  EXPECT_FALSE(tree.ReplaceAt(2, &earlier));
+  EXPECT_TRUE(tree.ReplaceAt(1));
 }
 
 // ---- the cache -------------------------------------------------------------------------
