@@ -229,6 +229,33 @@ TEST_F(PagedFile, OpenModesAndDamagedFiles) {
   EXPECT_FALSE(readOnly.ReleaseAll());
   EXPECT_FALSE(readOnly.Close());
   EXPECT_EQ(ReadFile(path), Header(32, 0) + Record(5));
+
+  // A trim that cannot write back keeps the limit and the change.
+  PagedRecordFile cached(32, 100000, 1, 0);
+  ASSERT_TRUE(cached.Open(path.c_str(), 3));
+  p = cached.GetRecord(1);
+  ASSERT_TRUE(cached.ReleaseRecord(p, 1));
+  EXPECT_FALSE(cached.SetCacheLimit(0));
+  EXPECT_FALSE(cached.TrimCache(-5));
+  ASSERT_NE(cached.FindCached(1), nullptr);
+  EXPECT_EQ(cached.FindCached(1)->Changed, 1);
+  EXPECT_FALSE(cached.Flush());
+  EXPECT_FALSE(cached.Close());
+}
+
+TEST_F(PagedFile, WriteThroughWritesOnRelease) {
+  PagedRecordFile file(8, 100000, 1, 1);
+  ASSERT_TRUE(file.Open(path.c_str(), 2));
+  int32_t n;
+  void* p = file.NewRecord(&n);
+  std::memcpy(p, "ABCDEFGH", 8);
+  ASSERT_TRUE(file.ReleaseRecord(p, 1));
+  EXPECT_NE(file.FindCached(1), nullptr);  // still cached, but on disk
+  EXPECT_EQ(ReadFile(path), Header(8, 0) + "ABCDEFGH");
+  p = file.GetRecord(1);
+  ASSERT_TRUE(file.DeleteRecord(p));
+  EXPECT_EQ(ReadFile(path), Header(8, 1) + std::string(8, '\0'));
+  ASSERT_TRUE(file.Close());
 }
 
 TEST_F(PagedFile, ChainLoopNeverHandsOutARecordTwice) {
