@@ -169,6 +169,15 @@ TEST_F(Blowfish, RoundTripsAndLengths) {
   EXPECT_NE(wrong.substr(0, 40), std::string(40, 'p'));
 }
 
+TEST_F(Blowfish, EmptyInputFromANullPointer) {
+  uint8_t* out = nullptr;
+  int outLen = 0;
+  ASSERT_EQ(BlowfishEncryptBuffer(nullptr, 0, &out, &outLen, "k", 1), 1);
+  EXPECT_EQ(outLen, 24);
+  EXPECT_EQ(Decrypt(std::vector<uint8_t>(out, out + outLen), "k"), "");
+  delete[] out;
+}
+
 TEST_F(Blowfish, TwoEncryptionsDifferWithTheSystemSource) {
   SetBlowfishRandomSource(nullptr);
   EXPECT_NE(Encrypt("same text", "key"), Encrypt("same text", "key"));

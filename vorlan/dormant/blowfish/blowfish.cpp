@@ -126,7 +126,7 @@ void TCbcEncoder::Blocks(const uint8_t* in, uint8_t* out, size_t count) {
 
 void TCbcEncoder::End(const uint8_t* rest, size_t r, uint8_t* out) {
   uint8_t last[8];
-  std::memcpy(last, rest, r);
+  if (r > 0) std::memcpy(last, rest, r);
   FillRandom(last + r, 8 - r);
   Block(last, out);
   uint8_t closing[8];
