@@ -1,10 +1,11 @@
 # Narrow workarounds for known compiler faults, applied to the files that
 # trigger them and nowhere else. Included after every source folder.
 
-# g++ 12 at -O2/-O3 reports -Wrestrict inside std::string's _M_replace for
-# correct code: assigning a one-character literal (`text = "0"`) and
-# "x" + std::string (GCC bugs 105329 and 105651, fixed in g++ 13). Only
-# this warning is turned off, only for these files, only on g++ 12.
+# g++ 12 with optimisation reports -Wrestrict inside std::string's
+# _M_replace for correct code: assigning a one-character literal
+# (`text = "0"`) and "x" + std::string (the known false positive of GCC
+# bug 105329). Only this warning is turned off, only for these files, only
+# on g++ 12.
 set(VORLAN_GCC12_RESTRICT_FILES
   platform/kernel/profile.cpp
   platform/kernel/temp.cpp
