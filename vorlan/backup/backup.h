@@ -177,5 +177,8 @@ void RegisterBackupResources();
 
 // Seams for tests: the number of files per volume (65,000) and the free
 // bytes of the target's file system (-1: ask the system).
+// bytes -2 asks the system again. The error file is error.txt in the
+// program folder unless a test names another (empty: back to that).
 void SetZipVolumeFileLimit(int limit);
 void SetBackupFreeBytesForTests(long double bytes);
+void SetBackupErrorFileForTests(const std::string& path);

@@ -14,6 +14,7 @@
 #include "vorlan/BASE_SOURCE/mystring_util.h"
 #include "vorlan/BASE_SOURCE/system_info.h"
 #include "vorlan/backup/backup.h"
+#include "vorlan/backup/strings.h"
 
 namespace {
 
@@ -130,8 +131,7 @@ void RegisterBackupResources() {
 
 bool ReportMissingFile(const std::string& path) {
   if (!path.empty() && FileExists(path.c_str())) return false;
-  std::string format;
-  LoadResString(format, 3011);
+  const std::string format = BackupString(3011);
   const size_t at = format.find("%s");
   const std::string text = at == std::string::npos ? format + path
                                                    : format.substr(0, at) + path + format.substr(at + 2);
@@ -385,8 +385,7 @@ void TBackupDialog::CmOk() {
 }
 
 void TBackupDialog::CmCancel() {
-  std::string question;
-  LoadResString(question, 3013);
+  const std::string question = BackupString(3013);
   if (MessageBoxA(HWindow, question.c_str(), "", MB_YESNO | MB_ICONQUESTION) == IDYES) Abort = 1;
 }
 

@@ -21,6 +21,7 @@
 #include "vorlan/BASE_SOURCE/mystring_util.h"
 #include "vorlan/BASE_SOURCE/system_info.h"
 #include "vorlan/backup/backup.h"
+#include "vorlan/backup/strings.h"
 
 std::atomic<TCopyThread*> CurrentCopyThread{nullptr};
 
@@ -29,6 +30,7 @@ namespace {
 std::atomic<int> g_volume_file_limit{65000};
 std::atomic<bool> g_free_bytes_injected{false};
 long double g_free_bytes = -1;
+std::string g_error_file;
 
 constexpr size_t kBlockSize = 16384;
 constexpr int64_t kVolumeCap = 2000000000;
@@ -49,12 +51,6 @@ int32_t CollectScannedFile(void* context, const char* fullName) {
   if (scan->mode == 1 && fullName && !IsDirectory(fullName))
     scan->items->push_back({scan->entry, fullName});
   return 1;
-}
-
-std::string Resource(unsigned id) {
-  std::string text;
-  LoadResString(text, id);
-  return text;
 }
 
 std::string TakeText(char*& text) {
@@ -154,6 +150,8 @@ CopyOutcome CopyReplacing(const std::string& source, const std::string& target, 
 }  // namespace
 
 void SetZipVolumeFileLimit(int limit) { g_volume_file_limit = limit > 0 ? limit : 65000; }
+
+void SetBackupErrorFileForTests(const std::string& path) { g_error_file = path; }
 
 void SetBackupFreeBytesForTests(long double bytes) {
   g_free_bytes = bytes;
@@ -259,7 +257,7 @@ int TCopyThread::Run() {
     if (count) ++errors;
   };
   auto progressHead = [&](size_t index, const std::string& source, const std::string& target) {
-    return Resource(3003) + "\r\n" + source + "\r\n" + Resource(3004) + "\r\n" + target + "\r\n" +
+    return BackupString(3003) + "\r\n" + source + "\r\n" + BackupString(3004) + "\r\n" + target + "\r\n" +
            "Fortschritt: " + std::to_string((index + 1) * 100 / items.size());
   };
   auto progressTail = [&] {
@@ -359,11 +357,11 @@ int TCopyThread::Run() {
         }
       }
       if (settings.OVERWRITEPROMPT && exists) {
-        const int answer = box(Resource(3001) + target + Resource(3002), "Frage:",
+        const int answer = box(BackupString(3001) + target + BackupString(3002), "Frage:",
                                MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION);
         if (answer == IDNO) continue;
         if (answer == IDCANCEL) {
-          setProgress(Resource(3008));
+          setProgress(BackupString(3008));
           dialog.Abort = 1;
           break;
         }
@@ -437,7 +435,7 @@ int TCopyThread::Run() {
       if (aborted) dialog.Abort = 1;
     }
     if (dialog.Abort.load() != 0) {
-      setProgress(Resource(3008));
+      setProgress(BackupString(3008));
       break;
     }
   }
@@ -458,7 +456,8 @@ int TCopyThread::Run() {
   setProgress("");
   if (anyError) {
     if (!quiet) box("Es sind Fehler aufgetreten!", "Info:", MB_OK | MB_ICONINFORMATION);
-    const std::string errorFile = TSystemInfo().GetProgramFolder() + "error.txt";
+    const std::string errorFile =
+        g_error_file.empty() ? TSystemInfo().GetProgramFolder() + "error.txt" : g_error_file;
     if (WriteFileReplacing(errorFile, log)) {
       onDialog([&] { ExecuteFile(errorFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL, 0, "open", false, &dialog); });
     } else {
