@@ -131,8 +131,8 @@ int32_t ExtractCurrentEntry(unzFile archive, uint64_t total, const std::string& 
   status = unzOpenCurrentFile(archive);
   if (status != UNZ_OK) return status;
   struct stat existing;
-  if (!overwrite && ::fstatat(folder.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-    return unzCloseCurrentFile(archive);
+  const bool replaces = ::fstatat(folder.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!overwrite && replaces) return unzCloseCurrentFile(archive);
 
   std::string temporary;
   int output = -1;
@@ -172,7 +172,9 @@ int32_t ExtractCurrentEntry(unzFile archive, uint64_t total, const std::string& 
       const timespec times[2] = {{0, UTIME_OMIT}, when};
       ::futimens(output, times);
     }
-    if (!fs.Sync(output)) result = kZipWriteFailed;
+    // A file that replaces another reaches the disk before the rename, so a
+    // crash keeps the old one; a new name has nothing to lose.
+    if (replaces && !fs.Sync(output)) result = kZipWriteFailed;
   }
   if (!fs.Close(output) && result == kZipOk) result = kZipWriteFailed;
   const int closed = unzCloseCurrentFile(archive);

@@ -4,6 +4,7 @@
   zipcheck.py list ARCHIVE           one line per entry, tab-separated:
                                      name (UTF-8), utf8-flag, create_system,
                                      mode (octal), date_time, size, crc ok
+  zipcheck.py headers ARCHIVE        the same without reading the data
   zipcheck.py make ARCHIVE NAME...   an archive whose entries carry the
                                      given names, each holding its name
 """
@@ -11,9 +12,9 @@ import sys
 import zipfile
 
 
-def list_archive(path):
+def list_archive(path, test=True):
     with zipfile.ZipFile(path) as archive:
-        bad = archive.testzip()
+        bad = archive.testzip() if test else None
         for info in archive.infolist():
             mode = (info.external_attr >> 16) & 0o177777
             date = "%04d-%02d-%02d %02d:%02d:%02d" % info.date_time
@@ -32,6 +33,8 @@ def make_archive(path, names):
 if __name__ == "__main__":
     if sys.argv[1] == "list":
         list_archive(sys.argv[2])
+    elif sys.argv[1] == "headers":
+        list_archive(sys.argv[2], test=False)
     elif sys.argv[1] == "make":
         make_archive(sys.argv[2], sys.argv[3:])
     else:

@@ -55,9 +55,10 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv) {
 inline std::string ZipCheck() { return vorlan_test::DataPath("backup/zipcheck.py"); }
 
 // The entries of an archive as Python's zipfile reads them, one line each.
-inline std::vector<std::vector<std::string>> PythonEntries(const std::string& archive) {
+// With readData false the entries' data is not checked.
+inline std::vector<std::vector<std::string>> PythonEntries(const std::string& archive, bool readData = true) {
   std::vector<std::vector<std::string>> rows;
-  const CommandResult listed = RunCommand({"python3", ZipCheck(), "list", archive});
+  const CommandResult listed = RunCommand({"python3", ZipCheck(), readData ? "list" : "headers", archive});
   if (listed.status != 0) return rows;
   size_t start = 0;
   while (start < listed.output.size()) {

@@ -252,3 +252,27 @@ TEST_F(Extraction, FailedWriteLeavesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZipFiles, FileOfFourGigabytesTakesZip64) {
+  const std::string dir = vorlan_test::MakeTempDir("zip64");
+  const std::string big = dir + "/sparse.bin";
+  {
+    FILE* file = fopen(big.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseeko(file, (off_t{1} << 32), SEEK_SET), 0);  // 4 GiB of holes, then one byte
+    fputc('x', file);
+    fclose(file);
+  }
+  const std::string archive = dir + "/big.zip";
+  const char* files[] = {big.c_str()};
+  ASSERT_TRUE(ZipFileList(archive.c_str(), 1, files));
+  unlink(big.c_str());
+  EXPECT_EQ(RunCommand({"unzip", "-tq", archive}).status, 0);
+  const auto rows = PythonEntries(archive, false);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][5], "4294967297");
+}
+
+}  // namespace
