@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,12 @@ struct TZipArchive;
 // An abort flag, when given, is read per 16 KB block: a file cut by it (or
 // by a read error) is left out of the finished volume and the call fails.
 // Without a holder the archive is closed at the end.
+// progress, when given, hears (bytes of the file done, file size) after
+// each block.
 bool ZipFiles(const char* name, int count, const char* const* files, TZipArchive** holder,
               bool stripDrive, const std::atomic<int>* abortFlag = nullptr,
-              std::string* cutFile = nullptr);
+              std::string* cutFile = nullptr,
+              const std::function<void(uint64_t, uint64_t)>& progress = nullptr);
 // ZipFiles without holder and without stripping the drive.
 bool ZipFileList(const char* name, int count, const char* const* files);
 // Closes (and publishes) the archive; true for none. The archive is freed.

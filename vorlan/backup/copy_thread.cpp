@@ -336,7 +336,14 @@ int TCopyThread::Run() {
         TemplateAfter = progressTail();
         const char* files[] = {item.path.c_str()};
         std::string cutFile;
-        if (!ZipFiles(volume.c_str(), 1, files, &archive, true, &dialog.Abort, &cutFile)) {
+        int shown = -1;
+        auto fileShare = [&](uint64_t done, uint64_t size) {
+          const int share = size == 0 || done >= size ? 100 : static_cast<int>(done * 100 / size);
+          if (share == shown) return;  // one update per percent
+          shown = share;
+          setProgress(TemplateBefore + "%, Datei: " + std::to_string(share) + "%" + TemplateAfter);
+        };
+        if (!ZipFiles(volume.c_str(), 1, files, &archive, true, &dialog.Abort, &cutFile, fileShare)) {
           itemError = true;
           addError("\r\nFehler beim Einfügen von '" + item.path + "' in die Zip-Datei.", false);
           break;

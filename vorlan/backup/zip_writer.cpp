@@ -194,7 +194,8 @@ int64_t ZipArchiveSize(const TZipArchive* archive) {
 }
 
 bool ZipFiles(const char* name, int count, const char* const* files, TZipArchive** holder,
-              bool stripDrive, const std::atomic<int>* abortFlag, std::string* cutFile) {
+              bool stripDrive, const std::atomic<int>* abortFlag, std::string* cutFile,
+              const std::function<void(uint64_t, uint64_t)>& progress) {
   TZipArchive* archive = holder ? *holder : nullptr;
   if (!archive) {
     if (!name) return false;
@@ -228,6 +229,8 @@ bool ZipFiles(const char* name, int count, const char* const* files, TZipArchive
     }
     const int entry = archive->entries++;
     const int descriptor = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    const uint64_t fileSize = known ? static_cast<uint64_t>(source_info.st_size) : 0;
+    uint64_t done = 0;
     bool whole = descriptor >= 0;
     while (whole) {
       if (abortFlag && abortFlag->load() != 0) {
@@ -247,6 +250,8 @@ bool ZipFiles(const char* name, int count, const char* const* files, TZipArchive
         archive->ioFailed = true;
         whole = false;
       }
+      done += got;
+      if (progress) progress(done, fileSize);
       if (got < kBlockSize) break;
     }
     if (descriptor >= 0) ::close(descriptor);

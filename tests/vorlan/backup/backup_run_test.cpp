@@ -143,6 +143,8 @@ TEST_F(BackupRun, DateTestComparesDosDateTimeAndSize) {
     const char* targetBytes;
     bool copied;
   };
+  setenv("TZ", "Europe/Berlin", 1);  // the DOS times are local times
+  tzset();
   const time_t base = 1166956800;  // 2006-12-24 10:40:00 UTC, an even second
   const Case cases[] = {
       {"target a day newer", 86400, "same", false},
