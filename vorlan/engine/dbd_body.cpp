@@ -272,18 +272,18 @@ bool TDBManager::ReadBody(TBaseFile& file) {
     if (version >= kSettingsSetVersion[set] && !settings.ReadSettingsSet(set, file)) return false;
   }
 
-  // Categories, in the order read (the cycle check below walks it).
+  // Categories; the checks below walk them in listing order.
   std::vector<TDBCategoryInfo*> categoryOrder;
   int64_t largestCategory = -1;
   const uint32_t categoryCount = ReadUInt32(file);
   for (uint32_t i = 0; i < categoryCount; ++i) {
     auto category = std::make_unique<TDBCategoryInfo>();
     if (!ReadCategory(file, *category)) return false;
-    TDBCategoryInfo* read = category.get();
+    const TDBCategoryInfo* read = category.get();
     if (!RegisterCategory(category)) return false;  // negative or repeated id
     largestCategory = std::max<int64_t>(largestCategory, read->categoryId);
-    categoryOrder.push_back(read);
   }
+  categoryOrder = categories_.GetAll();
 
   int64_t largestRecord = -1;
   const uint32_t recordCount = ReadUInt32(file);
@@ -309,8 +309,8 @@ bool TDBManager::ReadBody(TBaseFile& file) {
   }
 
   // Parents that name no category make a category top-level; so does a
-  // parent chain that returns to the category itself (the first one of a
-  // cycle in the order read is cut).
+  // parent chain that returns to the category itself (of a cycle, the
+  // member listed first is cut).
   std::unordered_map<int32_t, size_t> orderOf;
   orderOf.reserve(categoryOrder.size());
   for (size_t i = 0; i < categoryOrder.size(); ++i) orderOf[categoryOrder[i]->categoryId] = i;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vorlan/BASE_SOURCE/memfile.h"
+#include "vorlan/engine/dbd_codec.h"
 #include "vorlan/engine/dbmanager.h"
 #include "vorlan/engine/pool.h"
 #include "vorlan/engine/stored_form.h"
@@ -135,7 +136,29 @@ bool AskPassword(TDBManager& database, std::string& password) {
   return true;
 }
 
+TBodyCodec DefaultCodec() {
+  TBodyCodec codec;
+  codec.pack = Pack;
+  codec.encrypt = [](const char* password, const uint8_t* data, int length, uint8_t** blob,
+                     int* blobLength) {
+    int headerLength = 0;
+    EncryptWithPassword(password, data, length, blob, blobLength, &headerLength);
+  };
+  return codec;
+}
+
 }  // namespace
+
+namespace dbengine {
+
+TBodyCodec& BodyCodec() {
+  static TBodyCodec codec = DefaultCodec();
+  return codec;
+}
+
+void ResetBodyCodec() { BodyCodec() = DefaultCodec(); }
+
+}  // namespace dbengine
 
 bool TDBManager::WriteContainer(TBaseFile& file) {
   const int32_t oldLength = file.Length();
@@ -168,7 +191,7 @@ bool TDBManager::WriteContainer(TBaseFile& file) {
       uint32_t resultLength = length;
       if (compressed != 0) {
         // A body that cannot be packed fails the save; the flags stay.
-        if (!Pack(body.GetData(), length, packed)) throw TMemFileReadWriteException();
+        if (!BodyCodec().pack(body.GetData(), length, packed)) throw TMemFileReadWriteException();
         result = packed.data();
         resultLength = static_cast<uint32_t>(packed.size());
       }
@@ -176,10 +199,9 @@ bool TDBManager::WriteContainer(TBaseFile& file) {
       if (encrypted != 0 && password.empty()) encrypted = 0;
       if (encrypted != 0) {
         int blobLength = 0;
-        int headerLength = 0;
         // Throws on a cipher failure, which fails the save.
-        EncryptWithPassword(password.c_str(), reinterpret_cast<const uint8_t*>(result),
-                            static_cast<int>(resultLength), &blob.data, &blobLength, &headerLength);
+        BodyCodec().encrypt(password.c_str(), reinterpret_cast<const uint8_t*>(result),
+                            static_cast<int>(resultLength), &blob.data, &blobLength);
         result = reinterpret_cast<const char*>(blob.data);
         resultLength = static_cast<uint32_t>(blobLength);
       }
