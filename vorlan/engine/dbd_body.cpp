@@ -172,9 +172,10 @@ bool ReadEntry(TBaseFile& file, TDBCategoryData& entry) {
 }
 
 // The counter after a load: raised above the largest id in use, at most
-// INT32_MAX.
+// INT32_MAX. A counter of 0 (files converted from version 1 carry them) is
+// kept: new items skip the ids in use anyway.
 int32_t RaisedCounter(int32_t counter, int64_t largestId) {
-  if (largestId < 0 || counter > largestId) return counter;
+  if (counter == 0 || largestId < 0 || counter > largestId) return counter;
   return static_cast<int32_t>(std::min<int64_t>(largestId + 1, INT32_MAX));
 }
 

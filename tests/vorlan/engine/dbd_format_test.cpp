@@ -444,6 +444,19 @@ TEST(DbdIds, NegativeOrRepeatedIdsFailAndCountersRise) {
       EXPECT_EQ(database.nextEntryId, 7);
     }
   }
+  // Counters of 0 stay 0, as files converted from version 1 have them.
+  {
+    BodyBuilder zero;
+    for (int i = 0; i < 3; ++i) zero.Counter(i, 0);
+    zero.Categories({{3, -1}});
+    zero.Records({4});
+    zero.Entries({{5, 3}});
+    TDBManager database;
+    ASSERT_TRUE(ReadBodyBytes(database, zero.Bytes()));
+    EXPECT_EQ(database.nextCategoryId, 0);
+    EXPECT_EQ(database.nextRecordId, 0);
+    EXPECT_EQ(database.nextEntryId, 0);
+  }
   // A counter at INT32_MAX loads and stays there; an id at INT32_MAX
   // leaves the counter at INT32_MAX.
   BodyBuilder body;
