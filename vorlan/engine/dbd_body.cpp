@@ -273,41 +273,59 @@ bool TDBManager::ReadBody(TBaseFile& file) {
     if (version >= kSettingsSetVersion[set] && !settings.ReadSettingsSet(set, file)) return false;
   }
 
-  // Categories; the checks below walk them in listing order.
-  std::vector<TDBCategoryInfo*> categoryOrder;
-  int64_t largestCategory = -1;
+  // Items are listed in the order of the index (buckets, newest first in
+  // each) and stored so. Registering them in reverse order of the file
+  // gives the same listing again, so a saved file reads and writes back
+  // unchanged. The checks below walk the categories in listing order.
+  std::vector<std::unique_ptr<TDBCategoryInfo>> readCategories;
   const uint32_t categoryCount = ReadUInt32(file);
   for (uint32_t i = 0; i < categoryCount; ++i) {
     auto category = std::make_unique<TDBCategoryInfo>();
     if (!ReadCategory(file, *category)) return false;
-    const TDBCategoryInfo* read = category.get();
-    if (!RegisterCategory(category)) return false;  // negative or repeated id
-    largestCategory = std::max<int64_t>(largestCategory, read->categoryId);
+    readCategories.push_back(std::move(category));
   }
-  categoryOrder = categories_.GetAll();
+  int64_t largestCategory = -1;
+  for (size_t i = readCategories.size(); i-- > 0;) {
+    const int32_t id = readCategories[i]->categoryId;
+    if (!RegisterCategory(readCategories[i])) return false;  // negative or repeated id
+    largestCategory = std::max<int64_t>(largestCategory, id);
+  }
+  readCategories.clear();
+  std::vector<TDBCategoryInfo*> categoryOrder = categories_.GetAll();
 
-  int64_t largestRecord = -1;
+  std::vector<std::unique_ptr<TDBRecordData>> readRecords;
   const uint32_t recordCount = ReadUInt32(file);
   for (uint32_t i = 0; i < recordCount; ++i) {
     auto record = std::make_unique<TDBRecordData>(TUnstampedRecord{});
     if (!ReadRecord(file, *record)) return false;
-    const int32_t id = record->recordId;
+    readRecords.push_back(std::move(record));
+  }
+  int64_t largestRecord = -1;
+  for (size_t i = readRecords.size(); i-- > 0;) {
+    const int32_t id = readRecords[i]->recordId;
     if (id < 0 || records_.Find(id) != nullptr) return false;
-    if (RegisterRecord(record) == nullptr) return false;
+    if (RegisterRecord(readRecords[i]) == nullptr) return false;
     largestRecord = std::max<int64_t>(largestRecord, id);
   }
+  readRecords.clear();
 
-  std::vector<TDBCategoryData*> loaded;
-  int64_t largestEntry = -1;
+  std::vector<std::unique_ptr<TDBCategoryData>> readEntries;
   const uint32_t entryCount = ReadUInt32(file);
   for (uint32_t i = 0; i < entryCount; ++i) {
     auto entry = std::make_unique<TDBCategoryData>();
     if (!ReadEntry(file, *entry)) return false;
-    TDBCategoryData* read = entry.get();
-    if (!RegisterEntry(entry)) return false;  // negative or repeated id
-    largestEntry = std::max<int64_t>(largestEntry, read->entryId);
-    loaded.push_back(read);
+    readEntries.push_back(std::move(entry));
   }
+  // The views take the entries in the order of the file.
+  std::vector<TDBCategoryData*> loaded(readEntries.size());
+  int64_t largestEntry = -1;
+  for (size_t i = readEntries.size(); i-- > 0;) {
+    TDBCategoryData* read = readEntries[i].get();
+    if (!RegisterEntry(readEntries[i])) return false;  // negative or repeated id
+    largestEntry = std::max<int64_t>(largestEntry, read->entryId);
+    loaded[i] = read;
+  }
+  readEntries.clear();
 
   // Parents that name no category make a category top-level; so does a
   // parent chain that returns to the category itself (of a cycle, the
