@@ -114,7 +114,16 @@ bool TDBManager::Open(const char* pathArgument, bool create, bool readOnlyArgume
 
   if (EndsWithIgnoringCase(newPath, ".imp")) {
     // Import definitions are the import's; without it they cannot open.
-    return false;
+    if (!EngineHooks().openImport) return false;
+    importDatabase = 1;
+    path = newPath;
+    if (!EngineHooks().openImport(*this, newPath)) {
+      importDatabase = 0;
+      path.clear();
+      return false;
+    }
+    fileTime = LastWriteTime(newPath);
+    return true;
   }
 
   if (!exists && (!create || openReadOnly)) return false;

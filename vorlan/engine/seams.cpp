@@ -122,23 +122,17 @@ class TNoSettings : public TDBEmbeddedSettings {
 bool AskDatabasePassword(TDBManager& database, std::string& password);
 
 TDBEngineHooks& EngineHooks() {
-  static TDBEngineHooks hooks{
-      [](TDBManager& database) -> std::unique_ptr<TDBViewSet> {
-        return std::make_unique<TPlainViewSet>(database);
-      },
-      [](TDBManager&) -> std::unique_ptr<TDBEmbeddedSettings> {
-        return std::make_unique<TNoSettings>();
-      },
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      AskDatabasePassword,
-      nullptr,
-      nullptr,
-      nullptr,
-  };
+  static TDBEngineHooks hooks = [] {
+    TDBEngineHooks standIns;
+    standIns.makeViews = [](TDBManager& database) -> std::unique_ptr<TDBViewSet> {
+      return std::make_unique<TPlainViewSet>(database);
+    };
+    standIns.makeSettings = [](TDBManager&) -> std::unique_ptr<TDBEmbeddedSettings> {
+      return std::make_unique<TNoSettings>();
+    };
+    standIns.askPassword = AskDatabasePassword;
+    return standIns;
+  }();
   return hooks;
 }
 

@@ -115,6 +115,11 @@ struct TDBEngineHooks {
   // The product caption of prompts and boxes. Stand-in: "Vorlan Version
   // 1.0".
   std::function<std::string()> productCaption;
+  // Opens an ".imp" import definition as the database (which is marked as
+  // an import database and holds the path): registers it in the pool and
+  // runs the import; on failure it takes it out of the pool again. False
+  // when the import failed. Stand-in: none, so such a file cannot open.
+  std::function<bool(TDBManager&, const std::string& path)> openImport;
 };
 
 // The hooks in use; components set their members once at start-up.
