@@ -54,10 +54,13 @@ int32_t BeginCount(TBaseFile& file) {
   return position;
 }
 
+// Back to the count and on to where the writing stopped (not the stream's
+// end, which an older, longer content may still hold).
 void PatchCount(TBaseFile& file, int32_t position, uint32_t count) {
+  const int32_t end = file.Position();
   file.Seek(position);
   WriteUInt32(file, count);
-  file.SeekToEnd();
+  file.Seek(end);
 }
 
 void WriteCategory(TBaseFile& file, const TDBCategoryInfo& category) {

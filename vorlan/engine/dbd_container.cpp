@@ -214,7 +214,6 @@ bool TDBManager::WriteContainer(TBaseFile& file) {
     if (!written) {
       file.Seek(bodyStart);
       if (!WriteBody(file)) throw TMemFileReadWriteException();
-      file.SeekToEnd();
       plainSize = storedSize = static_cast<uint32_t>(file.Position() - bodyStart);
       compressed = encrypted = 0;
     }

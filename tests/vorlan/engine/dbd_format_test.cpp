@@ -181,6 +181,19 @@ TEST(DbdWrite, Version14SavesByteIdentical) {
   }
 }
 
+TEST(DbdWrite, WritingOverALongerStreamCutsIt) {
+  FakeEnvironment environment;
+  for (const char* name : {"v14_plain.dbd", "v14_both.dbd"}) {
+    TDBManager database;
+    database.password = kPassword;
+    const std::vector<uint8_t> golden = Golden(name);
+    ASSERT_TRUE(LoadBytes(database, golden));
+    MemoryFile longer(std::vector<uint8_t>(golden.size() * 3, 0xEE));
+    ASSERT_TRUE(database.Write(longer));
+    EXPECT_EQ(longer.Bytes(), WriteBytes(database)) << name;
+  }
+}
+
 TEST(DbdWrite, EncryptedRoundTripAndOlderFileWrittenAsVersion14) {
   FakeEnvironment environment;
   TDBManager database;
