@@ -118,10 +118,14 @@ void TPassWordDialog::CmOk() {
 void InstallPasswordDialogHook() {
   EngineHooks().passwordDialog = [](void* host, std::string& password, bool& compress) {
     TFrameWindow* frame = AttachHostWindow(static_cast<HWND>(host));
-    TPassWordDialog dialog(frame, password, compress);
-    const bool ok = dialog.Execute() == IDOK;
-    password = dialog.Password;
-    compress = dialog.Compress;
+    bool ok = false;
+    {
+      // The dialog goes before its parent frame.
+      TPassWordDialog dialog(frame, password, compress);
+      ok = dialog.Execute() == IDOK;
+      password = dialog.Password;
+      compress = dialog.Compress;
+    }
     ReleaseHostWindow(frame);
     return ok;
   };
