@@ -195,7 +195,9 @@ bool TDBManager::Save() {
 
   TReplacingFile replacing;
   replacing.SetBlankReplaced(true);
+  // "~name" goes beside the file a link names, in the same file system.
   const std::string target = ResolveLinks(path);
+  temporaryPath = FolderWithSeparator(target) + "~" + FileNameOf(target);
   const bool committed = replacing.Begin(path, "~" + FileNameOf(target)) &&
                          replacing.Write(content.GetData(), static_cast<size_t>(content.Length())) &&
                          replacing.Commit();
