@@ -318,6 +318,10 @@ TEST(DbdDamaged, TableOfBrokenHeadersAndBodies) {
   // The count sits before the category's marker, id, parent, reserved
   // word, expanded byte and the display text's length.
   const size_t categoryCount = Find(plain, "Kunden A") - 25;
+  // The record count precedes the first record's marker and version 2.
+  const size_t recordCount = Find(plain, std::string("\xF3\xEE\x27\x04\x02", 5), categoryCount) - 4;
+  // The first value count follows the first record's title.
+  const size_t valueCount = Find(plain, "M\xFC" "ller", recordCount) + 6;
   // A tiny packed body under a huge plain size.
   std::vector<uint8_t> tiny(plain.begin(), plain.begin() + bodyStart);
   tiny[10] = 1;
@@ -355,6 +359,9 @@ TEST(DbdDamaged, TableOfBrokenHeadersAndBodies) {
       {"field name length 0x80000000", Patched(plain, firstName, LE32(0x80000000u))},
       {"field count 65535", Patched(plain, fieldCount, {0xFF, 0xFF})},
       {"category count 2^32-1", Patched(plain, categoryCount, LE32(0xFFFFFFFFu))},
+      {"record count 2^32-1", Patched(plain, recordCount, LE32(0xFFFFFFFFu))},
+      {"value count 2^32-1", Patched(plain, valueCount, LE32(0xFFFFFFFFu))},
+      {"unknown record marker", Patched(plain, recordCount + 4, {0, 0, 0, 0})},
       {"negative category counter", Patched(plain, bodyStart, LE32(0xFFFFFFFFu))},
       {"negative entry counter", Patched(plain, bodyStart + 8, LE32(0x80000000u))},
       {"bad end marker", Patched(plain, plain.size() - 4, {'Y', 'M', 'R', 'B'})},
