@@ -110,6 +110,10 @@ class TReplacingFile {
   // the folder's sync failed afterwards).
   bool Renamed() const { return renamed_; }
 
+  // The temporary file's descriptor while it is being written (-1 before
+  // Begin and after Commit or Abandon), for writers that must seek.
+  int Descriptor() const { return descriptor_; }
+
   // The file being replaced and the temporary file beside it.
   const std::string& Target() const { return target_; }
   const std::string& TemporaryPath() const { return temporary_; }
