@@ -477,18 +477,31 @@ TEST(DbdIds, NegativeOrRepeatedIdsFailAndCountersRise) {
     EXPECT_EQ(database.nextRecordId, 0);
     EXPECT_EQ(database.nextEntryId, 0);
   }
-  // A counter at INT32_MAX loads and stays there; an id at INT32_MAX
-  // leaves the counter at INT32_MAX.
-  BodyBuilder body;
-  body.Counter(1, INT32_MAX);
-  body.Categories({{INT32_MAX, -1}});
-  body.Records({1});
-  body.Entries({{INT32_MAX, INT32_MAX}});
-  TDBManager database;
-  ASSERT_TRUE(ReadBodyBytes(database, body.Bytes()));
-  EXPECT_EQ(database.nextCategoryId, INT32_MAX);
-  EXPECT_EQ(database.nextRecordId, INT32_MAX);
-  EXPECT_EQ(database.nextEntryId, INT32_MAX);
+  // A counter at INT32_MAX loads and stays there; the largest id an item
+  // can have (INT32_MAX - 1) raises a counter to INT32_MAX, where the next
+  // new item is refused.
+  {
+    BodyBuilder body;
+    body.Counter(1, INT32_MAX);
+    body.Categories({{INT32_MAX - 1, -1}});
+    body.Records({1});
+    body.Entries({{INT32_MAX - 1, INT32_MAX - 1}});
+    TDBManager database;
+    ASSERT_TRUE(ReadBodyBytes(database, body.Bytes()));
+    EXPECT_EQ(database.nextCategoryId, INT32_MAX);
+    EXPECT_EQ(database.nextRecordId, INT32_MAX);
+    EXPECT_EQ(database.nextEntryId, INT32_MAX);
+    EXPECT_EQ(database.NewRecord("neu"), nullptr);
+  }
+  // An id of INT32_MAX is beyond what a counter can pass: the load fails.
+  {
+    BodyBuilder body;
+    body.Categories({{1, -1}});
+    body.Records({1});
+    body.Entries({{INT32_MAX, 1}});
+    TDBManager database;
+    EXPECT_FALSE(ReadBodyBytes(database, body.Bytes()));
+  }
 }
 
 TEST(DbdCategories, MissingParentsAndCyclesBecomeTopLevelUnshownOnesGo) {
