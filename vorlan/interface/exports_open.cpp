@@ -134,6 +134,16 @@ VORLAN_DB OpenDBEx(const char* pathArgument, const char* password, int noSearch,
   auto database = std::make_unique<TDBManager>(sizeClass);
   if (path.empty()) return DatabasePool().Add(std::move(database));
   database->password = password ? password : "";
+  if (!readOnly && !Exists(path)) {
+    // A new file is written by the first save; a folder that is not there
+    // would make that save fail, so the open fails now.
+    const size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (!folder.empty() && !Exists(folder)) {
+      SetCode(26);
+      return nullptr;
+    }
+  }
   if (!database->Open(path.c_str(), readOnly == 0, readOnly != 0, failIfWriteProtected != 0))
     return nullptr;
   return DatabasePool().Add(path.c_str(), database);

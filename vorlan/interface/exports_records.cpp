@@ -48,6 +48,10 @@ EntryId AddEntry(VORLAN_DB db, TDBManager& database, int32_t category, TDBRecord
   database.modified = 1;
   Notify(db, id, kEventAdded);
   if (TDBManager* still = Find(db)) Notify(db, still->cursor, kEventCursorMoved);
+  if (!Find(db)) {
+    SetCode(1);
+    return -1;
+  }
   return id;
 }
 
