@@ -114,7 +114,10 @@ QX_Message QX_Utilities::GetInteger(const QX_Expression* value, int& integer) {
 bool QX_Utilities::IsTrue(const QX_Expression* value) {
   if (value == nullptr) return false;
   if (value->Kind() == QX_Expression::KindNumber)
-    return static_cast<const QX_NumExpr*>(value)->Value != 0;  // NaN is false too
+  {
+    const long double number = static_cast<const QX_NumExpr*>(value)->Value;
+    return number != 0 && !std::isnan(number);
+  }
   return static_cast<const QX_StrExpr*>(value)->Text()[0] != '\0';
 }
 
