@@ -8,6 +8,7 @@
 // std::bad_alloc, which QueryExpr turns into a message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -57,6 +58,9 @@ struct QX_SharedText {
   static QX_SharedText* Copy(const char* text);
   void AddRef() { ++refs; }
   void Release();
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* piece, std::size_t size);
 };
 
 // The abstract node. Kinds and names are listed in the node classes below.
@@ -83,7 +87,7 @@ class QX_Expression : public QX_Utilities {
 };
 
 // A text: a literal in the tree, or a text value.
-class QX_StrExpr : public QX_Expression {
+class QX_StrExpr final : public QX_Expression {
  public:
   // A node owning a copy of text.
   explicit QX_StrExpr(const char* text);
@@ -105,13 +109,18 @@ class QX_StrExpr : public QX_Expression {
   QX_Message Evaluate(QX_Expression*& value) override;
   std::ostream& Print(std::ostream& stream, int level) const override;
 
+  // Values are made and dropped for every row a filter reads: they come
+  // from a per-thread free list.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* piece, std::size_t size);
+
  private:
   QX_StrExpr(QX_SharedText* shared, bool borrowed) : Shared(shared), Borrowed(borrowed) {}
   QX_SharedText* Shared;
   bool Borrowed;
 };
 
-class QX_NumExpr : public QX_Expression {
+class QX_NumExpr final : public QX_Expression {
  public:
   explicit QX_NumExpr(long double value) : Value(value) {}
   long double Value;
@@ -121,6 +130,9 @@ class QX_NumExpr : public QX_Expression {
   const char* Name() const override { return "num"; }
   QX_Message Evaluate(QX_Expression*& value) override;
   std::ostream& Print(std::ostream& stream, int level) const override;
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* piece, std::size_t size);
 };
 
 class QX_VarExpr : public QX_Expression {

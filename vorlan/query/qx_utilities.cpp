@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <cfloat>
+#include <cstdint>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,40 @@ size_t DecimalPrefix(const char* text) {
     }
   }
   return i;
+}
+
+// The value of a short decimal number (at most 19 digits, an exponent
+// small enough) computed as one correctly rounded operation on exact
+// operands, which gives the same long double as strtold. False when the
+// text is outside that range.
+bool FastDecimal(const char* text, size_t length, long double& number) {
+  static constexpr long double kPowers[] = {
+      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+      1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+      1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  size_t i = 0;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  for (; i < length && IsDigit(text[i]); ++i) {
+    if (mantissa == 0 && text[i] == '0') continue;
+    if (++digits > 19) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+  }
+  if (i < length && text[i] == '.') {
+    for (++i; i < length && IsDigit(text[i]); ++i) {
+      ++scale;
+      if (mantissa == 0 && text[i] == '0') continue;
+      if (++digits > 19) return false;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+    }
+  }
+  if (i != length) return false;  // an exponent: left to strtold
+  if (scale > 27) return false;
+  const long double value = static_cast<long double>(mantissa) / kPowers[scale];
+  number = negative ? -value : value;
+  return true;
 }
 
 }  // namespace
@@ -127,6 +162,7 @@ QX_Message QX_Utilities::TextToNumber(const char* text, long double& number) {
   while (IsBlank(*text)) ++text;
   const size_t length = DecimalPrefix(text);
   if (length == 0) return nullptr;
+  if (FastDecimal(text, length, number)) return nullptr;
   // strtold would also read hexadecimal numbers, "inf" and "nan": it only
   // sees the decimal prefix.
   char small[64];

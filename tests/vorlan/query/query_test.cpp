@@ -2,6 +2,10 @@
 // print forms, the token buffer's limits, nesting depth and shared texts.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -298,6 +302,26 @@ TEST(QueryValues, OldValueOfAReassignedVariableLivesOnInTheValueThatShares) {
     delete[] out;
   }
   EXPECT_EQ(Evaluated(query, "\"lit\";"), "lit");
+}
+
+TEST(QueryNumbers, TextToNumberIsTheNearestLongDouble) {
+  // Short decimals take a fast path; it must give strtold's value exactly.
+  locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  unsigned state = 7;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = (i % 3 == 0) ? "-" : "";
+    const int digits = 1 + static_cast<int>((state = state * 1103515245u + 12345u) >> 8) % 19;
+    const int point = static_cast<int>((state = state * 1103515245u + 12345u) >> 8) % (digits + 8);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + ((state = state * 1103515245u + 12345u) >> 16) % 10);
+    }
+    long double number = 0;
+    ASSERT_EQ(QX_Utilities::TextToNumber(text.c_str(), number), nullptr) << text;
+    const long double expected = strtold_l(text.c_str(), nullptr, c);
+    ASSERT_EQ(std::memcmp(&number, &expected, 10), 0) << text;
+  }
+  freelocale(c);
 }
 
 TEST(QueryComments, MapOfEveryKeptCharacter) {
