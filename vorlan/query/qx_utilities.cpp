@@ -198,7 +198,10 @@ QX_Message QX_Utilities::FloatErrorText(long double result) {
   // divide-by-zero flag; it belongs with the domain errors.
   if (error == EDOM || fetestexcept(FE_INVALID | FE_DIVBYZERO) || std::isnan(result))
     return FloatDomain;
-  if (error == ERANGE) return result == 0 ? FloatUnderflow : FloatOverflow;
+  // A result that underflowed to a subnormal number counts as an underflow
+  // too, not as an overflow.
+  if (error == ERANGE)
+    return result == 0 || std::fabs(result) < LDBL_MIN ? FloatUnderflow : FloatOverflow;
   return std::fabs(result) <= LDBL_MAX ? NumberExpected : FloatOverflow;
 }
 
