@@ -279,15 +279,15 @@ class QX_SeqExpr : public QX_BinaryExpr {
   std::ostream& Print(std::ostream& stream, int level) const override;
 };
 
-#define QX_BINARY_CLASS(Class, KindValue, NameText, Numeric, String)      \
-  class Class : public QX_BinaryExpr {                                    \
-   public:                                                                \
-    Class(QX_Expression* left, QX_Expression* right);                     \
-    bool IsString() const override { return String; }                     \
-    bool IsNumeric() const override { return Numeric; }                   \
-    int Kind() const override { return KindValue; }                       \
-    const char* Name() const override { return NameText; }                \
-    QX_Message Evaluate(QX_Expression*& value) override;                  \
+#define QX_BINARY_CLASS(Class, KindValue, NameText, Numeric, String) \
+  class Class : public QX_BinaryExpr {                               \
+   public:                                                           \
+    Class(QX_Expression* left, QX_Expression* right);                \
+    bool IsString() const override { return String; }                \
+    bool IsNumeric() const override { return Numeric; }              \
+    int Kind() const override { return KindValue; }                  \
+    const char* Name() const override { return NameText; }           \
+    QX_Message Evaluate(QX_Expression*& value) override;             \
   };
 
 QX_BINARY_CLASS(QX_AndExpr, 19, "and", true, false)
@@ -325,15 +325,15 @@ class QX_CompareExpr : public QX_BinaryExpr {
   virtual bool Holds(long double difference) const = 0;
 };
 
-#define QX_COMPARE_CLASS(Class, KindValue, NameText, Test)                        \
-  class Class : public QX_CompareExpr {                                           \
-   public:                                                                        \
-    using QX_CompareExpr::QX_CompareExpr;                                         \
-    int Kind() const override { return KindValue; }                               \
-    const char* Name() const override { return NameText; }                        \
-                                                                                  \
-   protected:                                                                     \
-    bool Holds(long double d) const override { return Test; }                     \
+#define QX_COMPARE_CLASS(Class, KindValue, NameText, Test)    \
+  class Class : public QX_CompareExpr {                       \
+   public:                                                    \
+    using QX_CompareExpr::QX_CompareExpr;                     \
+    int Kind() const override { return KindValue; }           \
+    const char* Name() const override { return NameText; }    \
+                                                              \
+   protected:                                                 \
+    bool Holds(long double d) const override { return Test; } \
   };
 
 QX_COMPARE_CLASS(QX_LtExpr, 22, "lt", d < 0)

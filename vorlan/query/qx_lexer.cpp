@@ -15,16 +15,36 @@ struct Keyword {
 };
 
 constexpr Keyword Keywords[] = {
-    {"Field", QX_TokField}, {"and", QX_TokAnd},       {"or", QX_TokOr},
-    {"not", QX_TokNot},     {"abs", 40},              {"acos", 41},
-    {"asin", 42},           {"atan", 43},             {"ceil", 44},
-    {"cosh", 45},           {"cos", 46},              {"exp", 47},
-    {"floor", 48},          {"log10", 49},            {"log", 50},
-    {"mod", QX_TokMod},     {"pow", QX_TokPow},       {"sinh", 53},
-    {"sin", 54},            {"sqrt", 55},             {"tanh", 56},
-    {"tan", 57},            {"if", QX_TokIf},         {"then", QX_TokThen},
-    {"else", QX_TokElse},   {"global", QX_TokGlobal}, {"var", QX_TokVar},
-    {"while", QX_TokWhile}, {"do", QX_TokDo},         {"repeat", QX_TokRepeat},
+    {"Field", QX_TokField},
+    {"and", QX_TokAnd},
+    {"or", QX_TokOr},
+    {"not", QX_TokNot},
+    {"abs", 40},
+    {"acos", 41},
+    {"asin", 42},
+    {"atan", 43},
+    {"ceil", 44},
+    {"cosh", 45},
+    {"cos", 46},
+    {"exp", 47},
+    {"floor", 48},
+    {"log10", 49},
+    {"log", 50},
+    {"mod", QX_TokMod},
+    {"pow", QX_TokPow},
+    {"sinh", 53},
+    {"sin", 54},
+    {"sqrt", 55},
+    {"tanh", 56},
+    {"tan", 57},
+    {"if", QX_TokIf},
+    {"then", QX_TokThen},
+    {"else", QX_TokElse},
+    {"global", QX_TokGlobal},
+    {"var", QX_TokVar},
+    {"while", QX_TokWhile},
+    {"do", QX_TokDo},
+    {"repeat", QX_TokRepeat},
     {"until", QX_TokUntil},
 };
 
@@ -34,7 +54,9 @@ bool IsNameStart(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x7F;
 }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || IsDigit(c); }
-bool IsOperatorStart(unsigned char c) { return c != '\0' && std::strchr("@?:-+<=>*^#$(){}[],;/&", c); }
+bool IsOperatorStart(unsigned char c) {
+  return c != '\0' && std::strchr("@?:-+<=>*^#$(){}[],;/&", c);
+}
 
 locale_t CLocale() {
   static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -71,31 +93,76 @@ QX_Message QX_Parser::NextToken() {
     const char next = Cursor[1];
     int code = 0, length = 1;
     switch (c) {
-      case '@': code = QX_TokAt; break;
-      case '?': code = QX_TokQuestion; break;
-      case ':': code = next == '=' ? (length = 2, QX_TokAssign) : QX_TokColon; break;
-      case '-': code = QX_TokMinus; break;
-      case '+': code = QX_TokPlus; break;
-      case '<':
-        code = next == '=' ? (length = 2, QX_TokLe) : next == '>' ? (length = 2, QX_TokNe) : QX_TokLt;
+      case '@':
+        code = QX_TokAt;
         break;
-      case '=': code = QX_TokEq; break;
-      case '>': code = next == '=' ? (length = 2, QX_TokGe) : QX_TokGt; break;
-      case '*': code = next == '=' ? (length = 2, QX_TokSearch) : QX_TokTimes; break;
-      case '^': code = QX_TokCaret; break;
-      case '#': code = QX_TokHash; break;
-      case '$': code = QX_TokDollar; break;
-      case '(': code = QX_TokLParen; break;
-      case ')': code = QX_TokRParen; break;
-      case '{': code = QX_TokLBrace; break;
-      case '}': code = QX_TokRBrace; break;
-      case '[': code = QX_TokLBracket; break;
-      case ']': code = QX_TokRBracket; break;
-      case ',': code = QX_TokComma; break;
-      case ';': code = QX_TokSemicolon; break;
-      case '/': code = QX_TokDivide; break;
-      case '&': code = QX_TokAmpersand; break;
-      default: break;
+      case '?':
+        code = QX_TokQuestion;
+        break;
+      case ':':
+        code = next == '=' ? (length = 2, QX_TokAssign) : QX_TokColon;
+        break;
+      case '-':
+        code = QX_TokMinus;
+        break;
+      case '+':
+        code = QX_TokPlus;
+        break;
+      case '<':
+        code = next == '='   ? (length = 2, QX_TokLe)
+               : next == '>' ? (length = 2, QX_TokNe)
+                             : QX_TokLt;
+        break;
+      case '=':
+        code = QX_TokEq;
+        break;
+      case '>':
+        code = next == '=' ? (length = 2, QX_TokGe) : QX_TokGt;
+        break;
+      case '*':
+        code = next == '=' ? (length = 2, QX_TokSearch) : QX_TokTimes;
+        break;
+      case '^':
+        code = QX_TokCaret;
+        break;
+      case '#':
+        code = QX_TokHash;
+        break;
+      case '$':
+        code = QX_TokDollar;
+        break;
+      case '(':
+        code = QX_TokLParen;
+        break;
+      case ')':
+        code = QX_TokRParen;
+        break;
+      case '{':
+        code = QX_TokLBrace;
+        break;
+      case '}':
+        code = QX_TokRBrace;
+        break;
+      case '[':
+        code = QX_TokLBracket;
+        break;
+      case ']':
+        code = QX_TokRBracket;
+        break;
+      case ',':
+        code = QX_TokComma;
+        break;
+      case ';':
+        code = QX_TokSemicolon;
+        break;
+      case '/':
+        code = QX_TokDivide;
+        break;
+      case '&':
+        code = QX_TokAmpersand;
+        break;
+      default:
+        break;
     }
     if (code != 0) {
       std::memcpy(Current.Text, Cursor, static_cast<size_t>(length));

@@ -85,9 +85,7 @@ QX_Message WriteField(QueryExpr* query, int index, const QX_Expression* value) {
 
 // --- shared texts ---
 
-QX_SharedText* QX_SharedText::Adopt(char* ownedText) {
-  return new QX_SharedText{1, ownedText};
-}
+QX_SharedText* QX_SharedText::Adopt(char* ownedText) { return new QX_SharedText{1, ownedText}; }
 
 QX_SharedText* QX_SharedText::Copy(const char* text) {
   char* copy = QX_Utilities::NewText(text);
@@ -378,13 +376,13 @@ QX_Message QX_AppExpr::Evaluate(QX_Expression*& value) {
   return nullptr;
 }
 
-#define QX_ARITHMETIC(Class, Expression)                                            \
-  Class::Class(QX_Expression* left, QX_Expression* right)                           \
-      : QX_BinaryExpr(AsNumber(left), AsNumber(right)) {}                           \
-  QX_Message Class::Evaluate(QX_Expression*& value) {                               \
-    long double left = 0, right = 0;                                                \
-    if (QX_Message message = Operands(*this, left, right)) return message;          \
-    Expression;                                                                     \
+#define QX_ARITHMETIC(Class, Expression)                                   \
+  Class::Class(QX_Expression* left, QX_Expression* right)                  \
+      : QX_BinaryExpr(AsNumber(left), AsNumber(right)) {}                  \
+  QX_Message Class::Evaluate(QX_Expression*& value) {                      \
+    long double left = 0, right = 0;                                       \
+    if (QX_Message message = Operands(*this, left, right)) return message; \
+    Expression;                                                            \
   }
 
 // An overflowing result stays infinite; only the division is checked.

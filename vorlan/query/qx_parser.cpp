@@ -7,8 +7,8 @@
 
 #include "vorlan/query/query.h"
 
-#define QX_TRY(expression)                         \
-  do {                                             \
+#define QX_TRY(expression)                                   \
+  do {                                                       \
     if (QX_Message message_ = (expression)) return message_; \
   } while (false)
 
@@ -16,22 +16,38 @@ namespace {
 
 QX_MathFunction1 MathFunction(int code) {
   switch (code) {
-    case 40: return [](long double x) { return std::fabs(x); };
-    case 41: return [](long double x) { return std::acos(x); };
-    case 42: return [](long double x) { return std::asin(x); };
-    case 43: return [](long double x) { return std::atan(x); };
-    case 44: return [](long double x) { return std::ceil(x); };
-    case 45: return [](long double x) { return std::cosh(x); };
-    case 46: return [](long double x) { return std::cos(x); };
-    case 47: return [](long double x) { return std::exp(x); };
-    case 48: return [](long double x) { return std::floor(x); };
-    case 49: return [](long double x) { return std::log10(x); };
-    case 50: return [](long double x) { return std::log(x); };
-    case 53: return [](long double x) { return std::sinh(x); };
-    case 54: return [](long double x) { return std::sin(x); };
-    case 55: return [](long double x) { return std::sqrt(x); };
-    case 56: return [](long double x) { return std::tanh(x); };
-    default: return [](long double x) { return std::tan(x); };
+    case 40:
+      return [](long double x) { return std::fabs(x); };
+    case 41:
+      return [](long double x) { return std::acos(x); };
+    case 42:
+      return [](long double x) { return std::asin(x); };
+    case 43:
+      return [](long double x) { return std::atan(x); };
+    case 44:
+      return [](long double x) { return std::ceil(x); };
+    case 45:
+      return [](long double x) { return std::cosh(x); };
+    case 46:
+      return [](long double x) { return std::cos(x); };
+    case 47:
+      return [](long double x) { return std::exp(x); };
+    case 48:
+      return [](long double x) { return std::floor(x); };
+    case 49:
+      return [](long double x) { return std::log10(x); };
+    case 50:
+      return [](long double x) { return std::log(x); };
+    case 53:
+      return [](long double x) { return std::sinh(x); };
+    case 54:
+      return [](long double x) { return std::sin(x); };
+    case 55:
+      return [](long double x) { return std::sqrt(x); };
+    case 56:
+      return [](long double x) { return std::tanh(x); };
+    default:
+      return [](long double x) { return std::tan(x); };
   }
 }
 
@@ -233,13 +249,27 @@ QX_Message QX_Parser::Comparison(Node& out) {
   QX_Expression* left = out.release();
   QX_Expression* second = right.release();
   switch (code) {
-    case QX_TokLt: out.reset(new QX_LtExpr(left, second)); break;
-    case QX_TokLe: out.reset(new QX_LeExpr(left, second)); break;
-    case QX_TokEq: out.reset(new QX_EqExpr(left, second)); break;
-    case QX_TokNe: out.reset(new QX_NeExpr(left, second)); break;
-    case QX_TokGe: out.reset(new QX_GeExpr(left, second)); break;
-    case QX_TokGt: out.reset(new QX_GtExpr(left, second)); break;
-    default: out.reset(new QX_SearchExpr(left, second)); break;
+    case QX_TokLt:
+      out.reset(new QX_LtExpr(left, second));
+      break;
+    case QX_TokLe:
+      out.reset(new QX_LeExpr(left, second));
+      break;
+    case QX_TokEq:
+      out.reset(new QX_EqExpr(left, second));
+      break;
+    case QX_TokNe:
+      out.reset(new QX_NeExpr(left, second));
+      break;
+    case QX_TokGe:
+      out.reset(new QX_GeExpr(left, second));
+      break;
+    case QX_TokGt:
+      out.reset(new QX_GtExpr(left, second));
+      break;
+    default:
+      out.reset(new QX_SearchExpr(left, second));
+      break;
   }
   return nullptr;
 }
@@ -316,11 +346,20 @@ QX_Message QX_Parser::Unary(Node& out) {
   QX_TRY(Unary(operand));
   Leave();
   switch (code) {
-    case QX_TokNot: out.reset(new QX_NotExpr(operand.release())); return nullptr;
-    case QX_TokCaret: out.reset(new QX_UpcaseExpr(operand.release())); return nullptr;
-    case QX_TokHash: out.reset(new QX_ToNumExpr(operand.release())); return nullptr;
-    case QX_TokDollar: out.reset(new QX_ToStrExpr(operand.release())); return nullptr;
-    default: break;
+    case QX_TokNot:
+      out.reset(new QX_NotExpr(operand.release()));
+      return nullptr;
+    case QX_TokCaret:
+      out.reset(new QX_UpcaseExpr(operand.release()));
+      return nullptr;
+    case QX_TokHash:
+      out.reset(new QX_ToNumExpr(operand.release()));
+      return nullptr;
+    case QX_TokDollar:
+      out.reset(new QX_ToStrExpr(operand.release()));
+      return nullptr;
+    default:
+      break;
   }
   // "+" and "-" take a number literal or a variable that holds a number now.
   if (operand->Kind() != QX_Expression::KindNumber) return NumberExpected;
@@ -359,7 +398,8 @@ QX_Message QX_Parser::Primary(Node& out) {
     case QX_TokAt:
       return AtAccess(out);
     case QX_TokenField:
-      out.reset(new QX_FIdxExpr(Owner, static_cast<QX_FieldEntry*>(Current.Symbol->Payload)->Index));
+      out.reset(
+          new QX_FIdxExpr(Owner, static_cast<QX_FieldEntry*>(Current.Symbol->Payload)->Index));
       return NextToken();
     case QX_TokenFunction:
       return FunctionCall(out);
@@ -417,9 +457,9 @@ QX_Message QX_Parser::MathCall(Node& out) {
   if (!twoArguments) {
     out.reset(new QX_Opn1Expr(first.release(), MathFunction(code), name));
   } else {
-    QX_MathFunction2 function =
-        code == QX_TokMod ? [](long double x, long double y) { return std::fmod(x, y); }
-                          : [](long double x, long double y) { return std::pow(x, y); };
+    QX_MathFunction2 function = code == QX_TokMod
+                                    ? [](long double x, long double y) { return std::fmod(x, y); }
+                                    : [](long double x, long double y) { return std::pow(x, y); };
     out.reset(new QX_Opn2Expr(first.release(), second.release(), function, name));
   }
   return nullptr;

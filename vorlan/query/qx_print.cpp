@@ -60,8 +60,7 @@ std::ostream& QX_SeqExpr::Print(std::ostream& stream, int level) const {
   std::vector<const QX_SeqExpr*> chain{this};
   while (chain.back()->Left != nullptr && chain.back()->Left->Kind() == 8)
     chain.push_back(static_cast<const QX_SeqExpr*>(chain.back()->Left));
-  for (size_t i = 0; i < chain.size(); ++i)
-    Indent(stream, level + static_cast<int>(i)) << "seq(\n";
+  for (size_t i = 0; i < chain.size(); ++i) Indent(stream, level + static_cast<int>(i)) << "seq(\n";
   PrintChild(chain.back()->Left, stream, level + static_cast<int>(chain.size()));
   for (size_t i = chain.size(); i-- > 0;) {
     PrintChild(chain[i]->Right, stream, level + static_cast<int>(i) + 1);

@@ -24,8 +24,7 @@ QX_SymbolTable& QX_GlobalSymbols() {
 }
 
 QX_SymbolTable::QX_SymbolTable(int bucketCount, int segmentSize)
-    : Buckets(new QX_Symbol*[bucketCount]()), BucketCount(bucketCount),
-      Allocator(segmentSize, 0) {}
+    : Buckets(new QX_Symbol*[bucketCount]()), BucketCount(bucketCount), Allocator(segmentSize, 0) {}
 
 QX_SymbolTable::~QX_SymbolTable() {
   for (QX_VariableEntry* variable = Variables; variable != nullptr; variable = variable->Next) {
@@ -43,14 +42,12 @@ QX_SymbolTable::~QX_SymbolTable() {
 uint32_t QX_SymbolTable::Hash(const char* name) {
   uint32_t hash = 0;
   for (const char* c = name; *c != '\0'; ++c)
-    hash = (hash + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)))) *
-           21163u;
+    hash =
+        (hash + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)))) * 21163u;
   return hash;
 }
 
-QX_SymbolTable& QX_SymbolTable::Target(bool global) {
-  return global ? QX_GlobalSymbols() : *this;
-}
+QX_SymbolTable& QX_SymbolTable::Target(bool global) { return global ? QX_GlobalSymbols() : *this; }
 
 QX_Symbol* QX_SymbolTable::Find(const char* name, uint32_t hash) const {
   for (QX_Symbol* symbol = Buckets[hash & static_cast<uint32_t>(BucketCount - 1)];
@@ -95,8 +92,7 @@ QX_Message QX_SymbolTable::DefineFunction(const char* name, bool global,
                                           int argumentCount) {
   QX_SymbolTable& table = Target(global);
   if (table.Lookup(name) != nullptr) return QX_ErrDefs::AlreadyDefined;
-  if (argumentCount < 0 || argumentCount > 6 || callback == nullptr)
-    return QX_ErrDefs::NoMemory;
+  if (argumentCount < 0 || argumentCount > 6 || callback == nullptr) return QX_ErrDefs::NoMemory;
   auto* entry = NewRecord<QX_FunctionEntry>(table.Allocator);
   const char* copy = entry != nullptr ? table.CopyName(name) : nullptr;
   if (copy == nullptr || table.AddSymbol(copy, false, QX_TokenFunction, entry) == nullptr)

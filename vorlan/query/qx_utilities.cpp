@@ -52,10 +52,10 @@ size_t DecimalPrefix(const char* text) {
 // operands, which gives the same long double as strtold. False when the
 // text is outside that range.
 bool FastDecimal(const char* text, size_t length, long double& number) {
-  static constexpr long double kPowers[] = {
-      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-      1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-      1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                            1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                            1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                            1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
   size_t i = 0;
   bool negative = false;
   if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
@@ -148,8 +148,7 @@ QX_Message QX_Utilities::GetInteger(const QX_Expression* value, int& integer) {
 
 bool QX_Utilities::IsTrue(const QX_Expression* value) {
   if (value == nullptr) return false;
-  if (value->Kind() == QX_Expression::KindNumber)
-  {
+  if (value->Kind() == QX_Expression::KindNumber) {
     const long double number = static_cast<const QX_NumExpr*>(value)->Value;
     return number != 0 && !std::isnan(number);
   }

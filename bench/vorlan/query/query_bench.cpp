@@ -22,8 +22,8 @@ struct Rows {
 
 const Rows& TestRows() {
   static const Rows rows = [] {
-    static const char* const names[] = {"Meier",   "Schmidt", "Fischer", "Wagner", "Becker",
-                                        "Hoffmann", "Koch",   "Richter", "Wolf",   "Braun"};
+    static const char* const names[] = {"Meier",    "Schmidt", "Fischer", "Wagner", "Becker",
+                                        "Hoffmann", "Koch",    "Richter", "Wolf",   "Braun"};
     Rows made;
     made.amounts.reserve(kRows);
     made.values.reserve(kRows);
@@ -98,8 +98,8 @@ void BM_SqliteFilter(benchmark::State& state) {
   sqlite3_finalize(insert);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_stmt* count = nullptr;
-  sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE amount > 100 AND instr(name, 'er') > 0",
-                     -1, &count, nullptr);
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE amount > 100 AND instr(name, 'er') > 0", -1,
+                     &count, nullptr);
   int64_t matches = 0;
   for (auto _ : state) {
     sqlite3_reset(count);

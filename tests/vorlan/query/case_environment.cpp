@@ -1,3 +1,4 @@
+// The names of the case table, defined in a query.
 #include "tests/vorlan/query/case_environment.h"
 
 namespace query_test {

@@ -11,9 +11,9 @@
 namespace query_test {
 
 struct CaseFunctions {
-  int calls = 0;                 // calls of "calls" since the query was made
-  std::string result;            // the last result handed out
-  size_t maximumLength = 0;      // cat2 refuses longer results when not 0
+  int calls = 0;             // calls of "calls" since the query was made
+  std::string result;        // the last result handed out
+  size_t maximumLength = 0;  // cat2 refuses longer results when not 0
 };
 
 // Defines the names in query (its own table). functions must outlive it.

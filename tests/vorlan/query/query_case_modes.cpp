@@ -18,8 +18,8 @@ class FieldQuery : public QueryExpr {
  public:
   QX_Message GetField(char*& out, int index) override {
     auto written = Fields.find(index);
-    out = QX_Utilities::NewText(
-        written != Fields.end() ? written->second.c_str() : ("F" + std::to_string(index)).c_str());
+    out = QX_Utilities::NewText(written != Fields.end() ? written->second.c_str()
+                                                        : ("F" + std::to_string(index)).c_str());
     return nullptr;
   }
   QX_Message SetField(int index, const char* text) override {

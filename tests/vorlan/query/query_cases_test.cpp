@@ -53,10 +53,18 @@ bool DecodeColumn(const std::string& utf8, std::string& out) {
     }
     if (++i >= ansi.size()) return false;
     switch (ansi[i]) {
-      case '\\': out.push_back('\\'); break;
-      case 't': out.push_back('\t'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
       case 'x': {
         const int high = i + 1 < ansi.size() ? HexDigit(ansi[i + 1]) : -1;
         const int low = i + 2 < ansi.size() ? HexDigit(ansi[i + 2]) : -1;
@@ -65,7 +73,8 @@ bool DecodeColumn(const std::string& utf8, std::string& out) {
         i += 2;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return true;

@@ -174,7 +174,7 @@ TEST(QueryPrint, EvaluatedLiteralSharesItsText) {
 struct TokenLimitCase {
   const char* what;
   std::string (*make)(size_t length);
-  size_t fits;             // the longest token that compiles
+  size_t fits;  // the longest token that compiles
   QX_Message tooLong;
 };
 
