@@ -324,6 +324,52 @@ TEST(QueryNumbers, TextToNumberIsTheNearestLongDouble) {
   freelocale(c);
 }
 
+// The rule written plainly: remove the first "/*" outside a string (read as
+// the lexer reads strings) through the next "*/" after it, and start over.
+std::string StripPlainly(std::string text, std::vector<int>& map) {
+  map.clear();
+  for (size_t i = 0; i <= text.size(); ++i) map.push_back(static_cast<int>(i));
+  for (;;) {
+    size_t start = std::string::npos;
+    bool inString = false;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      if (inString) {
+        if (text[i] == '\\')
+          ++i;
+        else if (text[i] == '"')
+          inString = false;
+      } else if (text[i] == '"') {
+        inString = true;
+      } else if (text[i] == '/' && text[i + 1] == '*') {
+        start = i;
+        break;
+      }
+    }
+    if (start == std::string::npos) return text;
+    const size_t end = text.find("*/", start + 2);
+    if (end == std::string::npos) return text;
+    text.erase(start, end + 2 - start);
+    map.erase(map.begin() + static_cast<long>(start), map.begin() + static_cast<long>(end + 2));
+  }
+}
+
+TEST(QueryComments, OnePassEqualsThePlainRule) {
+  const char alphabet[] = {'/', '*', '"', '\\', 'a', ' '};
+  unsigned state = 3;
+  for (int round = 0; round < 50000; ++round) {
+    const int length = static_cast<int>((state = state * 1103515245u + 12345u) >> 16) % 14;
+    std::string text;
+    for (int i = 0; i < length; ++i)
+      text += alphabet[((state = state * 1103515245u + 12345u) >> 16) % 6];
+    std::vector<int> expectedMap, map;
+    const std::string expected = StripPlainly(text, expectedMap);
+    std::string stripped = text;
+    StripQueryComments(stripped, &map);
+    ASSERT_EQ(stripped, expected) << text;
+    ASSERT_EQ(map, expectedMap) << text;
+  }
+}
+
 TEST(QueryComments, MapOfEveryKeptCharacter) {
   std::string text = "a /* x */ := \"/* s */\" /* y */;";
   const std::string original = text;
