@@ -3,29 +3,13 @@
 #include "vorlan/engine/seams.h"
 
 #include "vorlan/engine/dbmanager.h"
+#include "vorlan/engine/links.h"
+#include "vorlan/engine/views.h"
 
 TDBViewSet::~TDBViewSet() = default;
 TDBEmbeddedSettings::~TDBEmbeddedSettings() = default;
 
 namespace {
-
-// The main view alone, with no nodes: its tree order is the entry index's
-// listing order.
-class TPlainViewSet : public TDBViewSet {
- public:
-  explicit TPlainViewSet(TDBManager& database) : database_(database) {}
-  int GetViewCount() const override { return 1; }
-  void ClearNodes() override {}
-  void CollectAllEntries(std::vector<TDBCategoryData*>& out) override {
-    for (TDBCategoryData* entry : database_.EntryIndex().GetAll()) out.push_back(entry);
-  }
-  bool IsMainRootExpanded() const override { return expanded_; }
-  void SetRootsExpanded(bool expanded) override { expanded_ = expanded; }
-
- private:
-  TDBManager& database_;
-  bool expanded_ = false;
-};
 
 class TNoSettings : public TDBEmbeddedSettings {
  public:
@@ -38,13 +22,16 @@ class TNoSettings : public TDBEmbeddedSettings {
 TDBEngineHooks& EngineHooks() {
   static TDBEngineHooks hooks{
       [](TDBManager& database) -> std::unique_ptr<TDBViewSet> {
-        return std::make_unique<TPlainViewSet>(database);
+        return std::make_unique<TDBNodeViewSet>(database);
       },
       [](TDBManager&) -> std::unique_ptr<TDBEmbeddedSettings> {
         return std::make_unique<TNoSettings>();
       },
       nullptr,
       nullptr,
+      nullptr,
+      DisplayLinkValue,
+      GetLinkValueClass,
       nullptr,
       nullptr,
       nullptr,

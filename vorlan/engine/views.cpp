@@ -1,0 +1,473 @@
+// Nodes and views: inserting children, sibling links, levels, numbering and
+// building a view from tree entries.
+#include "vorlan/engine/views.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "vorlan/engine/dbmanager.h"
+
+namespace {
+
+// A child position that would pad more empty slots than the view may hold
+// counts as -1 (a damaged file or a host may give 2,000,000,000).
+bool MayPad(const TDBNodeManagerItem* view, int64_t needed) {
+  if (view == nullptr) return needed <= 64;
+  const int64_t bound = view->database.EntryIndex().Count();
+  return view->emptySlots + needed <= bound;
+}
+
+// Numbers one node from the counters, as numbering does for each child.
+void NumberOne(TDBNode* node, TDBNumberCounters& counters) {
+  if (node->isCategory != 0) {
+    node->categoryNumber = ++counters.category;
+    node->overallNumber = ++counters.overall;
+    node->recordNumber = counters.record;
+  } else {
+    node->recordNumber = ++counters.record;
+    node->overallNumber = ++counters.overall;
+    node->categoryNumber = counters.category;
+  }
+}
+
+bool NumbersBelow(const TDBNode* node) {
+  return node->expanded != 0 || (node->view != nullptr && node->view->kind == 2);
+}
+
+}  // namespace
+
+TDBNode& TDBNode::operator=(const TDBNode& source) {
+  if (this == &source) return *this;
+  entryId = source.entryId;
+  categoryId = source.categoryId;
+  parent = source.parent;
+  level = source.level;
+  recordNumber = source.recordNumber;
+  categoryNumber = source.categoryNumber;
+  overallNumber = source.overallNumber;
+  expanded = source.expanded;
+  view = source.view;
+  nextSibling = source.nextSibling;
+  previousSibling = source.previousSibling;
+  isCategory = source.isCategory;
+  if (children == nullptr) children = std::make_unique<std::vector<TDBNode*>>();
+  children->clear();
+  if (source.children != nullptr) *children = *source.children;
+  return *this;
+}
+
+int TDBNode::InsertChild(TDBNode* child, int position, bool update) {
+  if (child == nullptr || child == this) return -1;
+  if (children == nullptr) {
+    if (isCategory == 0) return -1;
+    children = std::make_unique<std::vector<TDBNode*>>();
+    children->reserve(6);
+  }
+  std::vector<TDBNode*>& slots = *children;
+  child->parent = this;
+  child->level = level + 1;
+  if (update) child->UpdateLevels();
+  const bool isRoot = parent == nullptr;
+  if (position >= 0 && static_cast<size_t>(position) > slots.size() &&
+      !MayPad(view, static_cast<int64_t>(position) - static_cast<int64_t>(slots.size()))) {
+    position = -1;
+  }
+  if (position < 0) {
+    slots.push_back(child);
+    if (update && child->RenumberFrom(isRoot)) NumberTree(child->GetRoot());
+    return static_cast<int>(slots.size()) - 1;
+  }
+  const size_t slot = static_cast<size_t>(position);
+  if (slot >= slots.size()) {
+    const size_t padding = slot + 1 - slots.size();
+    if (view != nullptr) view->emptySlots += static_cast<int64_t>(padding);
+    slots.resize(slot + 1, nullptr);
+  }
+  if (slots[slot] != nullptr) {
+    slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(slot), child);
+  } else {
+    slots[slot] = child;
+    if (view != nullptr) --view->emptySlots;
+  }
+  if (update && child->RenumberFrom(isRoot && slot + 1 == slots.size())) {
+    NumberTree(child->GetRoot());
+  }
+  return position;
+}
+
+void TDBNode::LinkSiblings(TDBNode* child, int position) {
+  if (position < 0 || child == nullptr || children == nullptr) return;
+  std::vector<TDBNode*>& slots = *children;
+  child->nextSibling = nullptr;
+  child->previousSibling = nullptr;
+  for (int i = std::min(position, static_cast<int>(slots.size())) - 1; i >= 0; --i) {
+    if (slots[static_cast<size_t>(i)] != nullptr) {
+      slots[static_cast<size_t>(i)]->nextSibling = child;
+      child->previousSibling = slots[static_cast<size_t>(i)];
+      break;
+    }
+  }
+  for (size_t i = static_cast<size_t>(position) + 1; i < slots.size(); ++i) {
+    if (slots[i] != nullptr) {
+      slots[i]->previousSibling = child;
+      child->nextSibling = slots[i];
+      break;
+    }
+  }
+}
+
+void TDBNode::RelinkChildren() {
+  if (children == nullptr) return;
+  TDBNode* previous = nullptr;
+  for (TDBNode* child : *children) {
+    if (child == nullptr) continue;
+    child->previousSibling = previous;
+    child->nextSibling = nullptr;
+    if (previous != nullptr) previous->nextSibling = child;
+    previous = child;
+  }
+}
+
+bool TDBNode::RenumberFrom(bool lastSlotHint) {
+  TDBNode* ancestor = GetTopLevelAncestor();
+  if (ancestor == nullptr) return true;
+  TDBNode* top = ancestor->parent;
+  if (top->children == nullptr || top->children->size() < 2) return true;
+  std::vector<TDBNode*>& slots = *top->children;
+  int found = -1;
+  if (lastSlotHint) {
+    if (slots.back() == ancestor) found = static_cast<int>(slots.size()) - 1;
+  }
+  if (found < 0) {
+    for (size_t i = 1; i < slots.size(); ++i) {
+      if (slots[i] == ancestor) {
+        found = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  if (found < 1 || slots[static_cast<size_t>(found) - 1] == nullptr) return true;
+  TDBNode* before = slots[static_cast<size_t>(found) - 1];
+  TDBNumberCounters counters{before->recordNumber, before->categoryNumber, before->overallNumber};
+  before->Number(counters);
+  for (size_t i = static_cast<size_t>(found); i < slots.size(); ++i) {
+    TDBNode* node = slots[i];
+    if (node == nullptr) continue;
+    NumberOne(node, counters);
+    node->Number(counters);
+  }
+  return false;
+}
+
+void TDBNode::Number(TDBNumberCounters& counters) {
+  if (!NumbersBelow(this)) return;
+  // Pre-order with an explicit stack of (node, next slot).
+  std::vector<std::pair<TDBNode*, size_t>> stack;
+  stack.emplace_back(this, 0);
+  while (!stack.empty()) {
+    TDBNode* node = stack.back().first;
+    size_t& slot = stack.back().second;
+    if (node->children == nullptr || slot >= node->children->size()) {
+      stack.pop_back();
+      continue;
+    }
+    std::vector<TDBNode*>& slots = *node->children;
+    TDBNode* child = slots[slot];
+    if (child == nullptr) {
+      ++slot;
+      continue;
+    }
+    if (child->removed != 0) {
+      slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(slot));
+      continue;
+    }
+    ++slot;
+    NumberOne(child, counters);
+    if (child->children != nullptr && NumbersBelow(child)) stack.emplace_back(child, 0);
+  }
+}
+
+void NumberTree(TDBNode* root) {
+  if (root == nullptr) return;
+  TDBNumberCounters counters;
+  root->Number(counters);
+}
+
+int TDBNode::UpdateLevels() {
+  const int count = GetChildCount();
+  std::vector<TDBNode*> stack{this};
+  while (!stack.empty()) {
+    TDBNode* node = stack.back();
+    stack.pop_back();
+    if (node->children == nullptr) continue;
+    for (TDBNode* child : *node->children) {
+      if (child == nullptr) continue;
+      child->level = node->level + 1;
+      if (child->children != nullptr) stack.push_back(child);
+    }
+  }
+  return count;
+}
+
+int TDBNode::CountVisibleChildren(bool respectCollapsed) const {
+  const int viewKind = view != nullptr ? view->kind : 3;
+  if (respectCollapsed && expanded == 0 && viewKind != 2) return 0;
+  if (children == nullptr) return 0;
+  int count = 0;
+  for (const TDBNode* child : *children) {
+    if (child == nullptr) continue;
+    if (viewKind == 3 || (viewKind == 1 && child->isCategory != 0) ||
+        (viewKind == 2 && child->isCategory == 0)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+int TDBNode::GetChildCount() const {
+  return children != nullptr ? static_cast<int>(children->size()) : 0;
+}
+
+TDBNode* TDBNode::GetFirstChild() const {
+  if (children == nullptr) return nullptr;
+  for (TDBNode* child : *children) {
+    if (child != nullptr) return child;
+  }
+  return nullptr;
+}
+
+TDBNode* TDBNode::GetLastChild() const {
+  if (children == nullptr) return nullptr;
+  for (auto it = children->rbegin(); it != children->rend(); ++it) {
+    if (*it != nullptr) return *it;
+  }
+  return nullptr;
+}
+
+TDBNode* TDBNode::FindChild(EntryId entry, int* position) const {
+  if (children == nullptr) return nullptr;
+  for (size_t i = 0; i < children->size(); ++i) {
+    TDBNode* child = (*children)[i];
+    if (child != nullptr && child->entryId == entry) {
+      if (position != nullptr) *position = static_cast<int>(i);
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+TDBNode* TDBNode::GetChildFrom(int position, int offset) const {
+  if (children == nullptr) return nullptr;
+  const int64_t start = static_cast<int64_t>(position) + (offset < 0 ? -int64_t{offset} : offset);
+  if (start < 0) return nullptr;
+  for (size_t i = static_cast<size_t>(start); i < children->size(); ++i) {
+    if ((*children)[i] != nullptr) return (*children)[i];
+  }
+  return nullptr;
+}
+
+TDBNode* TDBNode::GetRoot() {
+  TDBNode* node = this;
+  while (node->parent != nullptr) node = node->parent;
+  return node;
+}
+
+TDBNode* TDBNode::GetTopLevelAncestor() {
+  if (parent == nullptr) return nullptr;
+  TDBNode* node = this;
+  while (node->parent != nullptr && node->parent->parent != nullptr) node = node->parent;
+  return node;
+}
+
+TDBNode* TDBNode::GetLastDescendant(bool expandedOnly) {
+  TDBNode* node = this;
+  for (;;) {
+    if (expandedOnly && node->expanded == 0) return node;
+    TDBNode* last = node->GetLastChild();
+    if (last == nullptr) return node;
+    node = last;
+  }
+}
+
+TDBNode* TDBNode::GetNext(TDBNode* node, bool treeOrder, bool wrap) {
+  if (node == nullptr) return nullptr;
+  if (!treeOrder) {
+    if (node->nextSibling != nullptr) return node->nextSibling;
+    return wrap && node->parent != nullptr ? node->parent->GetFirstChild() : nullptr;
+  }
+  if (node->isCategory != 0) {
+    TDBNode* first = node->GetFirstChild();
+    if (first != nullptr) return first;
+  }
+  for (TDBNode* up = node; up != nullptr; up = up->parent) {
+    if (up->nextSibling != nullptr) return up->nextSibling;
+  }
+  return wrap ? node->GetRoot()->GetFirstChild() : nullptr;
+}
+
+TDBNode* TDBNode::GetPrevious(TDBNode* node, bool treeOrder, bool wrap) {
+  if (node == nullptr) return nullptr;
+  TDBNode* parentNode = node->parent;
+  const bool parentIsRoot = parentNode == nullptr || parentNode->parent == nullptr;
+  if (!treeOrder) {
+    if (node->previousSibling != nullptr) return node->previousSibling;
+    if (!parentIsRoot) return parentNode;
+    return wrap && parentNode != nullptr ? parentNode->GetLastChild() : nullptr;
+  }
+  if (node->previousSibling != nullptr) return node->previousSibling->GetLastDescendant(true);
+  if (!parentIsRoot) return parentNode;
+  if (!wrap) return nullptr;
+  TDBNode* root = node->GetRoot();
+  TDBNode* last = root->GetLastChild();
+  return last != nullptr ? last->GetLastDescendant(true) : nullptr;
+}
+
+// --- views ---
+
+TDBNodeManagerItem::TDBNodeManagerItem(TDBManager& owner, const std::string& viewName,
+                                       int viewKind)
+    : name(viewName), kind(viewKind), database(owner) {
+  root.entryId = kEntryRoot;
+  root.categoryId = -2;
+  root.isCategory = 1;
+  root.level = -1;
+  root.view = this;
+  root.children = std::make_unique<std::vector<TDBNode*>>();
+}
+
+TDBNode* TDBNodeManagerItem::FindCategoryNode(int32_t categoryId) const {
+  const auto it = categoryIndex_.find(categoryId);
+  return it != categoryIndex_.end() ? it->second : nullptr;
+}
+
+void TDBNodeManagerItem::AddCategoryNode(TDBNode* node) {
+  if (node->categoryId >= 0) categoryIndex_.emplace(node->categoryId, node);
+}
+
+void TDBNodeManagerItem::ClearNodes() {
+  root.children->clear();
+  categoryIndex_.clear();
+  store_.clear();
+  emptySlots = 0;
+}
+
+TDBNode* TDBNodeManagerItem::MakeNode(const TDBCategoryData& entry) {
+  TDBNode& node = store_.emplace_back();
+  const TDBCategoryInfo* category = database.GetCategoryInfo(entry.categoryId);
+  node.entryId = entry.entryId;
+  node.categoryId = category != nullptr ? category->categoryId : -1;
+  node.expanded = category != nullptr ? category->expanded : 0;
+  node.isCategory = entry.isCategory;
+  node.view = this;
+  if (node.isCategory != 0) node.children = std::make_unique<std::vector<TDBNode*>>();
+  return &node;
+}
+
+void TDBNodeManagerItem::PlaceNode(TDBNode* parent, TDBNode* node, TDBCategoryData& entry,
+                                   bool update, int viewIndex) {
+  const int slot = parent->InsertChild(node, entry.childPosition, update);
+  if (slot >= 0) parent->LinkSiblings(node, slot);
+  if (viewIndex == 0) entry.node = node;
+  if (node->isCategory != 0) AddCategoryNode(node);
+}
+
+void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, bool update,
+                                       int viewIndex) {
+  // Category entries in the list whose category record exists, per id: the
+  // test "another entry is a category entry for that id" without a scan.
+  std::unordered_map<int32_t, int> waitingCategories;
+  auto counts = [&](const TDBCategoryData* entry) {
+    return entry->isCategory != 0 && database.GetCategoryInfo(entry->categoryId) != nullptr;
+  };
+  for (const TDBCategoryData* entry : entries) {
+    if (entry != nullptr && counts(entry)) ++waitingCategories[entry->categoryId];
+  }
+  auto listed = [&](int32_t categoryId) {
+    const auto it = waitingCategories.find(categoryId);
+    return it != waitingCategories.end() ? it->second : 0;
+  };
+  std::vector<TDBCategoryData*> waiting;
+  waiting.reserve(entries.size());
+  std::vector<TDBCategoryData*> current;
+  current.swap(entries);
+  while (!current.empty()) {
+    size_t placed = 0;
+    for (TDBCategoryData* entry : current) {
+      if (entry == nullptr) continue;
+      TDBNode* parent = nullptr;
+      bool dealt = true;
+      TDBNode* found = FindCategoryNode(entry->categoryId);
+      if (found != nullptr) {
+        if (entry->isCategory == 0) parent = found;  // a second category entry gets no node
+      } else if (entry->isCategory != 0) {
+        const TDBCategoryInfo* category = database.GetCategoryInfo(entry->categoryId);
+        const int32_t parentId = category != nullptr ? category->parentCategoryId : -1;
+        if (parentId == -1) {
+          parent = &root;
+        } else if (TDBNode* parentNode = FindCategoryNode(parentId)) {
+          parent = parentNode;
+        } else {
+          const int others = listed(parentId) - (parentId == entry->categoryId && counts(entry));
+          if (others > 0 && database.GetCategoryInfo(parentId) != nullptr) {
+            dealt = false;
+          } else {
+            parent = &root;
+          }
+        }
+      } else if (listed(entry->categoryId) > 0) {
+        dealt = false;
+      } else {
+        parent = &root;
+      }
+      if (!dealt) {
+        waiting.push_back(entry);
+        continue;
+      }
+      ++placed;
+      if (counts(entry)) --waitingCategories[entry->categoryId];
+      if (parent != nullptr) PlaceNode(parent, MakeNode(*entry), *entry, update, viewIndex);
+    }
+    if (placed == 0 && !waiting.empty()) {
+      // Nothing could be placed: the parents form a cycle. The first waiting
+      // category goes under the root and the rest follow from there.
+      size_t first = 0;
+      while (first + 1 < waiting.size() && waiting[first]->isCategory == 0) ++first;
+      TDBCategoryData* entry = waiting[first];
+      waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(first));
+      if (counts(entry)) --waitingCategories[entry->categoryId];
+      PlaceNode(&root, MakeNode(*entry), *entry, update, viewIndex);
+    }
+    current.swap(waiting);
+    waiting.clear();
+  }
+}
+
+// --- the view set ---
+
+TDBNodeViewSet::TDBNodeViewSet(TDBManager& database) : database_(database) {
+  views_.push_back(std::make_unique<TDBNodeManagerItem>(database, std::string(), 3));
+}
+
+void TDBNodeViewSet::ClearNodes() {
+  // Entries must not keep pointers to nodes that are about to go.
+  for (TDBCategoryData* entry : database_.EntryIndex().GetAll()) entry->node = nullptr;
+  for (auto& view : views_) view->ClearNodes();
+}
+
+void TDBNodeViewSet::CollectAllEntries(std::vector<TDBCategoryData*>& out) {
+  database_.CollectAllEntries(out);
+}
+
+void TDBNodeViewSet::SetRootsExpanded(bool expanded) {
+  for (auto& view : views_) view->root.expanded = expanded ? 1 : 0;
+}
+
+TDBNodeManagerItem* TDBNodeViewSet::GetView(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= views_.size()) return nullptr;
+  return views_[static_cast<size_t>(index)].get();
+}
+
+int TDBNodeViewSet::AppendView(std::unique_ptr<TDBNodeManagerItem> view) {
+  views_.push_back(std::move(view));
+  return static_cast<int>(views_.size()) - 1;
+}
