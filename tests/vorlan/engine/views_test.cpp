@@ -1,0 +1,255 @@
+// Views: building from entry lists, child slots, numbering, named views,
+// rebuilding and detaching.
+#include <array>
+#include <functional>
+#include <random>
+
+#include "tree_fixture.h"
+
+namespace {
+
+class ViewsTest : public TreeFixture {};
+
+struct InsertCase {
+  const char* name;
+  // Makes the entries and returns them in the order they are inserted.
+  std::function<std::vector<TDBCategoryData*>(ViewsTest&)> make;
+  const char* tree;
+};
+
+TEST_F(ViewsTest, InsertEntriesPlacesEveryListAsThePassesDo) {
+  const std::vector<InsertCase> cases = {
+      {"subcategory before its parent",
+       [](ViewsTest& t) {
+         TDBCategoryData* a = t.Category("A");
+         TDBCategoryData* b = t.Category("B", a->categoryId);
+         return std::vector<TDBCategoryData*>{b, a};
+       },
+       "A(B)"},
+      {"record before its category, record of a missing category",
+       [](ViewsTest& t) {
+         TDBCategoryData* a = t.Category("A");
+         TDBCategoryData* r = t.Record("r", a->categoryId);
+         TDBCategoryData* lost = t.Record("lost", 99);
+         return std::vector<TDBCategoryData*>{r, lost, a};
+       },
+       "lost,A(r)"},
+      {"second category entry gets no node",
+       [](ViewsTest& t) {
+         TDBCategoryData* a = t.Category("A");
+         TDBCategoryData* again = t.db.NewEntry(a->categoryId, -1, true, -1, -1);
+         return std::vector<TDBCategoryData*>{a, again, t.Record("r", a->categoryId)};
+       },
+       "A(r)"},
+      {"slot 3 under a parent with one child",
+       [](ViewsTest& t) {
+         TDBCategoryData* a = t.Category("A");
+         return std::vector<TDBCategoryData*>{a, t.Record("x", a->categoryId),
+                                              t.Record("y", a->categoryId, 3)};
+       },
+       "A(x,_,_,y)"},
+      {"occupied slot shifts its occupant right",
+       [](ViewsTest& t) {
+         TDBCategoryData* a = t.Category("A");
+         return std::vector<TDBCategoryData*>{a, t.Record("x", a->categoryId, 0),
+                                              t.Record("y", a->categoryId, 1),
+                                              t.Record("z", a->categoryId, 0)};
+       },
+       "A(z,x,y)"},
+      {"huge position counts as the end",
+       [](ViewsTest& t) {
+         TDBCategoryData* a = t.Category("A");
+         return std::vector<TDBCategoryData*>{a, t.Record("x", a->categoryId, 2000000000),
+                                              t.Record("y", a->categoryId)};
+       },
+       "A(x,y)"},
+      {"parent -1 is the top level",
+       [](ViewsTest& t) {
+         TDBCategoryData* a = t.Category("A", -1);
+         return std::vector<TDBCategoryData*>{t.Record("r"), a};
+       },
+       "r,A"},
+      {"parents in a cycle: the first waiting category goes to the top",
+       [](ViewsTest& t) {
+         TDBCategoryData* a = t.Category("A");
+         TDBCategoryData* b = t.Category("B", a->categoryId);
+         TDBCategoryData* r = t.Record("r", b->categoryId);
+         t.db.GetCategoryInfo(a->categoryId)->parentCategoryId = b->categoryId;
+         return std::vector<TDBCategoryData*>{r, a, b};
+       },
+       "A(B(r))"},
+      {"a category that is its own parent",
+       [](ViewsTest& t) {
+         TDBCategoryData* a = t.Category("A");
+         t.db.GetCategoryInfo(a->categoryId)->parentCategoryId = a->categoryId;
+         return std::vector<TDBCategoryData*>{a, t.Record("r", a->categoryId)};
+       },
+       "A(r)"},
+  };
+  for (const InsertCase& c : cases) {
+    ViewsTest* t = this;
+    t->db.Clear(false, false);
+    std::vector<TDBCategoryData*> list = c.make(*t);
+    const size_t count = list.size();
+    Insert(list);
+    EXPECT_EQ(Tree(), c.tree) << c.name;
+    EXPECT_EQ(db.GetView(0)->GetNodeCount() <= static_cast<int>(count), true) << c.name;
+    ExpectLinksConsistent();
+  }
+}
+
+TEST_F(ViewsTest, NodesCarryCategoryIdsAndEmptySlotsAreSkippedByLinks) {
+  TDBCategoryData* a = Category("A");
+  TDBCategoryData* x = Record("x", a->categoryId);
+  TDBCategoryData* y = Record("y", a->categoryId, 3);
+  TDBCategoryData* top = Record("top");
+  TDBCategoryData* lost = Record("lost", 77);
+  Insert({a, x, y, top, lost});
+  EXPECT_EQ(Node(x)->nextSibling, Node(y));
+  EXPECT_EQ(Node(y)->previousSibling, Node(x));
+  EXPECT_EQ(Node(x)->categoryId, a->categoryId);
+  EXPECT_EQ(Node(top)->categoryId, -1);
+  EXPECT_EQ(Node(lost)->categoryId, -1);
+  EXPECT_EQ(Node(top)->parent, &db.GetView(0)->root);
+  EXPECT_EQ(Node(a)->level, 0);
+  EXPECT_EQ(Node(y)->level, 1);
+}
+
+TEST_F(ViewsTest, NumberingGivesThePreOrderSequences) {
+  db.GetView(0)->root.expanded = 1;
+  TDBCategoryData* a = Category("A");
+  TDBCategoryData* r1 = Record("r1", a->categoryId);
+  TDBCategoryData* r2 = Record("r2", a->categoryId);
+  TDBCategoryData* b = Category("B");
+  TDBCategoryData* r3 = Record("r3", b->categoryId);
+  Insert({a, r1, r2, b, r3});
+  struct Expected {
+    TDBCategoryData* entry;
+    int category, overall, record;
+  };
+  for (const Expected& e : std::vector<Expected>{{a, 0, 0, -1},
+                                                 {r1, 0, 1, 0},
+                                                 {r2, 0, 2, 1},
+                                                 {b, 1, 3, 1},
+                                                 {r3, 1, 4, 2}}) {
+    const TDBNode* node = Node(e.entry);
+    EXPECT_EQ(node->categoryNumber, e.category) << db.GetEntryText(e.entry, false);
+    EXPECT_EQ(node->overallNumber, e.overall) << db.GetEntryText(e.entry, false);
+    EXPECT_EQ(node->recordNumber, e.record) << db.GetEntryText(e.entry, false);
+  }
+  EXPECT_EQ(db.GetView(0)->root.CountVisibleChildren(true), 2);
+}
+
+TEST_F(ViewsTest, CollapsedRootStopsNumberingExceptInARecordsView) {
+  TDBCategoryData* a = Category("A");
+  TDBCategoryData* r = Record("r", a->categoryId);
+  Insert({a, r});
+  const int categories = db.CreateView("Kategorien", 1);
+  const int records = db.CreateView("Daten", 2);
+  EXPECT_EQ(Node(a)->overallNumber, -1);
+  EXPECT_EQ(Node(a, categories)->overallNumber, -1);
+  EXPECT_EQ(Node(r, records)->recordNumber, 0);
+  EXPECT_EQ(Node(a, records)->categoryNumber, 0);
+  EXPECT_EQ(db.GetView(records)->root.CountVisibleChildren(true), 0);  // only a category on top
+  EXPECT_EQ(db.GetView(categories)->root.CountVisibleChildren(false), 1);
+}
+
+TEST_F(ViewsTest, CreateViewFindsNamesIgnoringCaseAndSetsTheMainKind) {
+  EXPECT_EQ(db.CreateView("Ansicht", 3), 1);
+  EXPECT_EQ(db.GetView(1)->root.GetChildCount(), 0);
+  EXPECT_EQ(db.CreateView("ANSICHT", 1), 1);
+  EXPECT_EQ(db.GetView(1)->kind, 3);
+  EXPECT_EQ(db.CreateView("\xC4rger", 3), 2);   // "Ärger"
+  EXPECT_EQ(db.CreateView("\xE4rger", 3), 2);   // "ärger"
+  EXPECT_EQ(db.GetViewCount(), 3);
+  EXPECT_EQ(db.CreateView(nullptr, 2), 0);
+  EXPECT_EQ(db.GetView(0)->kind, 2);
+  EXPECT_EQ(db.CreateView("", 2), 0);
+  EXPECT_EQ(db.GetViewCount(), 3);
+}
+
+// Inserting one entry at a time with update keeps the numbers that a full
+// numbering gives, while the root is expanded.
+TEST_F(ViewsTest, IncrementalRenumberingEqualsFullNumbering) {
+  std::mt19937 random(1234);
+  for (int round = 0; round < 20; ++round) {
+    db.Clear(false, false);
+    db.GetView(0)->root.expanded = 1;
+    std::vector<TDBCategoryData*> categories;
+    for (int i = 0; i < 60; ++i) {
+      const bool category = categories.empty() || random() % 3 == 0;
+      const int32_t parent =
+          categories.empty() || random() % 4 == 0
+              ? -2
+              : categories[random() % categories.size()]->categoryId;
+      const int32_t position = random() % 3 == 0 ? static_cast<int32_t>(random() % 4) : -1;
+      TDBCategoryData* entry =
+          category ? Category("c", parent, position, static_cast<uint8_t>(random() % 5 != 0))
+                   : Record("r", parent, position);
+      if (category) categories.push_back(entry);
+      std::vector<TDBCategoryData*> one{entry};
+      db.AddEntriesToViews(one, true);
+      // Every node's numbers, then a full numbering to compare with.
+      std::vector<TDBCategoryData*> all;
+      db.CollectAllEntries(all);
+      std::vector<std::array<int, 4>> incremental;
+      for (TDBCategoryData* e : all) {
+        incremental.push_back(
+            {e->node->recordNumber, e->node->categoryNumber, e->node->overallNumber, e->node->level});
+      }
+      NumberTree(&db.GetView(0)->root);
+      db.GetView(0)->root.UpdateLevels();
+      for (size_t k = 0; k < all.size(); ++k) {
+        const TDBNode* n = all[k]->node;
+        ASSERT_EQ(incremental[k], (std::array<int, 4>{n->recordNumber, n->categoryNumber,
+                                                      n->overallNumber, n->level}))
+            << "round " << round << " step " << i << " entry " << k;
+      }
+    }
+  }
+}
+
+TEST_F(ViewsTest, RebuildKeepsPositionsAndClearsStaleNodePointers) {
+  TDBCategoryData* a = Category("A");
+  TDBCategoryData* again = db.NewEntry(a->categoryId, -1, true, -1, -1);
+  TDBCategoryData* x = Record("x", a->categoryId, 1);
+  TDBCategoryData* y = Record("y", a->categoryId, 0);
+  Insert({a, again, x, y});
+  EXPECT_EQ(Tree(), "A(y,x)");
+  again->node = Node(a);  // a stale pointer, as a host may leave it
+  db.RebuildViews();
+  EXPECT_EQ(again->node, nullptr);
+  EXPECT_EQ(Tree(), "A(y,x)");
+  db.Clear(true, false);
+  EXPECT_EQ(db.GetView(0)->GetNodeCount(), 0);
+  EXPECT_EQ(Tree(), "");
+}
+
+TEST_F(ViewsTest, DetachNodePathAndStepping) {
+  TDBCategoryData* a = Category("A");
+  TDBCategoryData* b = Category("B", a->categoryId);
+  TDBCategoryData* r = Record("r", b->categoryId);
+  TDBCategoryData* s = Record("s");
+  Insert({a, b, r, s});
+  db.CreateView("Zweite", 3);
+  TDBNode** path = nullptr;
+  ASSERT_EQ(db.GetNodePath(r->entryId, path), 3);
+  EXPECT_EQ(path[0], Node(a));
+  EXPECT_EQ(path[2], Node(r));
+  delete[] path;
+  EXPECT_EQ(db.GetNodePath(4711, path), 0);
+  EXPECT_EQ(path, nullptr);
+  EXPECT_EQ(db.StepEntry(a->entryId, 2, false, true), r->entryId);
+  EXPECT_EQ(db.StepEntry(s->entryId, -1, false, true), r->entryId);
+  EXPECT_EQ(db.StepEntry(s->entryId, 1, false, true), -1);
+  EXPECT_EQ(db.StepEntry(s->entryId, 1, true, true), a->entryId);
+  EXPECT_EQ(db.StepEntry(4711, 0, false, true), -1);
+  EXPECT_EQ(db.DetachFromViews(b->entryId), true);
+  EXPECT_EQ(Tree(), "A,s");
+  EXPECT_EQ(Tree(1), "A,s");
+  EXPECT_EQ(db.StepEntry(r->entryId, 0, false, true), r->entryId);
+  EXPECT_EQ(db.DetachFromViews(-1), false);
+  ExpectLinksConsistent();
+}
+
+}  // namespace
