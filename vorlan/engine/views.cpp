@@ -376,6 +376,8 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
   // Category entries in the list whose category record exists, per id: the
   // test "another entry is a category entry for that id" without a scan.
   std::unordered_map<int32_t, int> waitingCategories;
+  waitingCategories.reserve(entries.size());
+  categoryIndex_.reserve(categoryIndex_.size() + entries.size() / 4);
   auto counts = [&](const TDBCategoryData* entry) {
     return entry->isCategory != 0 && database.GetCategoryInfo(entry->categoryId) != nullptr;
   };
