@@ -37,4 +37,8 @@ THostWindowScope::THostWindowScope(HWND window) : frame_(AttachHostWindow(window
 
 THostWindowScope::~THostWindowScope() { ReleaseHostWindow(frame_); }
 
-HWND THostWindowScope::GetHandle() const { return frame_ != nullptr ? frame_->GetHandle() : nullptr; }
+// A frame of our own is never shown, so a dialog does not take it as its
+// owner (a hidden owner would hide the dialog).
+HWND THostWindowScope::GetHandle() const {
+  return frame_ != nullptr && frame_->IsAlias() ? frame_->GetHandle() : nullptr;
+}

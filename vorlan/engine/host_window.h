@@ -24,6 +24,7 @@ class THostWindowScope {
   THostWindowScope(const THostWindowScope&) = delete;
   THostWindowScope& operator=(const THostWindowScope&) = delete;
   TFrameWindow* GetFrame() const { return frame_; }
+  // The host's window that the frame wraps; null for a frame of our own.
   HWND GetHandle() const;
 
  private:
