@@ -54,8 +54,11 @@ void TDBManager::AddEntriesToViews(std::vector<TDBCategoryData*>& entries, bool 
 }
 
 void TDBManager::RebuildViews() {
-  views_->ClearNodes();
   std::vector<TDBCategoryData*> entries = entries_.GetAll();
+  // No entry keeps a pointer to a node that goes; the nodes' memory is
+  // reused by the build.
+  for (TDBCategoryData* entry : entries) entry->node = nullptr;
+  for (int i = 0; i < GetViewCount(); ++i) GetView(i)->ClearNodes(true);
   AddEntriesToViews(entries, false);
   for (int i = 0; i < GetViewCount(); ++i) NumberAndLevel(GetView(i));
 }

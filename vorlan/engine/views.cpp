@@ -336,30 +336,69 @@ TDBNodeManagerItem::TDBNodeManagerItem(TDBManager& owner, const std::string& vie
 }
 
 TDBNode* TDBNodeManagerItem::FindCategoryNode(int32_t categoryId) const {
+  if (categoryId >= 0 && static_cast<size_t>(categoryId) < denseIndex_.size()) {
+    return denseIndex_[static_cast<size_t>(categoryId)];
+  }
+  if (categoryIndex_.empty()) return nullptr;
   const auto it = categoryIndex_.find(categoryId);
   return it != categoryIndex_.end() ? it->second : nullptr;
 }
 
 void TDBNodeManagerItem::AddCategoryNode(TDBNode* node) {
-  if (node->categoryId >= 0) categoryIndex_.emplace(node->categoryId, node);
+  const int32_t id = node->categoryId;
+  if (id < 0) return;
+  // Ids of a sound database are dense; a damaged one may hold any id.
+  const size_t bound = 4 * static_cast<size_t>(database.CategoryIndex().Count()) + 4096;
+  if (static_cast<size_t>(id) < bound) {
+    if (denseIndex_.size() <= static_cast<size_t>(id)) {
+      denseIndex_.resize(std::max(static_cast<size_t>(id) + 1, denseIndex_.size() * 2), nullptr);
+    }
+    if (denseIndex_[static_cast<size_t>(id)] == nullptr) denseIndex_[static_cast<size_t>(id)] = node;
+    return;
+  }
+  if (FindCategoryNode(id) == nullptr) categoryIndex_.emplace(id, node);
 }
 
-void TDBNodeManagerItem::ClearNodes() {
+void TDBNodeManagerItem::ClearNodes(bool keepStorage) {
   root.children->clear();
+  std::fill(denseIndex_.begin(), denseIndex_.end(), nullptr);
   categoryIndex_.clear();
-  store_.clear();
+  used_ = 0;
   emptySlots = 0;
+  if (!keepStorage) {
+    denseIndex_.clear();
+    chunks_.clear();
+  }
 }
 
 TDBNode* TDBNodeManagerItem::MakeNode(const TDBCategoryData& entry) {
-  TDBNode& node = store_.emplace_back();
+  if (used_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<TDBNode[]>(kChunk));
+  TDBNode& node = chunks_[used_ / kChunk][used_ % kChunk];
+  ++used_;
   const TDBCategoryInfo* category = database.GetCategoryInfo(entry.categoryId);
+  // A reused node keeps the memory of its children vector only.
+  node.parent = nullptr;
+  node.nextSibling = nullptr;
+  node.previousSibling = nullptr;
+  node.level = -1;
+  node.recordNumber = -1;
+  node.categoryNumber = -1;
+  node.overallNumber = -1;
+  node.removed = 0;
   node.entryId = entry.entryId;
   node.categoryId = category != nullptr ? category->categoryId : -1;
   node.expanded = category != nullptr ? category->expanded : 0;
   node.isCategory = entry.isCategory;
   node.view = this;
-  if (node.isCategory != 0) node.children = std::make_unique<std::vector<TDBNode*>>();
+  if (node.isCategory != 0) {
+    if (node.children == nullptr) {
+      node.children = std::make_unique<std::vector<TDBNode*>>();
+    } else {
+      node.children->clear();
+    }
+  } else {
+    node.children.reset();
+  }
   return &node;
 }
 
@@ -377,7 +416,6 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
   // test "another entry is a category entry for that id" without a scan.
   std::unordered_map<int32_t, int> waitingCategories;
   waitingCategories.reserve(entries.size());
-  categoryIndex_.reserve(categoryIndex_.size() + entries.size() / 4);
   auto counts = [&](const TDBCategoryData* entry) {
     return entry->isCategory != 0 && database.GetCategoryInfo(entry->categoryId) != nullptr;
   };

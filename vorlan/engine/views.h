@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -113,16 +112,23 @@ class TDBNodeManagerItem {
   TDBNode* FindCategoryNode(int32_t categoryId) const;
   void AddCategoryNode(TDBNode* node);
   // Detaches the root's children, empties the index and deletes the nodes.
-  void ClearNodes();
-  int GetNodeCount() const { return static_cast<int>(store_.size()); }
+  // With keepStorage the nodes' memory stays for the next build (a rebuild).
+  void ClearNodes(bool keepStorage = false);
+  int GetNodeCount() const { return static_cast<int>(used_); }
 
  private:
+  static constexpr size_t kChunk = 4096;
+
   TDBNode* MakeNode(const TDBCategoryData& entry);
   void PlaceNode(TDBNode* parent, TDBNode* node, TDBCategoryData& entry, bool update,
                  int viewIndex);
 
+  // Category nodes by id: small ids in a table, others in a map.
+  std::vector<TDBNode*> denseIndex_;
   std::unordered_map<int32_t, TDBNode*> categoryIndex_;
-  std::deque<TDBNode> store_;  // owns every node but the root
+  // Owns every node but the root, in chunks that a rebuild reuses.
+  std::vector<std::unique_ptr<TDBNode[]>> chunks_;
+  size_t used_ = 0;
 };
 
 // The views of a database, as the engine builds them.

@@ -253,3 +253,26 @@ TEST_F(ViewsTest, DetachNodePathAndStepping) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stored order is the main view's, whatever order another view shows.
+TEST_F(ViewsTest, RefreshWritesChildPositionsFromTheMainViewOnly) {
+  TDBCategoryData* a = Category("A");
+  TDBCategoryData* x = Record("x", a->categoryId, 2);
+  TDBCategoryData* y = Record("y", a->categoryId, 0);
+  Insert({a, x, y});
+  db.CreateView("Zweite", 3);
+  EXPECT_EQ(Tree(), "A(y,_,x)");
+  std::vector<TDBNode*>& second = *Node(a, 1)->children;
+  std::swap(second.front(), second.back());
+  Node(a, 1)->RelinkChildren();
+  EXPECT_EQ(db.RefreshViews(), 2);
+  EXPECT_EQ(Tree(), "A(y,x)");
+  EXPECT_EQ(y->childPosition, 0);
+  EXPECT_EQ(x->childPosition, 1);
+  EXPECT_EQ(db.GetView(0)->emptySlots, 0);
+  ExpectLinksConsistent();
+}
+
+}  // namespace
