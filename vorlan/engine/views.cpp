@@ -371,11 +371,14 @@ void TDBNodeManagerItem::ClearNodes(bool keepStorage) {
   }
 }
 
-TDBNode* TDBNodeManagerItem::MakeNode(const TDBCategoryData& entry) {
+TDBNode* TDBNodeManagerItem::MakeNode(const TDBCategoryData& entry, const TDBNode* categoryNode) {
   if (used_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<TDBNode[]>(kChunk));
   TDBNode& node = chunks_[used_ / kChunk][used_ % kChunk];
   ++used_;
-  const TDBCategoryInfo* category = database.GetCategoryInfo(entry.categoryId);
+  // A record under its category's node takes the category's id and
+  // expanded byte from that node, which copied them from the same record.
+  const TDBCategoryInfo* category =
+      categoryNode != nullptr ? nullptr : database.GetCategoryInfo(entry.categoryId);
   // A reused node keeps the memory of its children vector only.
   node.parent = nullptr;
   node.nextSibling = nullptr;
@@ -386,8 +389,13 @@ TDBNode* TDBNodeManagerItem::MakeNode(const TDBCategoryData& entry) {
   node.overallNumber = -1;
   node.removed = 0;
   node.entryId = entry.entryId;
-  node.categoryId = category != nullptr ? category->categoryId : -1;
-  node.expanded = category != nullptr ? category->expanded : 0;
+  if (categoryNode != nullptr) {
+    node.categoryId = categoryNode->categoryId;
+    node.expanded = categoryNode->expanded;
+  } else {
+    node.categoryId = category != nullptr ? category->categoryId : -1;
+    node.expanded = category != nullptr ? category->expanded : 0;
+  }
   node.isCategory = entry.isCategory;
   node.view = this;
   if (node.isCategory != 0) {
@@ -465,7 +473,10 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
       }
       ++placed;
       if (counts(entry)) --waitingCategories[entry->categoryId];
-      if (parent != nullptr) PlaceNode(parent, MakeNode(*entry), *entry, update, viewIndex);
+      if (parent != nullptr) {
+        TDBNode* node = MakeNode(*entry, entry->isCategory == 0 && parent == found ? found : nullptr);
+        PlaceNode(parent, node, *entry, update, viewIndex);
+      }
     }
     if (placed == 0 && !waiting.empty()) {
       // Nothing could be placed: the parents form a cycle. The first waiting
@@ -475,7 +486,7 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
       TDBCategoryData* entry = waiting[first];
       waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(first));
       if (counts(entry)) --waitingCategories[entry->categoryId];
-      PlaceNode(&root, MakeNode(*entry), *entry, update, viewIndex);
+      PlaceNode(&root, MakeNode(*entry, nullptr), *entry, update, viewIndex);
     }
     current.swap(waiting);
     waiting.clear();

@@ -119,7 +119,7 @@ class TDBNodeManagerItem {
  private:
   static constexpr size_t kChunk = 4096;
 
-  TDBNode* MakeNode(const TDBCategoryData& entry);
+  TDBNode* MakeNode(const TDBCategoryData& entry, const TDBNode* categoryNode);
   void PlaceNode(TDBNode* parent, TDBNode* node, TDBCategoryData& entry, bool update,
                  int viewIndex);
 
