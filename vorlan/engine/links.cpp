@@ -141,25 +141,33 @@ bool TDBManager::GetCrossTable(int fieldIndex, TDBManager*& database, TDBFieldIn
   return true;
 }
 
-std::string DisplayLinkValue(const TDBFieldInfo& field, const std::string& stored,
-                             TDBManager& database) {
-  std::unique_ptr<TDBRecursChecker> chain = ResolveChain(database, IndexOfField(database, field));
-  if (chain == nullptr) return std::string();
+TDBLinkResolver::TDBLinkResolver(TDBManager& database, const TDBFieldInfo& field)
+    : chain_(ResolveChain(database, IndexOfField(database, field))) {}
+
+TDBLinkResolver::~TDBLinkResolver() = default;
+
+std::string TDBLinkResolver::Display(const std::string& stored) const {
+  if (chain_ == nullptr) return std::string();
   std::string value = stored;
-  const size_t count = chain->databases.size();
+  const size_t count = chain_->databases.size();
   for (size_t i = 1; i < count; ++i) {
-    TDBManager* linked = chain->databases[i];
-    const TDBFieldInfo* next = linked->GetField(chain->fieldIndexes[i]);
+    TDBManager* linked = chain_->databases[i];
+    const TDBFieldInfo* next = linked->GetField(chain_->fieldIndexes[i]);
     const std::string* found = linked->GetFieldValue(dbengine::ParseInteger(value.c_str()), next);
     if (found == nullptr) return std::string();
     value = *found;
   }
-  TDBManager* last = chain->databases.back();
-  const TDBFieldInfo* lastField = last->GetField(chain->fieldIndexes.back());
+  TDBManager* last = chain_->databases.back();
+  const TDBFieldInfo* lastField = last->GetField(chain_->fieldIndexes.back());
   if (lastField == nullptr || lastField->type.dataType == kDataTypeLink) return value;
   std::string shown;
   TDataTypeInfo::CreateDisplayString(lastField, value.c_str(), shown, true, false, last);
   return shown;
+}
+
+std::string DisplayLinkValue(const TDBFieldInfo& field, const std::string& stored,
+                             TDBManager& database) {
+  return TDBLinkResolver(database, field).Display(stored);
 }
 
 int GetLinkValueClass(const TDBFieldInfo& field, TDBManager& database) {

@@ -44,6 +44,18 @@ bool GetTryResolveReferencesLocal();
 TDBManager* OpenLinkTarget(const std::string& path, bool search, const std::string& folder,
                            bool readOnly);
 
+// One link field's chain, resolved once, for showing many of its values.
+class TDBLinkResolver {
+ public:
+  TDBLinkResolver(TDBManager& database, const TDBFieldInfo& field);
+  ~TDBLinkResolver();
+  // The display text of a stored value (see DisplayLinkValue).
+  std::string Display(const std::string& stored) const;
+
+ private:
+  std::unique_ptr<TDBRecursChecker> chain_;
+};
+
 // The display text of a stored link value through the chain: empty when
 // the chain is broken or a value on the way is missing.
 std::string DisplayLinkValue(const TDBFieldInfo& field, const std::string& stored,

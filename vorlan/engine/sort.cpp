@@ -8,6 +8,7 @@
 
 #include "vorlan/engine/datatype.h"
 #include "vorlan/engine/dbmanager.h"
+#include "vorlan/engine/links.h"
 
 namespace {
 
@@ -147,13 +148,24 @@ std::vector<uint32_t> SortOrder(TDBManager& database,
           column.numbers.push_back(CachedNumber(database, field, id, column.localeSort));
         }
       } else if (field->type.dataType == kDataTypeLink) {
-        // The linked display text, resolved once per key.
+        // The linked display text, resolved once per key; the engine's own
+        // link display follows the chain once for the whole column.
         column.shown.reserve(count);
+        using Display = std::string (*)(const TDBFieldInfo&, const std::string&, TDBManager&);
+        const Display* hook = EngineHooks().displayLinkValue.target<Display>();
+        std::unique_ptr<TDBLinkResolver> resolver;
+        if (hook != nullptr && *hook == &DisplayLinkValue) {
+          resolver = std::make_unique<TDBLinkResolver>(database, *field);
+        }
         std::string text;
         for (EntryId id : offered) {
           const std::string* stored = database.GetFieldValue(id, field);
-          TDataTypeInfo::CreateDisplayString(field, stored != nullptr ? stored->c_str() : "", text,
-                                             true, false, &database);
+          const char* value = stored != nullptr ? stored->c_str() : "";
+          if (resolver != nullptr) {
+            text = resolver->Display(value);
+          } else {
+            TDataTypeInfo::CreateDisplayString(field, value, text, true, false, &database);
+          }
           column.shown.push_back(text);
         }
         column.texts.reserve(count);

@@ -163,3 +163,31 @@ TEST_F(LinksTest, InMemoryDatabaseHasNoLocalFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link column sorts by the linked display texts.
+TEST_F(LinksTest, SortByALinkColumnUsesTheLinkedTexts) {
+  TDBManager* a = Open(Path("A.dbd"));
+  TDBManager* b = Open(Path("B.dbd"), "mitte");
+  for (const char* name : {"zuletzt", "anfang"}) {
+    TDBRecordData* record = b->NewRecord("r");
+    record->SetValue(0, name);
+    b->NewEntry(-2, record->recordId, false, -1, -1);
+  }
+  const int link = Link(a, Path("B.dbd"), "Name");
+  std::vector<int> ids = {0};
+  for (const char* target : {"1", "2"}) {
+    TDBRecordData* record = a->NewRecord("r");
+    record->SetValue(a->GetField(link)->valuePosition, target);
+    ids.push_back(a->NewEntry(-2, record->recordId, false, -1, -1)->entryId);
+  }
+  TListAndSortDisplayFieldInfoData definition;
+  TListSortAndDisplayFieldInfo column;
+  column.FieldName = "Verweis";
+  definition.Columns.push_back(column);
+  a->SortIds(definition, 3, ids.data());
+  EXPECT_EQ(ids, (std::vector<int>{2, 0, 1}));  // anfang, mitte, zuletzt
+}
+
+}  // namespace
