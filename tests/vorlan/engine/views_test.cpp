@@ -2,7 +2,9 @@
 // rebuilding and detaching.
 #include <array>
 #include <functional>
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "tree_fixture.h"
 
@@ -273,6 +275,82 @@ TEST_F(ViewsTest, RefreshWritesChildPositionsFromTheMainViewOnly) {
   EXPECT_EQ(x->childPosition, 1);
   EXPECT_EQ(db.GetView(0)->emptySlots, 0);
   ExpectLinksConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged trees (parents in cycles or missing, second category entries,
+// huge and negative positions) build, sort, move and rebuild with every
+// entry placed at most once per view and consistent links.
+TEST_F(ViewsTest, DamagedTreesStayConsistentThroughEveryOperation) {
+  std::mt19937 random(4242);
+  for (int round = 0; round < 40; ++round) {
+    db.Clear(false, false);
+    const int categories = 1 + static_cast<int>(random() % 20);
+    std::vector<TDBCategoryData*> entries;
+    for (int i = 0; i < categories; ++i) {
+      const int32_t parent = static_cast<int32_t>(random() % (categories + 3)) - 3;
+      const int32_t positions[] = {-1, 0, 1, 5, 2000000000, -7};
+      entries.push_back(Category("k", parent, positions[random() % 6],
+                                 static_cast<uint8_t>(random() % 2)));
+    }
+    const int first = entries.front()->categoryId;
+    for (int i = 0; i < categories; ++i) {
+      // Parents name any category, cycles included.
+      db.GetCategoryInfo(first + i)->parentCategoryId =
+          first + static_cast<int32_t>(random() % categories);
+      if (random() % 4 == 0) db.GetCategoryInfo(first + i)->parentCategoryId = -2;
+    }
+    for (int i = 0; i < 30; ++i) {
+      const int32_t category = random() % 5 == 0 ? 9999 : first + static_cast<int32_t>(random() % categories);
+      const int32_t positions[] = {-1, 0, 3, 1000000, 2000000000};
+      entries.push_back(Record("r", category, positions[random() % 5]));
+    }
+    entries.push_back(db.NewEntry(first, -1, true, -1, -1));  // a second category entry
+    std::shuffle(entries.begin(), entries.end(), random);
+    Insert(entries);
+    db.CreateView("Zweite", static_cast<int>(1 + random() % 3));
+    auto check = [&](const char* step) {
+      ExpectLinksConsistent();
+      for (int v = 0; v < db.GetViewCount(); ++v) {
+        std::vector<std::pair<TDBNode*, size_t>> stack{{&db.GetView(v)->root, 0}};
+        std::set<EntryId> seen;
+        while (!stack.empty()) {
+          auto& [node, slot] = stack.back();
+          if (node->children == nullptr || slot >= node->children->size()) {
+            stack.pop_back();
+            continue;
+          }
+          TDBNode* child = (*node->children)[slot++];
+          if (child == nullptr) continue;
+          EXPECT_TRUE(seen.insert(child->entryId).second) << step << " round " << round;
+          stack.emplace_back(child, 0);
+        }
+        EXPECT_LE(db.GetView(v)->emptySlots, db.EntryIndex().Count()) << step;
+      }
+      std::vector<TDBCategoryData*> all;
+      db.CollectAllEntries(all);
+      EXPECT_EQ(all.size(), static_cast<size_t>(db.EntryIndex().Count() - 1)) << step << " " << round;
+    };
+    check("built");
+    db.RefreshViews();
+    check("refreshed");
+    TListAndSortDisplayFieldInfoData definition;
+    definition.SortCategories = static_cast<uint8_t>(random() % 2);
+    definition.Columns.emplace_back();
+    EXPECT_EQ(db.SortTree(definition), 1);
+    check("sorted");
+    for (int m = 0; m < 10; ++m) {
+      TDBCategoryData* entry = entries[random() % entries.size()];
+      TDBCategoryData* target = entries[random() % entries.size()];
+      db.MoveEntry(Node(entry), Node(target), static_cast<int>(1 + random() % 2), nullptr, false);
+    }
+    check("moved");
+    db.RebuildViews();
+    check("rebuilt");
+  }
 }
 
 }  // namespace
