@@ -1,8 +1,6 @@
-// Public interface of the settings sets and configuration dialogs.
+// Public interface of the settings module: the settings sets, list and sort
+// definitions and the dialogs the engine runs through its hooks. Each area
+// has a header of its own, included here.
 #pragma once
 
 #include "vorlan/settings/sort_dialog.h"
-
-// Installs the entry-sort dialog as the engine's sort-dialog hook. Call
-// once at start-up (static libraries drop unreferenced initialisers).
-void InstallSortDialogHook();

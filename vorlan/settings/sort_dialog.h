@@ -44,3 +44,7 @@ class TDbSortDlg : public TDialog {
   uint8_t* Choices;
   bool EntryGiven;
 };
+
+// Installs TDbSortDlg as the engine's sort-dialog hook. Call once at
+// start-up (static libraries drop unreferenced initialisers).
+void InstallSortDialogHook();
