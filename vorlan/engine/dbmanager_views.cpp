@@ -73,6 +73,7 @@ bool TDBManager::DetachFromViews(EntryId id) {
     if (node == nullptr || node->parent == nullptr) continue;
     RemoveNode(node->parent, node);
     node->parent = nullptr;
+    GetView(i)->NoteDetached(node);
     if (i == 0) main = true;
   }
   return main;

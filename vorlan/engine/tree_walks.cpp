@@ -267,6 +267,9 @@ int TDBManager::InsertIntoViews(EntryId parent, EntryId entry, int position, boo
   for (int i = 0; i < GetViewCount(); ++i) {
     TDBNode* parentNode = GetNode(parentEntry, i);
     TDBNode* node = GetNode(item, i);
+    if ((node == nullptr || node->parent == nullptr) && item != nullptr) {
+      if (TDBNode* detached = GetView(i)->TakeDetached(item->entryId)) node = detached;
+    }
     if (parentNode == nullptr || node == nullptr) continue;
     const int slot = parentNode->InsertChild(node, position, update);
     if (slot >= 0) parentNode->LinkSiblings(node, slot);

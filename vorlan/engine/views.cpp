@@ -359,8 +359,17 @@ void TDBNodeManagerItem::AddCategoryNode(TDBNode* node) {
   if (FindCategoryNode(id) == nullptr) categoryIndex_.emplace(id, node);
 }
 
+TDBNode* TDBNodeManagerItem::TakeDetached(EntryId entry) {
+  const auto it = detached_.find(entry);
+  if (it == detached_.end()) return nullptr;
+  TDBNode* node = it->second;
+  detached_.erase(it);
+  return node->parent == nullptr ? node : nullptr;
+}
+
 void TDBNodeManagerItem::ClearNodes(bool keepStorage) {
   root.children->clear();
+  detached_.clear();
   std::fill(denseIndex_.begin(), denseIndex_.end(), nullptr);
   categoryIndex_.clear();
   used_ = 0;

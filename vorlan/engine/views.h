@@ -115,6 +115,11 @@ class TDBNodeManagerItem {
   // With keepStorage the nodes' memory stays for the next build (a rebuild).
   void ClearNodes(bool keepStorage = false);
   int GetNodeCount() const { return static_cast<int>(used_); }
+  // Nodes taken out of the tree (by entry id), so that putting an entry
+  // back finds its node in every view, not only the main view's through
+  // the entry.
+  void NoteDetached(TDBNode* node) { detached_[node->entryId] = node; }
+  TDBNode* TakeDetached(EntryId entry);
 
  private:
   static constexpr size_t kChunk = 4096;
@@ -127,6 +132,7 @@ class TDBNodeManagerItem {
   std::vector<TDBNode*> denseIndex_;
   std::unordered_map<int32_t, TDBNode*> categoryIndex_;
   // Owns every node but the root, in chunks that a rebuild reuses.
+  std::unordered_map<EntryId, TDBNode*> detached_;
   std::vector<std::unique_ptr<TDBNode[]>> chunks_;
   size_t used_ = 0;
 };

@@ -309,3 +309,26 @@ TEST(DeepTreeTest, ChainOfNestedCategoriesBuildsWalksAndSorts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeWalksTest, InsertIntoViewsAndQueriedCollection) {
+  ASSERT_TRUE(db.DetachFromViews(r->entryId));
+  EXPECT_EQ(db.InsertIntoViews(A->entryId, r->entryId, 1, true), 1);
+  EXPECT_EQ(Tree(), "A(a1,r,S(s1)),B(b1)");
+  EXPECT_EQ(Tree(1), "A(a1,r,S(s1)),B(b1)");
+  EXPECT_EQ(Node(S)->overallNumber, 3);  // numbering followed the insertion
+  EXPECT_EQ(db.InsertIntoViews(A->entryId, 4711, 0, true), -1);
+  // A query decides which entries are taken (the query component's hook).
+  auto saved = EngineHooks().queryMatches;
+  EngineHooks().queryMatches = [](QX_QueryCache&, TDBManager& d, const TDBCategoryData& e) {
+    return d.GetEntryText(&e, false)[0] == 's';
+  };
+  std::vector<TDBCategoryData*> out;
+  db.CollectEntries(&db.GetView(0)->root, out, 3, true, false,
+                    reinterpret_cast<QX_QueryCache*>(&out), false);
+  EngineHooks().queryMatches = saved;
+  EXPECT_EQ(Names(out), "s1");
+}
+
+}  // namespace
