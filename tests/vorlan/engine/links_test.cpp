@@ -80,6 +80,12 @@ TEST_F(LinksTest, ChainRunsThroughEveryDatabase) {
   EXPECT_EQ(shown, "am Ende");
   EXPECT_EQ(TDataTypeInfo::GetValueClass(a->GetField(ab), a), 0);
   EXPECT_FALSE(a->GetCrossTable(0, found, field));  // no link field
+  // A second link field to the same file shares the open database.
+  const int again = Link(a, Path("B.dbd"), "Name");
+  TDBFieldInfo* second = nullptr;
+  ASSERT_TRUE(a->GetCrossTable(again, found, second));
+  EXPECT_EQ(found, b);
+  EXPECT_EQ(DatabasePool().GetCount(), 3);
   // A display field that is plain text ends the chain at once.
   ASSERT_TRUE(b->GetCrossTable(1, found, field));
   EXPECT_EQ(found, c);
