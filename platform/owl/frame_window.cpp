@@ -32,10 +32,10 @@ TFrameWindow::~TFrameWindow() {
 bool TFrameWindow::Create() {
   if (alias_ || HWindow != nullptr) return HWindow != nullptr && ::IsWindow(HWindow);
   RegisterFrameClass();
-  HWindow = CreateWindowExA(0, kFrameClass, Title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                            Parent != nullptr ? Parent->GetHandle() : nullptr, nullptr, nullptr,
-                            nullptr);
+  HWindow =
+      CreateWindowExA(0, kFrameClass, Title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                      Parent != nullptr ? Parent->GetHandle() : nullptr, nullptr, nullptr, nullptr);
   owned_ = HWindow != nullptr;
   return owned_;
 }

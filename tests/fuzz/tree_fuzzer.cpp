@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<TDBCategoryData*> entries;
   while (in.at < in.size && entries.size() < 512) {
     const uint8_t kind = in.Byte();
-    const int32_t category = (kind & 0x40) != 0 ? in.Int() : static_cast<int32_t>(in.Byte() % 70) - 2;
-    const int32_t position = (kind & 0x20) != 0 ? in.Int() : static_cast<int32_t>(in.Byte() % 8) - 1;
+    const int32_t category =
+        (kind & 0x40) != 0 ? in.Int() : static_cast<int32_t>(in.Byte() % 70) - 2;
+    const int32_t position =
+        (kind & 0x20) != 0 ? in.Int() : static_cast<int32_t>(in.Byte() % 8) - 1;
     if ((kind & 1) != 0) {
       entries.push_back(db.NewEntry(category, -1, true, position, -1));
     } else {

@@ -104,9 +104,8 @@ void CollectCrossTables(TDBManager* database, TDBRecursCheckerList& checkers, in
       MarkBroken(chain, depth);
       continue;
     }
-    if (chain != nullptr &&
-        std::find(chain->databases.begin(), chain->databases.end(), linked) !=
-            chain->databases.end()) {
+    if (chain != nullptr && std::find(chain->databases.begin(), chain->databases.end(), linked) !=
+                                chain->databases.end()) {
       MarkBroken(chain, depth);
       continue;
     }

@@ -46,7 +46,8 @@ void EraseSlot(TDBNode* parent, int slot) {
 void RenumberAfterRemoval(TDBNode* parent, int slot) {
   TDBNode* near = parent->GetChildFrom(slot, 0);
   if (near == nullptr && slot > 0) {
-    for (int i = slot - 1; i >= 0 && near == nullptr; --i) near = (*parent->children)[static_cast<size_t>(i)];
+    for (int i = slot - 1; i >= 0 && near == nullptr; --i)
+      near = (*parent->children)[static_cast<size_t>(i)];
   }
   if (near == nullptr && parent->parent != nullptr) near = parent;
   if (near == nullptr || near->RenumberFrom(false)) NumberTree(parent->GetRoot());
@@ -70,7 +71,9 @@ TDBNode* TDBManager::GetNode(const TDBCategoryData* entry, int viewIndex) {
   return node;
 }
 
-TDBNode* TDBManager::GetParentNode(TDBNode* node) { return node != nullptr ? node->parent : nullptr; }
+TDBNode* TDBManager::GetParentNode(TDBNode* node) {
+  return node != nullptr ? node->parent : nullptr;
+}
 
 void TDBManager::CollectEntries(TDBNode* node, std::vector<TDBCategoryData*>& out, int kind,
                                 bool recursive, bool stopAtCollapsed, QX_QueryCache* query,
@@ -288,8 +291,7 @@ void TDBManager::RenumberViews(EntryId entry) {
   }
 }
 
-int TDBManager::MoveEntry(TDBNode* node, TDBNode* target, int mode, int* position,
-                          bool checkOnly) {
+int TDBManager::MoveEntry(TDBNode* node, TDBNode* target, int mode, int* position, bool checkOnly) {
   if (node == nullptr) return 0;
   TDBCategoryData* entry = GetEntry(node->entryId);
   TDBCategoryData* targetEntry = target != nullptr ? GetEntry(target->entryId) : nullptr;
@@ -368,7 +370,8 @@ int TDBManager::MoveEntry(TDBNode* node, TDBNode* target, int mode, int* positio
   if (position != nullptr) *position = mainSlot;
   entry->childPosition = mainSlot;
   if (TDBNode* next = target->GetChildFrom(mainSlot, 1)) {
-    if (TDBCategoryData* nextEntry = GetEntry(next->entryId)) nextEntry->childPosition = mainSlot + 1;
+    if (TDBCategoryData* nextEntry = GetEntry(next->entryId))
+      nextEntry->childPosition = mainSlot + 1;
   }
   if (entry->isCategory != 0) {
     if (TDBCategoryInfo* category = GetCategoryInfo(entry->categoryId)) {

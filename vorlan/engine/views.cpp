@@ -324,8 +324,7 @@ TDBNode* TDBNode::GetPrevious(TDBNode* node, bool treeOrder, bool wrap) {
 
 // --- views ---
 
-TDBNodeManagerItem::TDBNodeManagerItem(TDBManager& owner, const std::string& viewName,
-                                       int viewKind)
+TDBNodeManagerItem::TDBNodeManagerItem(TDBManager& owner, const std::string& viewName, int viewKind)
     : name(viewName), kind(viewKind), database(owner) {
   root.entryId = kEntryRoot;
   root.categoryId = -2;
@@ -353,7 +352,8 @@ void TDBNodeManagerItem::AddCategoryNode(TDBNode* node) {
     if (denseIndex_.size() <= static_cast<size_t>(id)) {
       denseIndex_.resize(std::max(static_cast<size_t>(id) + 1, denseIndex_.size() * 2), nullptr);
     }
-    if (denseIndex_[static_cast<size_t>(id)] == nullptr) denseIndex_[static_cast<size_t>(id)] = node;
+    if (denseIndex_[static_cast<size_t>(id)] == nullptr)
+      denseIndex_[static_cast<size_t>(id)] = node;
     return;
   }
   if (FindCategoryNode(id) == nullptr) categoryIndex_.emplace(id, node);
@@ -483,7 +483,8 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
       ++placed;
       if (counts(entry)) --waitingCategories[entry->categoryId];
       if (parent != nullptr) {
-        TDBNode* node = MakeNode(*entry, entry->isCategory == 0 && parent == found ? found : nullptr);
+        TDBNode* node =
+            MakeNode(*entry, entry->isCategory == 0 && parent == found ? found : nullptr);
         PlaceNode(parent, node, *entry, update, viewIndex);
       }
     }

@@ -25,8 +25,8 @@ void RegisterTemplate() {
     t.items = {
         {-1, "BUTTON", "Was soll sortiert werden?", group, 7, 7, 249, 62},
         {TDbSortDlg::kWholeDatabaseId, "BUTTON", "Die gesamte Datenbank", first, 16, 20, 230, 12},
-        {TDbSortDlg::kChildrenId, "BUTTON", "Die Kinder ausgewählten Eintrags", radio, 16, 34,
-         230, 12},
+        {TDbSortDlg::kChildrenId, "BUTTON", "Die Kinder ausgewählten Eintrags", radio, 16, 34, 230,
+         12},
         {TDbSortDlg::kChildrenAndSubgroupsId, "BUTTON",
          "Die Kinder des ausgewählten Eintrags und Untergruppen", radio, 16, 48, 230, 12},
         {-1, "BUTTON", "Einträge behandeln als:", group, 7, 76, 122, 76},
@@ -39,8 +39,7 @@ void RegisterTemplate() {
         {TDbSortDlg::kDescendingId, "BUTTON", "Absteigend", radio, 143, 104, 106, 12},
         {IDOK, "BUTTON", "Sortieren", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE | WS_GROUP, 146,
          160, 52, 14},
-        {IDCANCEL, "BUTTON", "Abbruch", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 204, 160, 52,
-         14},
+        {IDCANCEL, "BUTTON", "Abbruch", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 204, 160, 52, 14},
     };
     RegisterDialogTemplate(nullptr, t);
   });
@@ -51,8 +50,7 @@ UINT CheckOf(bool set) { return set ? BST_CHECKED : BST_UNCHECKED; }
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(TDbSortDlg, TDialog)
-EV_COMMAND(IDOK, CmSort),
-END_RESPONSE_TABLE;
+EV_COMMAND(IDOK, CmSort), END_RESPONSE_TABLE;
 
 TDbSortDlg::TDbSortDlg(TWindow* parent, uint8_t* choices, bool entryGiven, TModule* module)
     : TDialog(parent, "IDD_SORT_CATEGORIES", module),

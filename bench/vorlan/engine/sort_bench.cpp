@@ -26,13 +26,14 @@ struct SortData {
     text.name = "Name";
     db.InsertField(text, -1);
     std::mt19937 random(7);
-    const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\xE4\xF6\xFC\xC4-' ";
+    const char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\xE4\xF6\xFC\xC4-' ";
     std::vector<TDBCategoryData*> entries;
     entries.reserve(kRecords);
     for (int i = 0; i < kRecords; ++i) {
       TDBRecordData* record = db.NewRecord("r");
-      record->values[0] = std::to_string(random() % 100000) + "." +
-                          std::to_string(10 + random() % 90);
+      record->values[0] =
+          std::to_string(random() % 100000) + "." + std::to_string(10 + random() % 90);
       std::string word;
       const int length = 4 + static_cast<int>(random() % 8);
       for (int k = 0; k < length; ++k) word += letters[random() % (sizeof letters - 1)];

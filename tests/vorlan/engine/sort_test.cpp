@@ -84,7 +84,8 @@ TEST_F(SortTest, CollationOfBothStringSorts) {
     const std::string descending = Sorted(By({{"Name", false}}, c.stringSort));
     std::vector<std::string> parts = dbengine::SplitText(c.order, ',');
     std::string expected;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) expected += (expected.empty() ? "" : ",") + *it;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+      expected += (expected.empty() ? "" : ",") + *it;
     EXPECT_EQ(descending, expected) << c.stringSort;
   }
 }
@@ -127,8 +128,7 @@ TEST_F(SortTest, DatesCompareAsDates) {
     db.GetRecord(entry->recordId)->SetValue(db.GetField(2)->valuePosition, date);
   }
   InsertMade();
-  EXPECT_EQ(Sorted(By({{"Datum", true}})),
-            "15.6.2006.0.0.0.0,31.12.2006.0.0.0.0,1.1.2007.0.0.0.0");
+  EXPECT_EQ(Sorted(By({{"Datum", true}})), "15.6.2006.0.0.0.0,31.12.2006.0.0.0.0,1.1.2007.0.0.0.0");
 }
 
 TEST_F(SortTest, SortedEntriesStartAndOutputs) {
@@ -292,8 +292,10 @@ TEST_F(SortTest, SortStartedDuringAnotherKeepsBothOrders) {
   };
   EXPECT_EQ(Sorted(By({{"Zahl", true}, {"Verweis", true}})), "a,b,c");
   EXPECT_EQ(inner, "c,b,a");
-  EngineHooks().displayLinkValue = [&](const TDBFieldInfo&, const std::string&, TDBManager&)
-      -> std::string { throw std::runtime_error("gone"); };
+  EngineHooks().displayLinkValue = [&](const TDBFieldInfo&, const std::string&,
+                                       TDBManager&) -> std::string {
+    throw std::runtime_error("gone");
+  };
   EXPECT_THROW(Sorted(By({{"Zahl", true}, {"Verweis", true}})), std::runtime_error);
   EngineHooks().displayLinkValue = saved;
 }

@@ -52,8 +52,8 @@ TEST_F(TreeWalksTest, NextAndPrevious) {
     TDBNode* node = Node(s.from);
     TDBNode* reached = s.next ? TDBNode::GetNext(node, s.treeOrder, s.wrap)
                               : TDBNode::GetPrevious(node, s.treeOrder, s.wrap);
-    EXPECT_EQ(Name(reached), s.to) << Name(node) << (s.next ? " next" : " previous")
-                                   << " tree " << s.treeOrder << " wrap " << s.wrap;
+    EXPECT_EQ(Name(reached), s.to) << Name(node) << (s.next ? " next" : " previous") << " tree "
+                                   << s.treeOrder << " wrap " << s.wrap;
   }
   EXPECT_EQ(Name(Node(A)->GetLastDescendant(false)), "s1");
   EXPECT_EQ(Name(Node(B)->GetLastDescendant(true)), "B");
@@ -83,7 +83,8 @@ TEST_F(TreeWalksTest, CollectEntries) {
   };
   for (const Case& c : cases) {
     std::vector<TDBCategoryData*> out;
-    db.CollectEntries(c.start, out, c.kind, c.recursive, c.stopAtCollapsed, nullptr, c.includeStart);
+    db.CollectEntries(c.start, out, c.kind, c.recursive, c.stopAtCollapsed, nullptr,
+                      c.includeStart);
     EXPECT_EQ(Names(out), c.names) << Name(c.start) << " kind " << c.kind;
   }
   db.GetRecord(s1->recordId)->temporary = 0;
@@ -187,17 +188,21 @@ TEST_F(TreeWalksTest, MoveEntryTable) {
   const char* unchanged = "A(a1,S(s1)),r,B(b1)";
   const std::vector<Move> moves = {
       {{"into a record", 1, false, -2, unchanged}, &TreeWalksTest::S, &TreeWalksTest::a1},
-      {{"into its own sub-category", 1, false, -3, unchanged}, &TreeWalksTest::A,
+      {{"into its own sub-category", 1, false, -3, unchanged},
+       &TreeWalksTest::A,
        &TreeWalksTest::S},
       {{"onto itself", 2, false, -3, unchanged}, &TreeWalksTest::A, &TreeWalksTest::A},
       {{"check only", 2, true, 1, unchanged}, &TreeWalksTest::r, &TreeWalksTest::a1},
-      {{"beside a target", 2, false, 1, "A(r,a1,S(s1)),B(b1)"}, &TreeWalksTest::r,
+      {{"beside a target", 2, false, 1, "A(r,a1,S(s1)),B(b1)"},
+       &TreeWalksTest::r,
        &TreeWalksTest::a1},
-      {{"into a category", 1, false, 1, "A(a1,S),r,B(b1,s1)"}, &TreeWalksTest::s1,
+      {{"into a category", 1, false, 1, "A(a1,S),r,B(b1,s1)"},
+       &TreeWalksTest::s1,
        &TreeWalksTest::B},
       {{"to the top level", 1, false, 1, "A(a1,S(s1)),r,B,b1"}, &TreeWalksTest::b1, nullptr},
       {{"a category beside a top-level node", 2, false, 1, "S(s1),A(a1),r,B(b1)"},
-       &TreeWalksTest::S, &TreeWalksTest::A},
+       &TreeWalksTest::S,
+       &TreeWalksTest::A},
   };
   for (const Move& m : moves) {
     TearDown();

@@ -129,11 +129,8 @@ TEST_F(ViewsTest, NumberingGivesThePreOrderSequences) {
     TDBCategoryData* entry;
     int category, overall, record;
   };
-  for (const Expected& e : std::vector<Expected>{{a, 0, 0, -1},
-                                                 {r1, 0, 1, 0},
-                                                 {r2, 0, 2, 1},
-                                                 {b, 1, 3, 1},
-                                                 {r3, 1, 4, 2}}) {
+  for (const Expected& e : std::vector<Expected>{
+           {a, 0, 0, -1}, {r1, 0, 1, 0}, {r2, 0, 2, 1}, {b, 1, 3, 1}, {r3, 1, 4, 2}}) {
     const TDBNode* node = Node(e.entry);
     EXPECT_EQ(node->categoryNumber, e.category) << db.GetEntryText(e.entry, false);
     EXPECT_EQ(node->overallNumber, e.overall) << db.GetEntryText(e.entry, false);
@@ -161,8 +158,8 @@ TEST_F(ViewsTest, CreateViewFindsNamesIgnoringCaseAndSetsTheMainKind) {
   EXPECT_EQ(db.GetView(1)->root.GetChildCount(), 0);
   EXPECT_EQ(db.CreateView("ANSICHT", 1), 1);
   EXPECT_EQ(db.GetView(1)->kind, 3);
-  EXPECT_EQ(db.CreateView("\xC4rger", 3), 2);   // "Ärger"
-  EXPECT_EQ(db.CreateView("\xE4rger", 3), 2);   // "ärger"
+  EXPECT_EQ(db.CreateView("\xC4rger", 3), 2);  // "Ärger"
+  EXPECT_EQ(db.CreateView("\xE4rger", 3), 2);  // "ärger"
   EXPECT_EQ(db.GetViewCount(), 3);
   EXPECT_EQ(db.CreateView(nullptr, 2), 0);
   EXPECT_EQ(db.GetView(0)->kind, 2);
@@ -180,10 +177,9 @@ TEST_F(ViewsTest, IncrementalRenumberingEqualsFullNumbering) {
     std::vector<TDBCategoryData*> categories;
     for (int i = 0; i < 60; ++i) {
       const bool category = categories.empty() || random() % 3 == 0;
-      const int32_t parent =
-          categories.empty() || random() % 4 == 0
-              ? -2
-              : categories[random() % categories.size()]->categoryId;
+      const int32_t parent = categories.empty() || random() % 4 == 0
+                                 ? -2
+                                 : categories[random() % categories.size()]->categoryId;
       const int32_t position = random() % 3 == 0 ? static_cast<int32_t>(random() % 4) : -1;
       TDBCategoryData* entry =
           category ? Category("c", parent, position, static_cast<uint8_t>(random() % 5 != 0))
@@ -196,8 +192,8 @@ TEST_F(ViewsTest, IncrementalRenumberingEqualsFullNumbering) {
       db.CollectAllEntries(all);
       std::vector<std::array<int, 4>> incremental;
       for (TDBCategoryData* e : all) {
-        incremental.push_back(
-            {e->node->recordNumber, e->node->categoryNumber, e->node->overallNumber, e->node->level});
+        incremental.push_back({e->node->recordNumber, e->node->categoryNumber,
+                               e->node->overallNumber, e->node->level});
       }
       NumberTree(&db.GetView(0)->root);
       db.GetView(0)->root.UpdateLevels();
@@ -293,8 +289,8 @@ TEST_F(ViewsTest, DamagedTreesStayConsistentThroughEveryOperation) {
     for (int i = 0; i < categories; ++i) {
       const int32_t parent = static_cast<int32_t>(random() % (categories + 3)) - 3;
       const int32_t positions[] = {-1, 0, 1, 5, 2000000000, -7};
-      entries.push_back(Category("k", parent, positions[random() % 6],
-                                 static_cast<uint8_t>(random() % 2)));
+      entries.push_back(
+          Category("k", parent, positions[random() % 6], static_cast<uint8_t>(random() % 2)));
     }
     const int first = entries.front()->categoryId;
     for (int i = 0; i < categories; ++i) {
@@ -304,7 +300,8 @@ TEST_F(ViewsTest, DamagedTreesStayConsistentThroughEveryOperation) {
       if (random() % 4 == 0) db.GetCategoryInfo(first + i)->parentCategoryId = -2;
     }
     for (int i = 0; i < 30; ++i) {
-      const int32_t category = random() % 5 == 0 ? 9999 : first + static_cast<int32_t>(random() % categories);
+      const int32_t category =
+          random() % 5 == 0 ? 9999 : first + static_cast<int32_t>(random() % categories);
       const int32_t positions[] = {-1, 0, 3, 1000000, 2000000000};
       entries.push_back(Record("r", category, positions[random() % 5]));
     }
@@ -332,7 +329,8 @@ TEST_F(ViewsTest, DamagedTreesStayConsistentThroughEveryOperation) {
       }
       std::vector<TDBCategoryData*> all;
       db.CollectAllEntries(all);
-      EXPECT_EQ(all.size(), static_cast<size_t>(db.EntryIndex().Count() - 1)) << step << " " << round;
+      EXPECT_EQ(all.size(), static_cast<size_t>(db.EntryIndex().Count() - 1))
+          << step << " " << round;
     };
     check("built");
     db.RefreshViews();

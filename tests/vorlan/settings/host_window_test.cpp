@@ -26,8 +26,8 @@ TEST(HostWindowTest, AttachWrapsTheTopLevelOwnerAndReleaseRestores) {
   application.SetMainWindow(&previous);
   HWND host = MakeHostWindow();
   ASSERT_NE(host, nullptr);
-  HWND child = CreateWindowExA(0, "TestHost", "", WS_CHILD, 0, 0, 10, 10, host, nullptr, nullptr,
-                               nullptr);
+  HWND child =
+      CreateWindowExA(0, "TestHost", "", WS_CHILD, 0, 0, 10, 10, host, nullptr, nullptr, nullptr);
   TFrameWindow* frame = AttachHostWindow(child);
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->IsAlias());

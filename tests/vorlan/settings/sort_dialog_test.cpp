@@ -41,7 +41,8 @@ TEST(SortDialogTest, TemplateTextsAndDefaults) {
     for (int id : {104, 105, 106, 101, 100, 107, 103, 102, 1, 2}) {
       texts.emplace_back(id, Text(context.window, id));
     }
-    for (int id : {104, 105, 106, 103, 102, 101, 100, 107}) checks.push_back(Checked(context.window, id));
+    for (int id : {104, 105, 106, 103, 102, 101, 100, 107})
+      checks.push_back(Checked(context.window, id));
     Click(context.window, IDOK);
   });
   TDbSortDlg dialog(nullptr, choices, true);
@@ -59,7 +60,7 @@ TEST(SortDialogTest, TemplateTextsAndDefaults) {
     if (item.id == -1) labels.push_back(item.text);
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"Was soll sortiert werden?",
-                                               "Einträge behandeln als:", "Sortierreihenfolge:"}));
+                                              "Einträge behandeln als:", "Sortierreihenfolge:"}));
   const std::vector<std::pair<int, std::string>> expected = {
       {104, "Die gesamte Datenbank"},
       {105, "Die Kinder ausgewählten Eintrags"},
@@ -92,7 +93,8 @@ TEST(SortDialogTest, OkRemembersTheChoicesAndTheNextDialogShowsThem) {
   EXPECT_EQ(Of(choices), (std::vector<uint8_t>{0, 0, 0, 0, 1, 1}));
   std::vector<bool> checks;
   ScopedModalResponder responder([&](const ModalContext& context) {
-    for (int id : {104, 105, 106, 103, 102, 101, 100, 107}) checks.push_back(Checked(context.window, id));
+    for (int id : {104, 105, 106, 103, 102, 101, 100, 107})
+      checks.push_back(Checked(context.window, id));
     Click(context.window, IDCANCEL);
   });
   TDbSortDlg dialog(nullptr, choices, true);
@@ -123,7 +125,8 @@ TEST(SortDialogTest, WithoutAnEntryOnlyTheWholeDatabase) {
   uint8_t choices[6] = {1, 1, 0, 1, 0, 0};
   std::vector<bool> enabled;
   ScopedModalResponder responder([&](const ModalContext& context) {
-    for (int id : {104, 105, 106}) enabled.push_back(IsWindowEnabled(GetDlgItem(context.window, id)));
+    for (int id : {104, 105, 106})
+      enabled.push_back(IsWindowEnabled(GetDlgItem(context.window, id)));
     EXPECT_TRUE(Checked(context.window, 104));
     EXPECT_FALSE(Checked(context.window, 105));
     Click(context.window, IDOK);
