@@ -32,8 +32,10 @@ struct SortData {
     entries.reserve(kRecords);
     for (int i = 0; i < kRecords; ++i) {
       TDBRecordData* record = db.NewRecord("r");
-      record->values[0] =
-          std::to_string(random() % 100000) + "." + std::to_string(10 + random() % 90);
+      std::string number = std::to_string(random() % 100000);
+      number += '.';
+      number += std::to_string(10 + random() % 90);
+      record->values[0] = number;
       std::string word;
       const int length = 4 + static_cast<int>(random() % 8);
       for (int k = 0; k < length; ++k) word += letters[random() % (sizeof letters - 1)];

@@ -84,8 +84,10 @@ TEST_F(SortTest, CollationOfBothStringSorts) {
     const std::string descending = Sorted(By({{"Name", false}}, c.stringSort));
     std::vector<std::string> parts = dbengine::SplitText(c.order, ',');
     std::string expected;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-      expected += (expected.empty() ? "" : ",") + *it;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+      if (!expected.empty()) expected += ",";
+      expected += *it;
+    }
     EXPECT_EQ(descending, expected) << c.stringSort;
   }
 }

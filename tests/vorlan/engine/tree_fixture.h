@@ -53,7 +53,9 @@ class TreeFixture : public testing::Test {
       }
       text += db.GetEntryText(child->entryId, false);
       if (child->children != nullptr && !child->children->empty()) {
-        text += "(" + Subtree(child) + ")";
+        text += "(";
+        text += Subtree(child);
+        text += ")";
       }
     }
     return text;

@@ -134,7 +134,8 @@ TEST_F(TreeWalksTest, BuildCategoryTreeHandsTheHostsValuesThrough) {
     std::string names, parents, sequences;
     for (const HostItem& item : host.items) {
       auto add = [](std::string& text, const std::string& part) {
-        text += (text.empty() ? "" : ",") + part;
+        if (!text.empty()) text += ",";
+        text += part;
       };
       add(names, db.GetEntryText(item.entry, false));
       add(parents, item.parent == &top ? "top" : db.GetEntryText(item.parent->entry, false));
