@@ -3,6 +3,9 @@
 #include "vorlan/engine/views.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <queue>
 #include <utility>
 
 #include "vorlan/engine/dbmanager.h"
@@ -427,38 +430,102 @@ void TDBNodeManagerItem::PlaceNode(TDBNode* parent, TDBNode* node, TDBCategoryDa
   if (node->isCategory != 0) AddCategoryNode(node);
 }
 
+// The Part's passes, visited in their order without rescanning: an entry
+// that waits is looked at again only in the first visit after the node it
+// waits for appears (its own category's or its parent's), which is where
+// the passes would first find it changed. So the result is the passes'
+// (who waits, which slot each entry gets) and the work is linear however
+// deep the out-of-order parents go.
 void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, bool update,
                                        int viewIndex) {
+  std::vector<TDBCategoryData*> list;
+  list.swap(entries);
+  const size_t count = list.size();
   // Category entries in the list whose category record exists, per id: the
   // test "another entry is a category entry for that id" without a scan.
   std::unordered_map<int32_t, int> waitingCategories;
-  waitingCategories.reserve(entries.size());
+  waitingCategories.reserve(count);
   auto counts = [&](const TDBCategoryData* entry) {
     return entry->isCategory != 0 && database.GetCategoryInfo(entry->categoryId) != nullptr;
   };
-  for (const TDBCategoryData* entry : entries) {
+  for (const TDBCategoryData* entry : list) {
     if (entry != nullptr && counts(entry)) ++waitingCategories[entry->categoryId];
   }
   auto listed = [&](int32_t categoryId) {
     const auto it = waitingCategories.find(categoryId);
     return it != waitingCategories.end() ? it->second : 0;
   };
-  std::vector<TDBCategoryData*> waiting;
-  waiting.reserve(entries.size());
-  std::vector<TDBCategoryData*> current;
-  current.swap(entries);
-  while (!current.empty()) {
-    size_t placed = 0;
-    for (TDBCategoryData* entry : current) {
-      if (entry == nullptr) continue;
+  std::vector<uint8_t> dealt(count, 0);
+  std::vector<uint8_t> queued(count, 0);
+  // Entries waiting for the node of a category id.
+  std::unordered_map<int32_t, std::vector<uint32_t>> waiters;
+  std::vector<uint32_t> current(count);
+  for (size_t i = 0; i < count; ++i) current[i] = static_cast<uint32_t>(i);
+  std::vector<uint32_t> next;
+  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> samePass;
+  size_t remaining = count;
+  // Where the first waiting category is looked for when a cycle is broken.
+  std::vector<uint32_t> categories;
+  for (size_t i = 0; i < count; ++i) {
+    if (list[i] != nullptr && list[i]->isCategory != 0)
+      categories.push_back(static_cast<uint32_t>(i));
+  }
+  size_t categoryCursor = 0;
+  size_t anyCursor = 0;
+
+  // Places entry i's node (or none); wakes the entries that wait for the
+  // node of a category that now has one. Wakes at indexes after `visit`
+  // come later in this pass, the others in the next.
+  auto deal = [&](uint32_t i, TDBNode* parent, TDBNode* found, uint64_t visit) {
+    TDBCategoryData* entry = list[i];
+    dealt[i] = 1;
+    --remaining;
+    if (counts(entry)) --waitingCategories[entry->categoryId];
+    if (parent == nullptr) return;
+    TDBNode* node = MakeNode(*entry, entry->isCategory == 0 && parent == found ? found : nullptr);
+    PlaceNode(parent, node, *entry, update, viewIndex);
+    if (node->isCategory == 0 || node->categoryId < 0) return;
+    const auto it = waiters.find(node->categoryId);
+    if (it == waiters.end()) return;
+    for (uint32_t w : it->second) {
+      if (dealt[w] != 0 || queued[w] != 0) continue;
+      queued[w] = 1;
+      if (w > visit) {
+        samePass.push(w);
+      } else {
+        next.push_back(w);
+      }
+    }
+    waiters.erase(it);
+  };
+
+  while (remaining > 0) {
+    size_t cursor = 0;
+    while (cursor < current.size() || !samePass.empty()) {
+      uint32_t i;
+      if (!samePass.empty() && (cursor >= current.size() || samePass.top() < current[cursor])) {
+        i = samePass.top();
+        samePass.pop();
+      } else {
+        i = current[cursor++];
+      }
+      queued[i] = 0;
+      TDBCategoryData* entry = list[i];
+      if (dealt[i] != 0) continue;
+      if (entry == nullptr) {
+        dealt[i] = 1;
+        --remaining;
+        continue;
+      }
       TDBNode* parent = nullptr;
-      bool dealt = true;
+      bool waits = false;
+      int32_t parentId = -1;
       TDBNode* found = FindCategoryNode(entry->categoryId);
       if (found != nullptr) {
         if (entry->isCategory == 0) parent = found;  // a second category entry gets no node
       } else if (entry->isCategory != 0) {
         const TDBCategoryInfo* category = database.GetCategoryInfo(entry->categoryId);
-        const int32_t parentId = category != nullptr ? category->parentCategoryId : -1;
+        parentId = category != nullptr ? category->parentCategoryId : -1;
         if (parentId == -1) {
           parent = &root;
         } else if (TDBNode* parentNode = FindCategoryNode(parentId)) {
@@ -466,40 +533,39 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
         } else {
           const int others = listed(parentId) - (parentId == entry->categoryId && counts(entry));
           if (others > 0 && database.GetCategoryInfo(parentId) != nullptr) {
-            dealt = false;
+            waits = true;
           } else {
             parent = &root;
           }
         }
       } else if (listed(entry->categoryId) > 0) {
-        dealt = false;
+        waits = true;
       } else {
         parent = &root;
       }
-      if (!dealt) {
-        waiting.push_back(entry);
+      if (waits) {
+        // A category also stops waiting when its own category gets a node.
+        waiters[entry->categoryId].push_back(i);
+        if (entry->isCategory != 0 && parentId != entry->categoryId) waiters[parentId].push_back(i);
         continue;
       }
-      ++placed;
-      if (counts(entry)) --waitingCategories[entry->categoryId];
-      if (parent != nullptr) {
-        TDBNode* node =
-            MakeNode(*entry, entry->isCategory == 0 && parent == found ? found : nullptr);
-        PlaceNode(parent, node, *entry, update, viewIndex);
+      deal(i, parent, found, i);
+    }
+    if (remaining == 0) break;
+    if (next.empty()) {
+      // A pass would place nothing: the parents form a cycle. The first
+      // waiting category goes under the root and the rest follow from there.
+      while (categoryCursor < categories.size() && dealt[categories[categoryCursor]] != 0) {
+        ++categoryCursor;
       }
+      while (anyCursor < count && dealt[anyCursor] != 0) ++anyCursor;
+      const uint32_t first = categoryCursor < categories.size() ? categories[categoryCursor]
+                                                                : static_cast<uint32_t>(anyCursor);
+      deal(first, &root, nullptr, UINT64_MAX);
     }
-    if (placed == 0 && !waiting.empty()) {
-      // Nothing could be placed: the parents form a cycle. The first waiting
-      // category goes under the root and the rest follow from there.
-      size_t first = 0;
-      while (first + 1 < waiting.size() && waiting[first]->isCategory == 0) ++first;
-      TDBCategoryData* entry = waiting[first];
-      waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(first));
-      if (counts(entry)) --waitingCategories[entry->categoryId];
-      PlaceNode(&root, MakeNode(*entry, nullptr), *entry, update, viewIndex);
-    }
-    current.swap(waiting);
-    waiting.clear();
+    std::sort(next.begin(), next.end());
+    current.swap(next);
+    next.clear();
   }
 }
 

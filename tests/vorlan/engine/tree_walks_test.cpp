@@ -1,6 +1,7 @@
 // Tree walks on one fixture: next and previous, collecting, reporting the
 // tree to a host, searching by value, moves; and a chain of nested
 // categories as deep as it is long.
+#include <algorithm>
 #include <deque>
 
 #include "tree_fixture.h"
@@ -335,6 +336,34 @@ TEST_F(TreeWalksTest, InsertIntoViewsAndQueriedCollection) {
                     reinterpret_cast<QX_QueryCache*>(&out), false);
   EngineHooks().queryMatches = saved;
   EXPECT_EQ(Names(out), "s1");
+}
+
+}  // namespace
+
+namespace {
+
+// Every category listed before its parent: the passes would take one pass
+// per level; the insertion still ends in one linear run.
+TEST(DeepTreeTest, ChainListedDeepestFirstBuildsInLinearTime) {
+  FakeEnvironment environment;
+  TDBManager db(2);
+  constexpr int kDepth = 200000;
+  std::vector<TDBCategoryData*> entries;
+  for (int i = 0; i < kDepth; ++i) {
+    auto category = std::make_unique<TDBCategoryInfo>();
+    category->categoryId = i;
+    category->parentCategoryId = i == 0 ? -2 : i - 1;
+    category->name = "k";
+    db.RegisterCategory(category);
+    entries.push_back(db.NewEntry(i, -1, true, -1, -1));
+  }
+  std::reverse(entries.begin(), entries.end());
+  TDBCategoryData* deepest = entries.front();
+  db.AddEntriesToViews(entries, false);
+  db.RefreshViews();
+  ASSERT_NE(deepest->node, nullptr);
+  EXPECT_EQ(deepest->node->level, kDepth - 1);
+  EXPECT_EQ(db.GetView(0)->root.GetChildCount(), 1);
 }
 
 }  // namespace

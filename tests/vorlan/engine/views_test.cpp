@@ -4,6 +4,7 @@
 #include <functional>
 #include <algorithm>
 #include <random>
+#include <map>
 #include <set>
 
 #include "tree_fixture.h"
@@ -348,6 +349,114 @@ TEST_F(ViewsTest, DamagedTreesStayConsistentThroughEveryOperation) {
     check("moved");
     db.RebuildViews();
     check("rebuilt");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The passes as they read: every pass visits the remaining list in order.
+// Gives the order in which entries are dealt with; a node is made under its
+// parent's node when that exists at the time, else under the root.
+std::vector<TDBCategoryData*> PassOrder(TDBManager& db, std::vector<TDBCategoryData*> list) {
+  std::set<int32_t> hasNode;
+  std::map<int32_t, int> listed;
+  auto counts = [&](const TDBCategoryData* e) {
+    return e->isCategory != 0 && db.GetCategoryInfo(e->categoryId) != nullptr;
+  };
+  for (const TDBCategoryData* e : list) {
+    if (counts(e)) ++listed[e->categoryId];
+  }
+  std::vector<TDBCategoryData*> order;
+  auto deal = [&](TDBCategoryData* e) {
+    order.push_back(e);
+    if (counts(e)) {
+      --listed[e->categoryId];
+      hasNode.insert(e->categoryId);
+    }
+  };
+  while (!list.empty()) {
+    std::vector<TDBCategoryData*> waiting;
+    size_t placed = 0;
+    for (TDBCategoryData* e : list) {
+      bool waits = false;
+      if (hasNode.count(e->categoryId) == 0) {
+        if (e->isCategory != 0) {
+          const TDBCategoryInfo* c = db.GetCategoryInfo(e->categoryId);
+          const int32_t parent = c != nullptr ? c->parentCategoryId : -1;
+          if (parent != -1 && hasNode.count(parent) == 0) {
+            const int others = listed[parent] - (parent == e->categoryId && counts(e));
+            waits = others > 0 && db.GetCategoryInfo(parent) != nullptr;
+          }
+        } else {
+          waits = listed[e->categoryId] > 0;
+        }
+      }
+      if (waits) {
+        waiting.push_back(e);
+      } else {
+        ++placed;
+        deal(e);
+      }
+    }
+    if (placed == 0 && !waiting.empty()) {
+      size_t first = 0;
+      while (first + 1 < waiting.size() && waiting[first]->isCategory == 0) ++first;
+      deal(waiting[first]);
+      waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    list.swap(waiting);
+  }
+  return order;
+}
+
+// A damaged random tree, the same for the same seed.
+std::vector<TDBCategoryData*> MakeTree(ViewsTest& t, uint32_t seed) {
+  std::mt19937 random(seed);
+  const int categories = 1 + static_cast<int>(random() % 40);
+  std::vector<TDBCategoryData*> entries;
+  for (int i = 0; i < categories; ++i) {
+    const int32_t positions[] = {-1, -1, 0, 1, 3};
+    entries.push_back(t.Category(("k" + std::to_string(i)).c_str(), -2, positions[random() % 5]));
+  }
+  const int32_t first = entries.front()->categoryId;
+  for (int i = 0; i < categories; ++i) {
+    const uint32_t pick = random() % 6;
+    t.db.GetCategoryInfo(first + i)->parentCategoryId =
+        pick == 0 ? -2 : (pick == 1 ? -1 : first + static_cast<int32_t>(random() % categories));
+  }
+  for (int i = 0; i < 60; ++i) {
+    const int32_t category =
+        random() % 6 == 0 ? 999 : first + static_cast<int32_t>(random() % categories);
+    entries.push_back(t.Record(("r" + std::to_string(i)).c_str(), category,
+                               random() % 4 == 0 ? static_cast<int32_t>(random() % 4) : -1));
+  }
+  for (int i = 0; i < 3; ++i) {
+    entries.push_back(
+        t.db.NewEntry(first + static_cast<int32_t>(random() % categories), -1, true, -1, -1));
+  }
+  std::shuffle(entries.begin(), entries.end(), random);
+  return entries;
+}
+
+TEST_F(ViewsTest, InsertionGivesThePassesResultOnDamagedLists) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    db.Clear(false, false);
+    std::vector<TDBCategoryData*> entries = MakeTree(*this, seed);
+    const std::vector<TDBCategoryData*> order = PassOrder(db, entries);
+    // The expected tree: the entries one by one in the passes' order.
+    for (TDBCategoryData* entry : order) {
+      std::vector<TDBCategoryData*> one{entry};
+      db.AddEntriesToViews(one, false);
+    }
+    const std::string expected = Tree();
+    db.RebuildViews();  // clears the nodes
+    db.GetView(0)->ClearNodes();
+    for (TDBCategoryData* entry : entries) entry->node = nullptr;
+    std::vector<TDBCategoryData*> list = entries;
+    db.AddEntriesToViews(list, false);
+    ASSERT_EQ(Tree(), expected) << "seed " << seed;
   }
 }
 
