@@ -443,17 +443,35 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
   const size_t count = list.size();
   // Category entries in the list whose category record exists, per id: the
   // test "another entry is a category entry for that id" without a scan.
-  std::unordered_map<int32_t, int> waitingCategories;
-  waitingCategories.reserve(count);
-  auto counts = [&](const TDBCategoryData* entry) {
-    return entry->isCategory != 0 && database.GetCategoryInfo(entry->categoryId) != nullptr;
+  // Small ids count in a table, others in a map.
+  const size_t dense = 4 * static_cast<size_t>(database.CategoryIndex().Count()) + 4096;
+  std::vector<int32_t> listedDense;
+  std::unordered_map<int32_t, int> listedOther;
+  std::vector<uint8_t> counted(count, 0);
+  auto slot = [&](int32_t categoryId) -> int32_t& {
+    if (categoryId >= 0 && static_cast<size_t>(categoryId) < dense) {
+      if (listedDense.size() <= static_cast<size_t>(categoryId)) {
+        listedDense.resize(static_cast<size_t>(categoryId) + 1, 0);
+      }
+      return listedDense[static_cast<size_t>(categoryId)];
+    }
+    return listedOther[categoryId];
   };
-  for (const TDBCategoryData* entry : list) {
-    if (entry != nullptr && counts(entry)) ++waitingCategories[entry->categoryId];
+  for (size_t i = 0; i < count; ++i) {
+    const TDBCategoryData* entry = list[i];
+    if (entry != nullptr && entry->isCategory != 0 &&
+        database.GetCategoryInfo(entry->categoryId) != nullptr) {
+      counted[i] = 1;
+      ++slot(entry->categoryId);
+    }
   }
-  auto listed = [&](int32_t categoryId) {
-    const auto it = waitingCategories.find(categoryId);
-    return it != waitingCategories.end() ? it->second : 0;
+  auto listed = [&](int32_t categoryId) -> int {
+    if (categoryId >= 0 && static_cast<size_t>(categoryId) < listedDense.size()) {
+      return listedDense[static_cast<size_t>(categoryId)];
+    }
+    if (listedOther.empty()) return 0;
+    const auto it = listedOther.find(categoryId);
+    return it != listedOther.end() ? it->second : 0;
   };
   std::vector<uint8_t> dealt(count, 0);
   std::vector<uint8_t> queued(count, 0);
@@ -480,7 +498,7 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
     TDBCategoryData* entry = list[i];
     dealt[i] = 1;
     --remaining;
-    if (counts(entry)) --waitingCategories[entry->categoryId];
+    if (counted[i] != 0) --slot(entry->categoryId);
     if (parent == nullptr) return;
     TDBNode* node = MakeNode(*entry, entry->isCategory == 0 && parent == found ? found : nullptr);
     PlaceNode(parent, node, *entry, update, viewIndex);
@@ -531,7 +549,7 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
         } else if (TDBNode* parentNode = FindCategoryNode(parentId)) {
           parent = parentNode;
         } else {
-          const int others = listed(parentId) - (parentId == entry->categoryId && counts(entry));
+          const int others = listed(parentId) - (parentId == entry->categoryId && counted[i] != 0);
           if (others > 0 && database.GetCategoryInfo(parentId) != nullptr) {
             waits = true;
           } else {
