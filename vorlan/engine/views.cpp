@@ -430,12 +430,13 @@ void TDBNodeManagerItem::PlaceNode(TDBNode* parent, TDBNode* node, TDBCategoryDa
   if (node->isCategory != 0) AddCategoryNode(node);
 }
 
-// The Part's passes, visited in their order without rescanning: an entry
-// that waits is looked at again only in the first visit after the node it
-// waits for appears (its own category's or its parent's), which is where
-// the passes would first find it changed. So the result is the passes'
-// (who waits, which slot each entry gets) and the work is linear however
-// deep the out-of-order parents go.
+// Passes over the list until it is empty, an entry that waits for its
+// parent staying for the next pass. Instead of rescanning, an entry that
+// waits is looked at again only at the first visit after the node it waits
+// for appears (its own category's or its parent's), which is where a pass
+// would first find it changed. So the result is that of the passes (who
+// waits, which slot each entry gets) and the work is linear however deep
+// the out-of-order parents go.
 void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, bool update,
                                        int viewIndex) {
   std::vector<TDBCategoryData*> list;
