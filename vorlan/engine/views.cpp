@@ -445,7 +445,9 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& entries, b
   // Category entries in the list whose category record exists, per id: the
   // test "another entry is a category entry for that id" without a scan.
   // Small ids count in a table, others in a map.
-  const size_t dense = 4 * static_cast<size_t>(database.CategoryIndex().Count()) + 4096;
+  // (A short list, as one new entry gives, uses the map alone.)
+  const size_t dense =
+      count < 1024 ? 0 : 4 * static_cast<size_t>(database.CategoryIndex().Count()) + 4096;
   std::vector<int32_t> listedDense;
   std::unordered_map<int32_t, int> listedOther;
   std::vector<uint8_t> counted(count, 0);
