@@ -345,3 +345,62 @@ TEST_F(SortTest, SortDialogRunsThroughItsHookAndRemembersChoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// The database's definitions, as the settings component keeps them.
+class OneDefinition : public TDBEmbeddedSettings {
+ public:
+  void Clear() override {}
+  int FindListAndSortEntry(const char* name, int kind) const override {
+    return kind == definition.Kind &&
+                   dbengine::CompareTextNoCase(name, definition.Name.c_str()) == 0
+               ? 0
+               : -1;
+  }
+  const TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int index) const override {
+    return index == 0 ? &definition : nullptr;
+  }
+  TListAndSortDisplayFieldInfoData definition;
+};
+
+TEST(SortByNameTest, NamedSortDefinitionsComeFromTheSettings) {
+  FakeEnvironment environment;
+  auto saved = EngineHooks().makeSettings;
+  OneDefinition* settings = nullptr;
+  EngineHooks().makeSettings = [&](TDBManager&) -> std::unique_ptr<TDBEmbeddedSettings> {
+    auto made = std::make_unique<OneDefinition>();
+    settings = made.get();
+    return made;
+  };
+  TDBManager db;
+  EngineHooks().makeSettings = saved;
+  settings->definition.Name = "Nach Titel";
+  settings->definition.Kind = 1;
+  settings->definition.SortCategories = 1;
+  settings->definition.Columns.emplace_back();
+  settings->definition.Columns[0].Ascending = 0;
+  db.GetView(0)->root.expanded = 1;
+  std::vector<TDBCategoryData*> entries;
+  for (const char* title : {"b", "c", "a"}) {
+    auto category = std::make_unique<TDBCategoryInfo>();
+    category->categoryId = db.nextCategoryId++;
+    category->name = title;
+    const int32_t id = category->categoryId;
+    db.RegisterCategory(category);
+    entries.push_back(db.NewEntry(id, -1, true, -1, -1));
+  }
+  db.AddEntriesToViews(entries, false);
+  EXPECT_EQ(db.SortTree("nach titel"), 1);
+  std::vector<TDBCategoryData*> all;
+  db.CollectAllEntries(all);
+  std::string order;
+  for (const TDBCategoryData* entry : all) order += db.GetEntryText(entry, false);
+  EXPECT_EQ(order, "cba");
+  // The sort worked on a copy: the stored definition keeps its columns unresolved.
+  EXPECT_EQ(settings->definition.Columns[0].FieldIndex, -1);
+  settings->definition.Kind = 0;  // a list view is no sort definition
+  EXPECT_EQ(db.SortTree("Nach Titel"), 0);
+}
+
+}  // namespace
