@@ -10,8 +10,7 @@ class TFrameWindow : public TWindow {
   // An alias of an existing window (or of none).
   explicit TFrameWindow(HWND alias, TModule* module = nullptr);
   // A new frame: parent (may be null), title (may be null), no client
-  // window is supported (client must be null). Its window is made by
-  // Create.
+  // window (client must be null). Its window is made by Create.
   TFrameWindow(TWindow* parent, const char* title, TWindow* client = nullptr,
                TModule* module = nullptr);
   // Destroys the window when the frame made it; an alias stays.

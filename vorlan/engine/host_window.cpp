@@ -5,30 +5,24 @@
 #include "vorlan/BASE_SOURCE/common_utils.h"
 
 namespace {
-
 TWindow* g_savedMainWindow = nullptr;
-
 }  // namespace
 
 TFrameWindow* AttachHostWindow(HWND window) {
   TApplication* application = GetApplicationObject();
   g_savedMainWindow = application != nullptr ? application->GetMainWindow() : nullptr;
-  HWND owner = GetTopLevelOwner(window);
-  TFrameWindow* frame = nullptr;
-  if (owner != nullptr && IsWindow(owner)) {
-    frame = new TFrameWindow(owner);
-  } else {
-    frame = new TFrameWindow(static_cast<TWindow*>(nullptr), nullptr);
-    frame->Create();
-  }
+  HWND owner = GetTopLevelOwner(window != nullptr && ::IsWindow(window) ? window : nullptr);
+  TFrameWindow* frame = owner != nullptr
+                            ? new TFrameWindow(owner)
+                            : new TFrameWindow(static_cast<TWindow*>(nullptr), nullptr);
+  frame->Create();
   if (application != nullptr) application->SetMainWindow(frame);
   return frame;
 }
 
 void ReleaseHostWindow(TFrameWindow* frame) {
-  if (TApplication* application = GetApplicationObject()) {
-    application->SetMainWindow(g_savedMainWindow);
-  }
+  TApplication* application = GetApplicationObject();
+  if (application != nullptr) application->SetMainWindow(g_savedMainWindow);
   g_savedMainWindow = nullptr;
   delete frame;
 }
@@ -37,8 +31,6 @@ THostWindowScope::THostWindowScope(HWND window) : frame_(AttachHostWindow(window
 
 THostWindowScope::~THostWindowScope() { ReleaseHostWindow(frame_); }
 
-// A frame of our own is never shown, so a dialog does not take it as its
-// owner (a hidden owner would hide the dialog).
 HWND THostWindowScope::GetHandle() const {
   return frame_ != nullptr && frame_->IsAlias() ? frame_->GetHandle() : nullptr;
 }

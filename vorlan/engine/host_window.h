@@ -24,7 +24,8 @@ class THostWindowScope {
   THostWindowScope(const THostWindowScope&) = delete;
   THostWindowScope& operator=(const THostWindowScope&) = delete;
   TFrameWindow* GetFrame() const { return frame_; }
-  // The host's window that the frame wraps; null for a frame of our own.
+  // The host's window that the frame wraps; null for a frame of our own,
+  // which is never shown, so a dialog does not take it as its owner.
   HWND GetHandle() const;
 
  private:

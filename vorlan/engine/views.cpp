@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <queue>
+#include <unordered_set>
 #include <utility>
 
 #include "vorlan/engine/dbmanager.h"
@@ -618,4 +619,29 @@ TDBNodeManagerItem* TDBNodeViewSet::GetView(int index) {
 int TDBNodeViewSet::AppendView(std::unique_ptr<TDBNodeManagerItem> view) {
   views_.push_back(std::move(view));
   return static_cast<int>(views_.size()) - 1;
+}
+
+// In the entry index's listing order, as a rebuild inserts them: that is
+// the order in which a save writes the entries, so which of two category
+// entries for one category gets the node (and with it every child
+// position) comes out the same when the saved file is loaded again.
+void TDBNodeViewSet::InsertLoadedEntries(const std::vector<TDBCategoryData*>& entries) {
+  const std::unordered_set<const TDBCategoryData*> loaded(entries.begin(), entries.end());
+  std::vector<TDBCategoryData*> list;
+  list.reserve(entries.size() + 1);
+  for (TDBCategoryData* entry : database_.EntryIndex().GetAll()) {
+    if (loaded.count(entry) != 0) list.push_back(entry);
+  }
+  database_.AddEntriesToViews(list, false);
+}
+
+void TDBNodeViewSet::Refresh() { database_.RefreshViews(); }
+
+bool TDBNodeViewSet::HasMainViewNode(int32_t categoryId) const {
+  return views_[0]->FindCategoryNode(categoryId) != nullptr;
+}
+
+int32_t TDBNodeViewSet::FirstRootChild() const {
+  const TDBNode* first = views_[0]->root.GetFirstChild();
+  return first != nullptr ? first->entryId : kEntryNone;
 }

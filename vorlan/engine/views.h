@@ -148,6 +148,12 @@ class TDBNodeViewSet : public TDBViewSet {
   void SetRootsExpanded(bool expanded) override;
   TDBNodeManagerItem* GetView(int index) override;
   int AppendView(std::unique_ptr<TDBNodeManagerItem> view) override;
+  // After a load: the entries into every view (AddEntriesToViews, no
+  // updates), then RefreshViews.
+  void InsertLoadedEntries(const std::vector<TDBCategoryData*>& entries) override;
+  void Refresh() override;
+  bool HasMainViewNode(int32_t categoryId) const override;
+  int32_t FirstRootChild() const override;
 
  private:
   TDBManager& database_;

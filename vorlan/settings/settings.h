@@ -3,4 +3,5 @@
 // has a header of its own, included here.
 #pragma once
 
+#include "vorlan/settings/password_dialog.h"
 #include "vorlan/settings/sort_dialog.h"

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/user/user.h"
+#include "vorlan/BASE_SOURCE/memfile.h"
 #include "tree_fixture.h"
 #include "vorlan/BASE_SOURCE/mtree.h"
 
@@ -196,6 +197,20 @@ TEST_F(SortTest, TreeSortKeepsCategoriesFirstAndSurvivesRebuilds) {
   EXPECT_EQ(db.CreateView("Zweite", 3), 1);
   EXPECT_EQ(Tree(1), "r1,r2,B,Zeta(zz,aa)");
   ExpectLinksConsistent();
+  // The order travels with the file.
+  TMemFile file(1 << 12);
+  ASSERT_TRUE(db.Write(file));
+  file.SeekToBegin();
+  TDBManager loaded;
+  ASSERT_TRUE(loaded.Load(file));
+  std::vector<TDBCategoryData*> all;
+  loaded.CollectAllEntries(all);
+  std::string order;
+  for (const TDBCategoryData* entry : all) {
+    if (!order.empty()) order += ",";
+    order += loaded.GetEntryText(entry, false);
+  }
+  EXPECT_EQ(order, "r1,r2,B,Zeta,zz,aa");
 }
 
 TEST_F(SortTest, RecursiveSortOrdersEveryLevel) {
