@@ -206,8 +206,13 @@ VORLAN_EXPORT int VORLAN_GetFieldInfo(VORLAN_DB db, int index, FieldDescription*
       std::memcpy(linkOut, out, sizeof(FieldDescription));
       return 1;
     }
-    // A link field's display field comes from its linked database once
-    // link chains resolve; until then link out stays as it was.
+    TDBManager* linked = nullptr;
+    TDBFieldInfo* shown = nullptr;
+    if (database->GetCrossTable(index, linked, shown) && shown) {
+      const int32_t keepLink = linkOut->indexOut;
+      GiveDescription(*shown, *linkOut);
+      linkOut->indexOut = keepLink;
+    }
     return 1;
   });
 }

@@ -1,6 +1,7 @@
 // Errors, global settings and notification switches.
 #include <cstring>
 
+#include "vorlan/engine/links.h"
 #include "vorlan/interface/interface.h"
 
 using namespace vorlan_interface;
@@ -74,6 +75,7 @@ VORLAN_EXPORT PathMapperCallback VORLAN_SetPathMapper(PathMapperCallback mapper)
 
 VORLAN_EXPORT int VORLAN_SetTryResolveDBReferencesLocal(int on) {
   State().resolveLocal = on != 0;
+  SetTryResolveReferencesLocal(on != 0);
   return State().resolveLocal ? 1 : 0;
 }
 

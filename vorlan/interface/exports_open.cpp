@@ -12,6 +12,7 @@
 #include "vorlan/backup/backup.h"
 #include "platform/owl/frame_window.h"
 #include "vorlan/engine/host_window.h"
+#include "vorlan/engine/links.h"
 #include "vorlan/interface/interface.h"
 
 using namespace vorlan_interface;
@@ -92,7 +93,9 @@ std::string SearchFile(const std::string& path, const char* searchFolder) {
 
 bool ReadAsked(const TDBManager& database) { return database.readOnly != 0; }
 
-VORLAN_DB OpenDBEx(const char* pathArgument, const char* password, int noSearch, int search,
+}  // namespace
+
+VORLAN_DB vorlan_interface::OpenDBEx(const char* pathArgument, const char* password, int noSearch, int search,
                    const char* searchFolder, int sizeClass, int readOnly,
                    int failIfWriteProtected) {
   SetCode(0);
@@ -149,6 +152,8 @@ VORLAN_DB OpenDBEx(const char* pathArgument, const char* password, int noSearch,
   return DatabasePool().Add(path.c_str(), database);
 }
 
+namespace {
+
 // Copies at most 31 characters and a zero.
 void CopyPassword(const TDBManager& database, char* out, int* compressed) {
   if (out) {
@@ -167,9 +172,19 @@ VORLAN_EXPORT VORLAN_DB VORLAN_OpenDB(const char* path, const char* password, in
   return Guarded<VORLAN_DB>(nullptr, true, 25, [&] {
     VORLAN_DB db = OpenDBEx(path, password, noSearch, search, searchFolder, sizeClass, readOnly,
                             failIfWriteProtected);
-    if (!db) DebugTrace("Error in VORLAN_OpenDB: ID=%d", State().lastErrorCode);
-    // Link fields open their databases once they resolve; a missing target
-    // creates nothing and breaks its chain.
+    if (!db) {
+      DebugTrace("Error in VORLAN_OpenDB: ID=%d", State().lastErrorCode);
+      return db;
+    }
+    // The databases that link fields point to open too; a missing target
+    // creates nothing and breaks its chain. Their failures do not count.
+    const int code = State().lastErrorCode;
+    try {
+      TDBRecursCheckerList chains;
+      CollectCrossTables(Find(db), chains, -1, nullptr, 0);
+    } catch (...) {
+    }
+    SetCode(code);
     return db;
   });
 }

@@ -1,7 +1,9 @@
 // Record, category and value exports.
+#include <cstdlib>
 #include <cstring>
 
 #include "vorlan/BASE_SOURCE/common_utils.h"
+#include "vorlan/engine/views.h"
 #include "vorlan/interface/interface.h"
 
 using namespace vorlan_interface;
@@ -44,6 +46,8 @@ EntryId AddEntry(VORLAN_DB db, TDBManager& database, int32_t category, TDBRecord
   }
   entry->temporary = temporary ? 1 : 0;
   const EntryId id = entry->entryId;
+  std::vector<TDBCategoryData*> added{entry};
+  database.AddEntriesToViews(added, true);
   database.cursor = id;
   database.modified = 1;
   Notify(db, id, kEventAdded);
@@ -62,21 +66,11 @@ TDBCategoryData* EntryOf(TDBManager& database, EntryId id) {
   return entry;
 }
 
-// Another entry (not skip) whose value of field equals the stored form of
-// text; -1 when none.
-EntryId FindByValue(TDBManager& database, const TDBFieldInfo& field, const char* text, bool raw,
+// Another entry (not skip) whose value of field equals text; -1 when none.
+EntryId FindByValue(TDBManager& database, int fieldIndex, const char* text, bool raw,
                     bool withCategories, EntryId skip) {
-  std::string wanted = text;
-  if (!raw) {
-    std::string stored;
-    if (field.type.ConvertToStorage(text, stored, false, nullptr)) wanted = stored;
-  }
-  for (TDBCategoryData* entry : TreeOrder(database)) {
-    if (entry->entryId == skip || (entry->isCategory && !withCategories)) continue;
-    const std::string* value = database.GetFieldValue(entry->entryId, &field);
-    if (value && *value == wanted) return entry->entryId;
-  }
-  return kEntryNone;
+  const EntryId found = database.FindEntriesByValue(fieldIndex, text, raw, withCategories, skip);
+  return found >= 0 ? found : kEntryNone;
 }
 
 // Deletes one entry with its record (and category record).
@@ -90,17 +84,15 @@ void DeleteEntry(TDBManager& database, TDBCategoryData& entry) {
     database.DeleteRecordIfUnused(recordId, true);
   }
   if (isCategory) database.DeleteCategoryInfo(categoryId);
+  TDBNode* node = database.GetNode(&entry, 0);
+  database.DetachFromViews(id);
+  if (node) node->removed = 1;
   database.EntryIndex().Remove(id);
 }
 
 // Moves an entry to the top level.
 void MoveToTop(TDBManager& database, TDBCategoryData& entry) {
-  if (entry.isCategory) {
-    if (TDBCategoryInfo* info = database.GetCategoryInfo(entry.categoryId))
-      info->parentCategoryId = -2;
-  } else {
-    entry.categoryId = -2;
-  }
+  if (TDBNode* node = database.GetNode(&entry, 0)) database.MoveEntry(node, nullptr, 1, nullptr, false);
 }
 
 }  // namespace
@@ -316,7 +308,7 @@ VORLAN_EXPORT int VORLAN_SetData(VORLAN_DB db, int fieldIndex, const char* text,
     }
     const char* input = text ? text : "";
     if (check && !field->type.duplicatesAllowed &&
-        FindByValue(*database, *field, input, false, true, entryId) != kEntryNone) {
+        FindByValue(*database, fieldIndex, input, false, true, entryId) != kEntryNone) {
       SetCode(11);
       return 0;
     }
@@ -337,7 +329,19 @@ VORLAN_EXPORT int VORLAN_SetData(VORLAN_DB db, int fieldIndex, const char* text,
     entry->temporary = 0;
     database->modified = 1;
     Notify(db, entryId, kEventValueChanged, fieldIndex);
-    // The linked database follows its link once link chains resolve.
+    // The linked database's cursor follows the new link value.
+    if (!(database = Find(db))) {
+      SetCode(1);
+      return 0;
+    }
+    TDBManager* linked = nullptr;
+    TDBFieldInfo* shown = nullptr;
+    if (text && database->GetField(fieldIndex) &&
+        database->GetField(fieldIndex)->type.dataType == kDataTypeLink &&
+        database->GetCrossTable(fieldIndex, linked, shown) && linked) {
+      if (VORLAN_DB handle = DatabasePool().FindHandle(linked))
+        Notify(handle, static_cast<EntryId>(std::strtol(text, nullptr, 10)), kEventCursorMoved);
+    }
     return 1;
   });
 }
@@ -389,9 +393,8 @@ VORLAN_EXPORT int VORLAN_HasDataMember(VORLAN_DB db, int fieldIndex, const char*
     TDBManager* database = Enter(db);
     if (found) *found = kEntryNone;
     if (!database) return 0;
-    TDBFieldInfo* field = database->GetField(fieldIndex);
-    if (!field || !text) return 0;
-    const EntryId match = FindByValue(*database, *field, text, raw != 0, withCategories != 0, skip);
+    if (!database->GetField(fieldIndex) || !text) return 0;
+    const EntryId match = FindByValue(*database, fieldIndex, text, raw != 0, withCategories != 0, skip);
     if (match == kEntryNone) return 0;
     if (found) *found = match;
     return 1;

@@ -1,9 +1,12 @@
 // Module state, handle lookup, the tree walk over the main view, entry id
 // resolution and the notification dispatcher.
 #include <algorithm>
-#include <unordered_map>
+#include <cstdlib>
+#include <set>
 
 #include "vorlan/BASE_SOURCE/common_utils.h"
+#include "vorlan/engine/links.h"
+#include "vorlan/engine/views.h"
 #include "vorlan/interface/interface.h"
 
 namespace vorlan_interface {
@@ -16,10 +19,17 @@ struct TInterfaceModule {
   TInterfaceModule() {
     EngineHooks().setLastErrorCode = [](int code) { State().lastErrorCode = code; };
     EngineHooks().productCaption = [] { return State().productCaption; };
+    // Link targets open through the pool as VORLAN_OpenDB opens them.
+    EngineHooks().openLinkTarget = [](const std::string& path, bool search,
+                                      const std::string& folder, bool readOnly) -> TDBManager* {
+      return Find(OpenDBEx(path.c_str(), nullptr, 0, search ? 1 : 0, folder.c_str(), 1,
+                           readOnly ? 1 : 0, 1));
+    };
   }
   ~TInterfaceModule() {
     EngineHooks().setLastErrorCode = nullptr;
     EngineHooks().productCaption = nullptr;
+    EngineHooks().openLinkTarget = nullptr;
   }
   TTempFolder workingFolder{"~quorvant_global"};
 };
@@ -62,63 +72,37 @@ int32_t HandleValue(VORLAN_DB db) {
 
 namespace {
 
-// The category entry of each category id.
-std::unordered_map<int32_t, TDBCategoryData*> CategoryEntries(TDBManager& database) {
-  std::unordered_map<int32_t, TDBCategoryData*> out;
-  for (TDBCategoryData* entry : database.EntryIndex().GetAll())
-    if (entry->isCategory && !out.count(entry->categoryId)) out[entry->categoryId] = entry;
-  return out;
+TDBNode* MainRoot(TDBManager& database) {
+  TDBNodeManagerItem* view = database.GetView(0);
+  return view ? &view->root : nullptr;
 }
 
-EntryId ParentWith(TDBManager& database, const TDBCategoryData& entry,
-                   const std::unordered_map<int32_t, TDBCategoryData*>& categories) {
-  int32_t parentCategory = entry.categoryId;
-  if (entry.isCategory) {
-    const TDBCategoryInfo* info = database.GetCategoryInfo(entry.categoryId);
-    parentCategory = info ? info->parentCategoryId : -2;
-  }
-  if (parentCategory < 0) return kEntryRoot;
-  auto it = categories.find(parentCategory);
-  if (it == categories.end() || it->second == &entry) return kEntryRoot;
-  return it->second->entryId;
-}
-
-std::unordered_map<EntryId, std::vector<TDBCategoryData*>> ChildMap(TDBManager& database) {
-  const auto categories = CategoryEntries(database);
-  std::vector<TDBCategoryData*> all = database.EntryIndex().GetAll();
-  std::sort(all.begin(), all.end(), [](const TDBCategoryData* a, const TDBCategoryData* b) {
-    return a->entryId < b->entryId;
-  });
-  std::unordered_map<EntryId, std::vector<TDBCategoryData*>> children;
-  for (TDBCategoryData* entry : all) children[ParentWith(database, *entry, categories)].push_back(entry);
-  return children;
-}
-
-void Walk(const std::unordered_map<EntryId, std::vector<TDBCategoryData*>>& children,
-          EntryId parent, bool allLevels, std::vector<TDBCategoryData*>& out, int depth) {
-  auto it = children.find(parent);
-  if (it == children.end() || depth > 100000) return;
-  for (TDBCategoryData* child : it->second) {
-    out.push_back(child);
-    if (allLevels && child->isCategory) Walk(children, child->entryId, true, out, depth + 1);
-  }
+TDBNode* NodeOf(TDBManager& database, EntryId id) {
+  if (id == kEntryRoot) return MainRoot(database);
+  TDBCategoryData* entry = database.GetEntry(id);
+  return entry ? database.GetNode(entry, 0) : nullptr;
 }
 
 }  // namespace
 
 EntryId ParentOf(TDBManager& database, const TDBCategoryData& entry) {
-  return ParentWith(database, entry, CategoryEntries(database));
+  TDBNode* node = database.GetNode(&entry, 0);
+  TDBNode* parent = node ? TDBManager::GetParentNode(node) : nullptr;
+  if (!parent) return kEntryNone;
+  return parent == MainRoot(database) ? kEntryRoot : parent->entryId;
 }
 
 std::vector<TDBCategoryData*> ChildrenOf(TDBManager& database, EntryId parent) {
   std::vector<TDBCategoryData*> out;
-  Walk(ChildMap(database), parent, false, out, 0);
+  TDBNode* node = NodeOf(database, parent);
+  if (node) database.CollectEntries(node, out, 3, false, false, nullptr, false);
   return out;
 }
 
 std::vector<TDBCategoryData*> Below(TDBManager& database, EntryId parent, bool allLevels) {
   std::vector<TDBCategoryData*> out;
-  Walk(ChildMap(database), parent, allLevels, out, 0);
+  TDBNode* node = NodeOf(database, parent);
+  if (node) database.CollectEntries(node, out, 3, allLevels, false, nullptr, false);
   return out;
 }
 
@@ -132,23 +116,16 @@ std::vector<TDBCategoryData*> TreeOrder(TDBManager& database, bool withTemporary
 }
 
 EntryId StepEntry(TDBManager& database, EntryId start, int steps) {
-  const std::vector<TDBCategoryData*> order = TreeOrder(database);
-  if (order.empty()) return kEntryNone;
-  const long n = static_cast<long>(order.size());
-  long at = -1;
-  for (long i = 0; i < n; ++i)
-    if (order[i]->entryId == start) at = i;
-  if (at < 0) return steps >= 0 ? order.front()->entryId : order.back()->entryId;
-  long next = ((at + steps) % n + n) % n;
-  return order[next]->entryId;
+  return database.StepEntry(start, steps, true, true);
 }
 
 EntryId GetLastEntryId(TDBManager& database) {
-  const std::vector<TDBCategoryData*> top = ChildrenOf(database, kEntryRoot);
-  if (top.empty()) return kEntryNone;
-  TDBCategoryData* last = top.back();
-  std::vector<TDBCategoryData*> below = Below(database, last->entryId, true);
-  if (below.empty()) return last->entryId;
+  TDBNode* root = MainRoot(database);
+  TDBNode* last = root ? root->GetLastChild() : nullptr;
+  if (!last) return kEntryNone;
+  if (last->GetChildCount() == 0) return database.GetEntry(last->entryId) ? last->entryId : kEntryNone;
+  std::vector<TDBCategoryData*> below;
+  database.CollectEntries(last, below, 3, true, false, nullptr, false);
   for (auto it = below.rbegin(); it != below.rend(); ++it)
     if (!(*it)->temporary) return (*it)->entryId;
   return kEntryNone;
@@ -162,14 +139,15 @@ EntryId ResolveEntryId(TDBManager& database, EntryId id) {
     case kEntryLast:
       return GetLastEntryId(database);
     case kEntryFirstTopLevel: {
-      const auto top = ChildrenOf(database, kEntryRoot);
-      return top.empty() ? kEntryNone : top.front()->entryId;
+      TDBNode* root = MainRoot(database);
+      TDBNode* first = root ? root->GetFirstChild() : nullptr;
+      return first ? first->entryId : kEntryNone;
     }
     case kEntryFirstSibling: {
-      TDBCategoryData* current = database.GetEntry(database.cursor);
-      if (!current || database.cursor == kEntryRoot) return kEntryNone;
-      const auto siblings = ChildrenOf(database, ParentOf(database, *current));
-      return siblings.empty() ? kEntryNone : siblings.front()->entryId;
+      TDBNode* node = database.cursor == kEntryRoot ? nullptr : NodeOf(database, database.cursor);
+      TDBNode* parent = node ? TDBManager::GetParentNode(node) : nullptr;
+      TDBNode* first = parent ? parent->GetFirstChild() : nullptr;
+      return first ? first->entryId : kEntryNone;
     }
     case kEntryNextSibling:
     case kEntryPreviousSibling: {
@@ -216,10 +194,47 @@ bool Notify(VORLAN_DB db, EntryId entry, int event, int value1, int value2, int 
     throw;
   }
   info.busy = 0;
-  const bool allowed = (result & 0xFF) != 0;
+  bool allowed = (result & 0xFF) != 0;
   if ((event == kEventCursorMoving || event == kEventDeleting) && !allowed) return false;
-  // Passing the event on along link chains needs the databases' links,
-  // which are followed once link fields resolve.
+  if (event != kEventCursorMoving && event != kEventCursorMoved && event != kEventFiltersChanged &&
+      event != kEventSortChanged)
+    return allowed;
+  // Along the link chains, each linked database follows the entry its
+  // link names. Databases closed by a callback stay alive until the
+  // outermost export returns, so the chains stay valid here.
+  TDBRecursCheckerList chains;
+  CollectCrossTables(database, chains, -1, nullptr, 0);
+  std::set<TDBManager*> notified;
+  for (const auto& chain : chains) {
+    if (!chain || chain->broken || chain->databases.size() < 2) continue;
+    for (size_t i = 1; i < chain->databases.size() && i - 1 < chain->fieldIndexes.size(); ++i) {
+      TDBManager* previous = chain->databases[i - 1];
+      TDBManager* current = chain->databases[i];
+      const TDBFieldInfo* field = previous->GetField(chain->fieldIndexes[i - 1]);
+      const std::string* value = field ? previous->GetFieldValue(previous->cursor, field) : nullptr;
+      if (!value) break;
+      const EntryId linked = static_cast<EntryId>(std::strtol(value->c_str(), nullptr, 10));
+      info.categoryEntry = GetEntryCategoryId(*current, linked, &isCategory);
+      info.isCategory = isCategory;
+      if (event == kEventCursorMoved) current->cursor = linked;
+      VORLAN_DB handle = DatabasePool().FindHandle(current);
+      if (!handle || notified.count(current) || !state.callback || info.busy != 0) continue;
+      notified.insert(current);
+      info.busy = 1;
+      info.event = event;
+      info.database = HandleValue(handle);
+      info.entry = linked;
+      try {
+        result = state.callback(state.callbackUser, &info);
+      } catch (...) {
+        info.busy = 0;
+        throw;
+      }
+      info.busy = 0;
+      allowed = (result & 0xFF) != 0;
+      if (event == kEventCursorMoving && !allowed) return false;
+    }
+  }
   return allowed;
 }
 

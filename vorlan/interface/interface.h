@@ -117,6 +117,12 @@ EntryId GetLastEntryId(TDBManager& database);
 EntryId ResolveEntryId(TDBManager& database, EntryId id);
 EntryId GetEntryCategoryId(TDBManager& database, EntryId entry, int* isCategory);
 
+// Opens (or finds in the pool) a database, as VORLAN_OpenDB does before it
+// follows the links.
+VORLAN_DB OpenDBEx(const char* path, const char* password, int noSearch, int search,
+                   const char* searchFolder, int sizeClass, int readOnly,
+                   int failIfWriteProtected);
+
 // The dispatcher; true when the change may go on.
 bool Notify(VORLAN_DB db, EntryId entry, int event, int value1 = -10, int value2 = 0,
             int value3 = 0);
