@@ -625,3 +625,38 @@ TEST_F(InterfaceFileTest, FailingSaveAsKeepsTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterfaceFileTest, CursorFollowsTheLink) {
+  const std::string target = folder + "ziel_link.dbd";
+  VORLAN_DB b = VORLAN_OpenDB(target.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  FieldDescription name = Field("Name");
+  VORLAN_AddField(b, &name, -1, 1);
+  int entries[8];
+  for (int& e : entries) e = VORLAN_AddRecord(b, -2, "x", 0, "n", 0, 1, nullptr);
+  ASSERT_EQ(VORLAN_Save(b, nullptr), 1);
+  FieldDescription link = Field("Verweis", 7);
+  link.linkDatabase = target.c_str();
+  link.linkDisplayField = "Name";
+  ASSERT_EQ(VORLAN_AddField(db, &link, -1, 1), 1);
+  FieldDescription out{}, linkOut{};
+  ASSERT_EQ(VORLAN_GetFieldInfo(db, 0, &out, &linkOut), 1);
+  EXPECT_STREQ(linkOut.name, "Name");
+  const int a = VORLAN_AddRecord(db, -2, nullptr, 0, nullptr, -1, 1, nullptr);
+  TRecorder recorder;
+  ASSERT_EQ(VORLAN_SetData(db, 0, std::to_string(entries[7]).c_str(), a, 0, nullptr, nullptr), 1);
+  // The value's entry becomes the linked database's cursor.
+  EXPECT_EQ(VORLAN_GetSpecialData(b, 0, -4), VORLAN_GetSpecialData(b, 0, entries[7]));
+  recorder.events.clear();
+  ASSERT_GE(VORLAN_AddRecord(db, -2, nullptr, 0, nullptr, -1, 1, nullptr), 0);
+  VORLAN_SetData(db, 0, std::to_string(entries[3]).c_str(), -4, 0, nullptr, nullptr);
+  recorder.events.clear();
+  ASSERT_EQ(VORLAN_DeleteRecord(db, -4, 0, 0, nullptr, 0), 1);  // the cursor moves back to a
+  ASSERT_GE(recorder.events.size(), 2u);
+  EXPECT_EQ(recorder.events[recorder.events.size() - 2].event, 2);
+  EXPECT_EQ(recorder.events.back().event, 2);
+  EXPECT_EQ(recorder.events.back().entry, entries[7]);
+}
+
+}  // namespace
