@@ -51,6 +51,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   CHECK(CountNamed(folder, "~quorvant_global") == 1);
+  if (argc > 2 && strcmp(argv[2], "screen") == 0) {
+    /* Asking the window layer without a display: it runs offscreen. */
+    int (*metrics)(int) = (int (*)(int))dlsym(library, "_Z16GetSystemMetricsi");
+    CHECK(metrics != NULL);
+    if (metrics) printf("screen width %d\n", metrics(0));
+    return failures == 0 ? 0 : 1;
+  }
   BIND(VORLAN_OpenDB);
   BIND(VORLAN_AddField);
   BIND(VORLAN_EmptyData);
