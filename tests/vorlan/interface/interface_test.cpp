@@ -224,12 +224,12 @@ TEST_F(InterfaceTest, CalculatorRoad) {
 TEST_F(InterfaceTest, FieldsMoveNamesAndNumbering) {
   FieldDescription a = Field("Lohnsteuer"), b = Field("Soli");
   ASSERT_EQ(VORLAN_AddField(db, &a, -1, 1), 1);
-  EXPECT_EQ(a.indexOut, 0);
+  EXPECT_EQ(int{a.indexOut}, 0);
   ASSERT_EQ(VORLAN_AddField(db, &b, -1, 1), 1);
-  EXPECT_EQ(b.indexOut, 1);
+  EXPECT_EQ(int{b.indexOut}, 1);
   FieldDescription upper = Field("LOHNSTEUER", 1);
   EXPECT_EQ(VORLAN_AddField(db, &upper, -1, 0), 1);  // moved to the end
-  EXPECT_EQ(upper.indexOut, -7);
+  EXPECT_EQ(int{upper.indexOut}, -7);
   EXPECT_STREQ(VORLAN_GetFieldName(db, 1), "Lohnsteuer");
   EXPECT_EQ(VORLAN_AddField(db, &upper, 0, 0), 1);
   EXPECT_STREQ(VORLAN_GetFieldName(db, 0), "Lohnsteuer");
@@ -265,7 +265,7 @@ TEST_F(InterfaceTest, CounterFieldNumbersExistingRecords) {
   EXPECT_EQ(values, (std::vector<std::string>{"11", "12", "13"}));
   FieldDescription out{};
   ASSERT_EQ(VORLAN_GetFieldInfo(db, 0, &out, nullptr), 1);
-  EXPECT_EQ(out.counterValue, 13);
+  EXPECT_EQ(double{out.counterValue}, 13);
   EXPECT_EQ(VORLAN_SetData(db, 0, "5", 0, 0, nullptr, nullptr), 0);
   EXPECT_EQ(VORLAN_GetLastError(), 9);
 }
