@@ -240,7 +240,7 @@ VORLAN_EXPORT int VORLAN_DeleteRecord(VORLAN_DB db, EntryId entryId, int mode, i
         return 0;
       }
       TDBCategoryData* e = database->GetEntry(id);
-      if (!e) continue;
+      if (!e || !database->GetNode(e, 0)) continue;
       const bool remove = e->isCategory ? (mode & 2) != 0 : (mode & 4) != 0;
       if (remove) {
         DeleteEntry(*database, *e);
@@ -256,7 +256,7 @@ VORLAN_EXPORT int VORLAN_DeleteRecord(VORLAN_DB db, EntryId entryId, int mode, i
     if (entryId != kEntryRoot) {
       if (TDBCategoryData* e = database->GetEntry(entryId)) DeleteEntry(*database, *e);
     }
-    if (refreshViews) database->Views().Refresh();
+    if (refreshViews) database->RefreshViews();
     if (entryId != kEntryRoot) Notify(db, entryId, wasCategory ? kEventListChanged : kEventDeleted);
     if (!(database = Find(db))) {
       SetCode(1);
