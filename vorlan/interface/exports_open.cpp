@@ -215,7 +215,8 @@ VORLAN_EXPORT int VORLAN_CloseDBByFileName(const char* path) {
 VORLAN_EXPORT void VORLAN_CloseAllDBs(void) {
   GuardedVoid([&] {
     TDBPoolManager& pool = DatabasePool();
-    while (pool.GetCount() > 0) CloseHandle(pool.GetHandle(pool.GetCount() - 1));
+    // First to last, as the pool closes them.
+    while (pool.GetCount() > 0) CloseHandle(pool.GetHandle(0));
   });
 }
 

@@ -581,6 +581,10 @@ TEST_F(InterfaceFileTest, SearchAndMissingFiles) {
   EXPECT_EQ(VORLAN_OpenDB(missing.c_str(), nullptr, 0, 1, searchFolder.c_str(), 1, 1, 1), db2);
   EXPECT_EQ(VORLAN_OpenDB(missing.c_str(), nullptr, 0, 1, nullptr, 1, 1, 1), nullptr);
   EXPECT_EQ(VORLAN_GetLastError(), 0);
+  // A path with a drive letter is tried without it.
+  EXPECT_EQ(VORLAN_OpenDB(("X:" + found).c_str(), nullptr, 0, 1, nullptr, 1, 1, 1), db2);
+  // Without search a missing file is not looked for.
+  EXPECT_EQ(VORLAN_OpenDB(missing.c_str(), nullptr, 1, 1, searchFolder.c_str(), 1, 1, 1), nullptr);
   // Read-only and missing: nothing created, code 0.
   EXPECT_EQ(VORLAN_OpenDB((folder + "fehlt.dbd").c_str(), nullptr, 1, 0, nullptr, 1, 1, 1), nullptr);
   EXPECT_EQ(VORLAN_GetLastError(), 0);
