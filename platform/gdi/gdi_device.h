@@ -148,6 +148,11 @@ BOOL DPtoLP(HDC dc, LPPOINT points, int count);
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
                  const INT* dx);
 BOOL Polyline(HDC dc, const POINT* points, int count);
+// The advances of the characters first..last in logical units, as the
+// DC's text measuring adds them up (no kerning).
+BOOL GetCharWidthFloatA(HDC dc, UINT first, UINT last, float* widths);
+// The object of a type (OBJ_FONT, OBJ_PEN, OBJ_BRUSH) selected into a DC.
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 
 // Regions: rectangles in device units as Win32 keeps them. The clip calls
 // take logical coordinates and return the resulting region type.

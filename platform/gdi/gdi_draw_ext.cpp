@@ -403,3 +403,25 @@ BOOL Polyline(HDC handle, const POINT* points, int count) {
   Extend(dc);
   return DrawPolyline(dc, points, count);
 }
+
+BOOL GetCharWidthFloatA(HDC handle, UINT first, UINT last, float* widths) {
+  DeviceContext* dc = FindDC(handle);
+  if (!dc || !widths || first > last || last > 255) return FALSE;
+  ExtendedState* ext = Extend(dc);
+  const DeviceFont& f = DeviceFontFor(DeviceLogFont(*ext, dc));
+  double sx = ScaleX(*ext);
+  for (UINT c = first; c <= last; ++c) widths[c - first] = static_cast<float>(f.advance[c] / sx);
+  return TRUE;
+}
+
+HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
+  DeviceContext* dc = FindDC(handle);
+  if (!dc) return nullptr;
+  switch (type) {
+    case OBJ_FONT: return dc->font;
+    case OBJ_PEN: return dc->pen;
+    case OBJ_BRUSH: return dc->brush;
+    case OBJ_BITMAP: return dc->ext ? static_cast<HGDIOBJ>(dc->ext->bitmap) : nullptr;
+  }
+  return nullptr;
+}

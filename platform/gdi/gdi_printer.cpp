@@ -84,8 +84,9 @@ DeviceCaps CapsFor(QSizeF paperMm, int dpiX, int dpiY, const int strips[4]) {
   c.offsetX = strips[0], c.offsetY = strips[1];
   c.horzRes = std::max(1, c.physicalWidth - strips[0] - strips[2]);
   c.vertRes = std::max(1, c.physicalHeight - strips[1] - strips[3]);
-  c.horzSize = static_cast<int>(std::lround(c.horzRes * 25.4 / dpiX));
-  c.vertSize = static_cast<int>(std::lround(c.vertRes * 25.4 / dpiY));
+  // Whole millimetres of the printable area, never more than it is.
+  c.horzSize = static_cast<int>(c.horzRes * 25.4 / dpiX + 1e-6);
+  c.vertSize = static_cast<int>(c.vertRes * 25.4 / dpiY + 1e-6);
   c.bitsPixel = 24;
   return c;
 }

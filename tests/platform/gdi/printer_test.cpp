@@ -55,7 +55,7 @@ TEST(PdfPrinter, CapabilitiesFollowPaperAndOrientation) {
     EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.width);
     EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.height);
-    EXPECT_NEAR(GetDeviceCaps(dc, HORZSIZE), c.width * 25.4 / 600, 0.5);
+    EXPECT_NEAR(GetDeviceCaps(dc, HORZSIZE), c.width * 25.4 / 600, 1);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
     DeleteDC(dc);
   }
