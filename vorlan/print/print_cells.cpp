@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <array>
 #include <map>
 
 #include "vorlan/BASE_SOURCE/basefunc.h"
@@ -66,7 +67,14 @@ const float* Advances(HDC dc) {
   return it->second.data();
 }
 
-void WrapLine(HDC dc, const float* advance, const std::string& piece, int limit, TUSStrings& lines) {
+void WrapLine(const float* advance, const std::string& piece, int limit, TUSStrings& lines, std::vector<int>* widths) {
+  auto add = [&](const std::string& line) {
+    lines.Add(line);
+    if (!widths) return;
+    double w = 0;
+    for (char c : line) w += advance[static_cast<unsigned char>(c)];
+    widths->push_back(RoundToInt(static_cast<float>(w)));
+  };
   std::string rest = piece;
   while (true) {
     size_t start = rest.find_first_not_of(' ');
@@ -93,12 +101,12 @@ void WrapLine(HDC dc, const float* advance, const std::string& piece, int limit,
     }
     if (breakPosition < 0 || breakBlank < 0) {
       if (rest.empty()) {
-        lines.Add(" ");
+        add(" ");
       } else if (breakPosition < 0) {
         size_t end = rest.find_last_not_of(' ');
-        lines.Add(end == std::string::npos ? std::string(" ") : rest.substr(0, end + 1));
+        add(end == std::string::npos ? std::string(" ") : rest.substr(0, end + 1));
       } else {
-        lines.Add(rest);
+        add(rest);
       }
       return;
     }
@@ -116,13 +124,21 @@ void WrapLine(HDC dc, const float* advance, const std::string& piece, int limit,
     }
     std::string line = rest.substr(0, static_cast<size_t>(b) + 1);
     size_t end = line.find_last_not_of(' ');
-    lines.Add(end == std::string::npos ? std::string(" ") : line.substr(0, end + 1));
+    add(end == std::string::npos ? std::string(" ") : line.substr(0, end + 1));
     rest = rest.substr(static_cast<size_t>(b) + 1);
-    (void)dc;
   }
 }
 
 }  // namespace
+
+int TDBQelvarPrintOut::PollAbort(int row) {
+  // The queue is looked at every 32 rows: a full look per row costs more
+  // than the rows themselves.
+  if (row % 32 != 0) return 0;
+  int aborted = 0;
+  PeekAbortKey(&aborted);
+  return aborted;
+}
 
 void SetNumericTPoints(bool group, bool onlyWithDecimals) {
   groupThousands = group;
@@ -130,10 +146,19 @@ void SetNumericTPoints(bool group, bool onlyWithDecimals) {
 }
 
 const TUSStrings& WrapText(HDC dc, const std::string& text, int width) {
+  return WrapTextWithAdvances(Advances(dc), text, width, nullptr);
+}
+
+const TUSStrings& WrapTextWithAdvances(const float* advance, const std::string& text, int width,
+                                       std::vector<int>* widths) {
   static TUSStrings lines;
   lines.Clear();
+  if (widths) widths->clear();
   if (text.empty()) return lines;
-  const float* advance = Advances(dc);
+  if (text.find_first_of("\r\n") == std::string::npos) {
+    WrapLine(advance, text, width, lines, widths);
+    return lines;
+  }
   std::vector<std::string> pieces;
   std::string current;
   for (char c : text) {
@@ -146,7 +171,7 @@ const TUSStrings& WrapText(HDC dc, const std::string& text, int width) {
     }
   }
   if (!current.empty()) pieces.push_back(current);
-  for (const std::string& piece : pieces) WrapLine(dc, advance, piece, width, lines);
+  for (const std::string& piece : pieces) WrapLine(advance, piece, width, lines, widths);
   return lines;
 }
 
@@ -280,18 +305,23 @@ bool TDBQelvarPrintOut::ComputeColumnWidths() {
       ColumnWidths[0] = std::max(ColumnWidths[0], capped(0, measure("Zwischensumme").cx + 2 * lw + 2 * cs));
     }
     const bool singleLine = Layout.Flags & TPrintData::SingleLine;
+    SelectObject(DC, *FieldFont);
+    std::array<float, 256> plain{}, bold{};
+    GetCharWidthFloatA(DC, 0, 255, plain.data());
+    SelectObject(DC, *BoldFieldFont);
+    GetCharWidthFloatA(DC, 0, 255, bold.data());
+    std::vector<int> widths;
     for (int r = 0; r < static_cast<int>(Rows.size()); ++r) {
-      int aborted = 0;
-      PeekAbortKey(&aborted);
+      int aborted = PollAbort(r);
       for (int c = 0; c < columns; ++c) {
         const TPrintItem& item = *Layout.Items[c];
         if (!item.AutoWidth) continue;
         std::string text = CellText(r, c);
-        SelectObject(DC, (CellStyle(r, c) & 1) ? *BoldFieldFont : *FieldFont);
+        const float* advance = (CellStyle(r, c) & 1) ? bold.data() : plain.data();
         int limit = item.MaxWidth ? static_cast<int>(item.Width * 10) - 2 * lw - 2 * cs : BodyWidth;
-        const TUSStrings& lines = WrapText(DC, text, limit);
-        for (int32_t i = 0; i < lines.GetCount() && (i == 0 || !singleLine); ++i)
-          ColumnWidths[c] = std::max(ColumnWidths[c], capped(c, measure(lines[i]).cx + 2 * lw + 2 * cs));
+        WrapTextWithAdvances(advance, text, limit, &widths);
+        for (size_t i = 0; i < widths.size() && (i == 0 || !singleLine); ++i)
+          ColumnWidths[c] = std::max(ColumnWidths[c], capped(c, widths[i] + 2 * lw + 2 * cs));
       }
       if (aborted) {
         Finished = true;

@@ -106,6 +106,8 @@ class TDBQelvarPrintOut : public TPrintout {
   void MakeFonts();
   const TDBFieldInfo* FieldOf(int column) const;
   long double ColumnTotal(int column, int row, bool wholeTable);
+  // Esc or Enter pressed (looked for every few rows).
+  int PollAbort(int row);
 
   std::unique_ptr<TFont> title1Font_, title2Font_, pageInfoFont_;
   std::vector<const TDBFieldInfo*> fields_;  // per column, null when missing
@@ -118,6 +120,10 @@ class TDBQelvarPrintOut : public TPrintout {
 // The cell word wrap: the lines of text within width, measured with the
 // DC's font. The list is shared and reused by every call.
 const TUSStrings& WrapText(HDC dc, const std::string& text, int width);
+// The same with the 256 advances of the font given; widths (when given)
+// receives each line's width.
+const TUSStrings& WrapTextWithAdvances(const float* advance, const std::string& text, int width,
+                                       std::vector<int>* widths);
 // The number of AutoWidth columns from `from` up to but excluding `to`.
 int CountAutoColumns(const TPrintData& layout, int from, int to);
 

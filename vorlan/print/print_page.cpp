@@ -2,6 +2,7 @@
 // and date, and the table body with its title row, rows, grid, styled
 // cells, sum row and subtotal rows. Drawing runs on DC in 0.1 mm.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "platform/kernel/kernel.h"
@@ -141,6 +142,14 @@ void TDBQelvarPrintOut::DrawBody() {
   HGDIOBJ pagePen = GetCurrentObject(DC, OBJ_PEN);
   HPEN thick = CreatePen(PS_SOLID, ThickLineWidth, Layout.LineColor);
   HPEN thin = CreatePen(PS_SOLID, ThinLineWidth, Layout.LineColor);
+  // Advances and text heights of the two cell fonts, for the whole page.
+  std::array<float, 256> plainAdvance{}, boldAdvance{};
+  GetCharWidthFloatA(DC, 0, 255, plainAdvance.data());
+  int plainHeight = TextHeight(DC, "");
+  SelectObject(DC, *BoldFieldFont);
+  GetCharWidthFloatA(DC, 0, 255, boldAdvance.data());
+  int boldHeight = TextHeight(DC, "");
+  SelectObject(DC, *FieldFont);
 
   // Alignment code and indent of a column (title row: with CenterTitle).
   auto alignment = [&](int c, bool title) {
@@ -206,12 +215,11 @@ void TDBQelvarPrintOut::DrawBody() {
 
   int y = HeaderHeight + 2 * lw;
   const int pageFirstRow = FirstRow;
+  std::vector<int> lineWidths;
   bool escape = false;
   int r = FirstRow;
   for (; r < static_cast<int>(Rows.size()); ++r) {
-    int aborted = 0;
-    PeekAbortKey(&aborted);
-    if (aborted) escape = true;
+    if (PollAbort(r - pageFirstRow)) escape = true;
     bool total = IsTotalRow(Rows[r]);
     TFont& rowFont = total ? *BoldFieldFont : *FieldFont;
     SelectObject(DC, rowFont);
@@ -225,13 +233,10 @@ void TDBQelvarPrintOut::DrawBody() {
         continue;
       }
       std::string text = CellText(r, c);
-      bool bold = !total && (CellStyle(r, c) & 1);
-      if (bold) SelectObject(DC, *BoldFieldFont);
-      const TUSStrings& lines = WrapText(DC, text, available);
-      int sum = 0;
-      for (int32_t i = 0; i < lines.GetCount() && (i == 0 || !singleLine); ++i) sum += TextHeight(DC, lines[i]);
-      h = std::max(h, sum);
-      if (bold) SelectObject(DC, rowFont);
+      bool bold = total || (CellStyle(r, c) & 1);
+      const TUSStrings& lines = WrapTextWithAdvances(bold ? boldAdvance.data() : plainAdvance.data(), text, available, nullptr);
+      int count = singleLine ? std::min<int>(1, lines.GetCount()) : lines.GetCount();
+      h = std::max(h, count * (bold ? boldHeight : plainHeight));
     }
     h = std::min(h, BodyHeight - (HeaderHeight + 4 * lw) - 1);
     bool fits = y + h + 2 * lw <= BodyHeight;
@@ -259,18 +264,19 @@ void TDBQelvarPrintOut::DrawBody() {
         SetTextColor(DC, Layout.FieldFont.Color);
         int a = alignment(c, false);
         int indent = item.AutoWidth ? cs : 0;
-        const TUSStrings& lines = WrapText(DC, text, box.right - box.left - 2 * cs);
+        std::vector<int>& widths = lineWidths;
+        const TUSStrings& lines = WrapTextWithAdvances(bold ? boldAdvance.data() : plainAdvance.data(), text,
+                                                       box.right - box.left - 2 * cs, &widths);
+        int lineHeightOfFont = bold ? boldHeight : plainHeight;
         int lineY = box.top;
         for (int32_t i = 0; i < lines.GetCount() && (i == 0 || !singleLine); ++i) {
-          SIZE size{0, 0};
-          GetTextExtentPoint32A(DC, lines[i].c_str(), static_cast<int>(lines[i].size()), &size);
-          int lineX = box.left + offsetFor(a, indent, box.right - box.left, size.cx);
+          int lineX = box.left + offsetFor(a, indent, box.right - box.left, widths[i]);
           ExtTextOutA(DC, lineX, lineY, ETO_CLIPPED, &cell, lines[i].c_str(), static_cast<UINT>(lines[i].size()),
                       nullptr);
-          lineY += size.cy;
+          lineY += lineHeightOfFont;
           textBottom = lineY;
           spanLeft = lineX;
-          spanWidth = std::max<int>(spanWidth, size.cx);
+          spanWidth = std::max<int>(spanWidth, widths[i]);
         }
       }
       if (lw > 0 || total) {
