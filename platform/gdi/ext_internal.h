@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QRegion>
 #include <QTransform>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,15 @@ struct ExtendedState {
   std::vector<SavedExtended> saved;
   int playDepth = 0;
 };
+
+// A coordinate rounded and kept within +-2^24, far outside any page, so
+// that nothing derived from it overflows.
+inline int ClampedRound(double v) {
+  if (!(v > -16777216.0)) return -16777216;
+  if (v > 16777216.0) return 16777216;
+  return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
+}
+inline int Clamped(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -16777216, 16777216)); }
 
 // The extended state of a DC, made on first use; null only for a null dc.
 ExtendedState* Extend(DeviceContext* dc);

@@ -25,7 +25,13 @@ QString Unicode(LPCSTR text, int length) {
   return out;
 }
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+// Device coordinates are kept within +-2^24, far outside any page, so
+// that no picture coordinate can overflow what follows.
+int Round(double v) {
+  if (!(v > -16777216.0)) return -16777216;
+  if (v > 16777216.0) return 16777216;
+  return static_cast<int>(std::lround(v));
+}
 
 QPointF Map(const ExtendedState& ext, double x, double y) {
   return DeviceTransform(ext).map(QPointF(x, y));
@@ -344,7 +350,7 @@ BOOL DrawText(HDC, DeviceContext* dc, int x, int y, UINT options, const RECT* re
   if (!p) return TRUE;
   QTransform t = DeviceTransform(ext);
   QPointF origin = t.map(QPointF(x, y));
-  int total = 0;
+  double total = 0;
   for (int a : advances) total += a;
   double width = t.map(QPointF(x + total, y)).x() - origin.x();
   double left = origin.x();
@@ -369,7 +375,7 @@ BOOL DrawText(HDC, DeviceContext* dc, int x, int y, UINT options, const RECT* re
   QString all = Unicode(text, length);
   int start = 0;
   double runX = left, naturalX = left;
-  int logicalPos = 0;
+  double logicalPos = 0;
   for (int i = 0; i < length; ++i) {
     double wanted = t.map(QPointF(x + logicalPos, y)).x() - origin.x() + left;
     if (std::fabs(wanted - naturalX) > 0.75) {

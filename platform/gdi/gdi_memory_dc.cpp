@@ -39,7 +39,13 @@ HBITMAP DefaultBitmap() {
   return handle;
 }
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+// Device coordinates are kept within +-2^24, far outside any page, so
+// that no picture coordinate can overflow what follows.
+int Round(double v) {
+  if (!(v > -16777216.0)) return -16777216;
+  if (v > 16777216.0) return 16777216;
+  return static_cast<int>(std::lround(v));
+}
 
 QRectF DeviceRect(const ExtendedState& ext, int x, int y, int w, int h) {
   QTransform t = DeviceTransform(ext);

@@ -463,7 +463,7 @@ void Player::Record(uint32_t type, const uint8_t* r, uint32_t size) {
     case kEmrDeleteObject: break;  // objects live until the end of the picture
     case kEmrBitBlt: {
       if (Get32(r + 40) != PATCOPY || Get32(r + 88) != 0) break;
-      RECT box{I(24), I(28), I(24) + I(32), I(28) + I(36)};
+      RECT box{Clamped(I(24)), Clamped(I(28)), Clamped(int64_t{I(24)} + I(32)), Clamped(int64_t{I(28)} + I(36))};
       if (dc_->brush) FillRect(handle_, &box, static_cast<HBRUSH>(dc_->brush));
       break;
     }
@@ -479,7 +479,8 @@ void Player::Record(uint32_t type, const uint8_t* r, uint32_t size) {
       QRegion region;
       for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* q = r + 16 + 32 + 16 * i;
-        region += QRect(QPoint(GetInt(q), GetInt(q + 4)), QPoint(GetInt(q + 8) - 1, GetInt(q + 12) - 1));
+        region += QRect(QPoint(Clamped(GetInt(q)), Clamped(GetInt(q + 4))),
+                        QPoint(Clamped(int64_t{GetInt(q + 8)} - 1), Clamped(int64_t{GetInt(q + 12)} - 1)));
       }
       QRegion mapped = ext->base.map(region);
       ext->clip = startClipped_ ? mapped.intersected(startClip_) : mapped;

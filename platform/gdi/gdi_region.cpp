@@ -30,6 +30,7 @@ int TypeOf(const QRegion& region) {
 }
 
 QRect Box(int left, int top, int right, int bottom) {
+  left = Clamped(left), top = Clamped(top), right = Clamped(right), bottom = Clamped(bottom);
   return QRect(QPoint(std::min(left, right), std::min(top, bottom)),
                QPoint(std::max(left, right) - 1, std::max(top, bottom) - 1));
 }
@@ -38,8 +39,7 @@ QRect Box(int left, int top, int right, int bottom) {
 QRect DeviceBox(const ExtendedState& ext, int left, int top, int right, int bottom) {
   QTransform t = DeviceTransform(ext);
   QPointF a = t.map(QPointF(left, top)), b = t.map(QPointF(right, bottom));
-  return Box(static_cast<int>(std::lround(a.x())), static_cast<int>(std::lround(a.y())),
-             static_cast<int>(std::lround(b.x())), static_cast<int>(std::lround(b.y())));
+  return Box(ClampedRound(a.x()), ClampedRound(a.y()), ClampedRound(b.x()), ClampedRound(b.y()));
 }
 
 QRegion WholeDevice(DeviceContext* dc) {

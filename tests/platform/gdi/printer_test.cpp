@@ -4,6 +4,9 @@
 // PDFs are read back with poppler's tools.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <filesystem>
@@ -172,6 +175,41 @@ TEST_F(PdfJobs, WinIniFileTakesEveryJobAndWithoutItThePdfGoesToDocuments) {
   std::string documents = std::string(getenv("HOME")) + "/Documents";
   EXPECT_TRUE(Exists(documents + "/Tabelle-1.pdf"));
   EXPECT_TRUE(Exists(documents + "/Tabelle-2.pdf"));
+}
+
+}  // namespace
+
+namespace {
+
+// A job on a CUPS queue (the raw queue of scripts/services) arrives as PDF.
+TEST(CupsPrinter, AJobArrivesAtTheQueueAsPdf) {
+  const char* queue = getenv("VORLAN_TEST_CUPS_QUEUE");
+  const char* output = getenv("VORLAN_TEST_CUPS_OUTPUT");
+  if (!queue || !output) GTEST_SKIP() << "no CUPS queue (scripts/services starts one)";
+  gdi_test::StartQt();
+  auto names = gdi_printing::PrinterNames();
+  ASSERT_NE(std::find(names.begin(), names.end(), queue), names.end());
+  std::filesystem::remove(output);
+  HDC dc = CreateDCA("WINSPOOL", queue, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  // The queue's own resolution and paper, as CUPS gives them.
+  EXPECT_GT(GetDeviceCaps(dc, LOGPIXELSX), 0);
+  EXPECT_GT(GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, LOGPIXELSX) * 7);
+  EXPECT_LE(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, PHYSICALWIDTH));
+  DOCINFOA info{sizeof(DOCINFOA), "Queue", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &info), 0);
+  StartPage(dc);
+  TextOutA(dc, 100, 100, "Lohnsteuer", 10);
+  EndPage(dc);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  // The scheduler hands the job on in its own time.
+  std::string bytes;
+  for (int i = 0; i < 200 && bytes.size() < 5; ++i) {
+    usleep(50000);
+    bytes = vorlan_test::ReadFile(output);
+  }
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
 }
 
 }  // namespace
