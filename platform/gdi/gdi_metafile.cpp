@@ -347,10 +347,13 @@ void Player::Play(const RECT& rect) {
   // Pixels of the recording device per 0.01 mm.
   double kx = umX > 0 ? devX * 10.0 / umX : 1, ky = umY > 0 ? devY * 10.0 / umY : 1;
   double fx0 = frame.left * kx, fy0 = frame.top * ky;
-  double fw = (frame.right - frame.left) * kx, fh = (frame.bottom - frame.top) * ky;
+  double fw = (static_cast<double>(frame.right) - frame.left) * kx, fh = (static_cast<double>(frame.bottom) - frame.top) * ky;
   if (fw == 0) fw = 1;
   if (fh == 0) fh = 1;
-  double sx = (rect.right - rect.left) / fw, sy = (rect.bottom - rect.top) / fh;
+  double sx = (static_cast<double>(rect.right) - rect.left) / fw, sy = (static_cast<double>(rect.bottom) - rect.top) / fh;
+  // A frame too small or too large for any real picture plays nothing.
+  for (double v : {sx, sy, fx0, fy0})
+    if (!std::isfinite(v) || std::fabs(v) > 1e9) return;
   QTransform fit = QTransform::fromTranslate(-fx0, -fy0) * QTransform::fromScale(sx, sy) *
                    QTransform::fromTranslate(rect.left, rect.top);
 

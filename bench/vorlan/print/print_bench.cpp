@@ -175,6 +175,8 @@ void BM_VersusQTextDocument(benchmark::State& state) {
     QTextDocument document;
     document.setHtml(QString::fromLatin1(html.c_str()));
     document.print(&printer);
+    // The pages print() made: the document laid out on the printer's page.
+    document.setPageSize(printer.pageLayout().paintRectPoints().size());
     theirPages = document.pageCount();
     theirs = Seconds(start);
     std::filesystem::remove(Output("qtd_bench.pdf"));

@@ -354,3 +354,82 @@ TEST(Printing, ATablePrintedToPdfPutsTitlesPageNumbersAndCellsWhereTheLayoutSays
 }
 
 }  // namespace
+
+namespace {
+
+struct Gray {
+  int width = 0, height = 0;
+  std::string pixels;
+};
+
+// A binary PGM as pdftoppm -gray writes it.
+Gray ReadPgm(const std::string& path) {
+  Gray g;
+  std::string bytes = vorlan_test::ReadFile(path);
+  int maxValue = 0, consumed = 0;
+  if (sscanf(bytes.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxValue, &consumed) != 3) return {};
+  g.pixels = bytes.substr(consumed + 1);
+  if (g.pixels.size() != static_cast<size_t>(g.width) * g.height) return {};
+  return g;
+}
+
+// Pixels darker or lighter by more than 96 than every pixel of the other
+// picture within one pixel.
+int Differences(const Gray& a, const Gray& b) {
+  int count = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      int v = static_cast<unsigned char>(a.pixels[y * a.width + x]);
+      bool close = false;
+      for (int dy = -1; dy <= 1 && !close; ++dy)
+        for (int dx = -1; dx <= 1 && !close; ++dx) {
+          int ox = x + dx, oy = y + dy;
+          if (ox < 0 || oy < 0 || ox >= b.width || oy >= b.height) continue;
+          close = std::abs(v - static_cast<unsigned char>(b.pixels[oy * b.width + ox])) <= 96;
+        }
+      count += !close;
+    }
+  return count;
+}
+
+Gray PrintPicture(PrintFixture& f, const TPrintData& layout, bool metafiles, const std::string& name) {
+  std::string pdf = f.PdfPath(name + ".pdf");
+  f.printer.GetSetup().OutputName = pdf;
+  TDBQelvarPrintOut out(&f.printer, "Tabelle", &f.db, layout, 0, nullptr, -1);
+  out.MetafileMode = metafiles;
+  EXPECT_TRUE(f.printer.Print(nullptr, out, false));
+  std::string base = f.PdfPath(name);
+  gdi_test::RunProgram("pdftoppm -r 50 -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + base + "'");
+  return ReadPgm(base + ".pgm");
+}
+
+TEST(Printing, DirectAndMetafilePagesLookAlikeAndLikeTheReference) {
+  if (!gdi_test::HaveProgram("pdftoppm")) GTEST_SKIP() << "poppler-utils not installed";
+  PrintFixture f;
+  f.AddRow("M\xFC" "ller \x80", 1.5, 2, 3, 4, "");
+  f.AddRows(80);
+  TPrintData layout = f.Layout();
+  layout.ShowDate = 0;
+  layout.SeparatorLines = 1;
+  layout.Items[1]->Sum = 1;
+  layout.Items[1]->Subtotals = 1;
+  layout.Items[2]->Heading = "Betr\xE4ge";
+  Gray direct = PrintPicture(f, layout, false, "direct");
+  Gray played = PrintPicture(f, layout, true, "played");
+  ASSERT_GT(direct.width, 0);
+  ASSERT_EQ(played.width, direct.width);
+  int total = direct.width * direct.height;
+  EXPECT_LT(Differences(played, direct), total / 500);
+  if (const char* out = getenv("VORLAN_PRINT_REFERENCE_OUT")) {
+    std::filesystem::copy_file(f.PdfPath("direct.pgm"), std::string(out) + "/table-page1.pgm",
+                               std::filesystem::copy_options::overwrite_existing);
+    if (getenv("VORLAN_PRINT_KEEP_PDF"))
+      std::filesystem::copy_file(f.PdfPath("direct.pdf"), std::string(out) + "/table.pdf",
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  Gray reference = ReadPgm(vorlan_test::DataPath("print/table-page1.pgm"));
+  ASSERT_EQ(reference.width, direct.width) << "make the picture with scripts/print-references";
+  EXPECT_LT(Differences(direct, reference), total / 500);
+}
+
+}  // namespace
