@@ -101,11 +101,13 @@ LOGFONTA LogFontOf(DeviceContext* dc) {
 
 LOGFONTA DeviceLogFont(const ExtendedState& ext, DeviceContext* dc) {
   LOGFONTA lf = LogFontOf(dc);
+  // Heights beyond 20,000 pixels (over 80 cm at 600 dpi) are taken as that.
   if (lf.lfHeight != 0) {
-    LONG h = Round(std::fabs(lf.lfHeight) * ScaleY(ext));
+    LONG h = std::min(20000, Round(std::fabs(static_cast<double>(lf.lfHeight)) * ScaleY(ext)));
     lf.lfHeight = lf.lfHeight < 0 ? -std::max<LONG>(1, h) : std::max<LONG>(1, h);
   }
-  if (lf.lfWidth != 0) lf.lfWidth = std::max<LONG>(1, Round(std::fabs(lf.lfWidth) * ScaleX(ext)));
+  if (lf.lfWidth != 0)
+    lf.lfWidth = std::clamp<LONG>(Round(std::fabs(static_cast<double>(lf.lfWidth)) * ScaleX(ext)), 1, 20000);
   return lf;
 }
 
@@ -117,6 +119,8 @@ const DeviceFont& DeviceFontFor(const LOGFONTA& lf) {
   std::string k(reinterpret_cast<const char*>(&key), sizeof key);
   auto it = cache.find(k);
   if (it != cache.end()) return *it->second;
+  // Fonts come and go with the pictures played; the table stays small.
+  if (cache.size() >= 256) cache.clear();
   auto f = std::make_unique<DeviceFont>();
   f->font = gdi_bridge::FontFromLogFont(lf);
   f->font.setKerning(false);
