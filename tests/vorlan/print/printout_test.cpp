@@ -3,6 +3,7 @@
 // record selection, and printing to PDF read back with poppler's tools.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -430,6 +431,75 @@ TEST(Printing, DirectAndMetafilePagesLookAlikeAndLikeTheReference) {
   Gray reference = ReadPgm(vorlan_test::DataPath("print/table-page1.pgm"));
   ASSERT_EQ(reference.width, direct.width) << "make the picture with scripts/print-references";
   EXPECT_LT(Differences(direct, reference), total / 500);
+}
+
+}  // namespace
+
+namespace {
+
+std::string PdfText(const std::string& pdf) { return gdi_test::RunProgram("pdftotext '" + pdf + "' -"); }
+
+TEST(Printing, TheDateComesFromTheKernelClock) {
+  if (!gdi_test::HaveProgram("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
+  PrintFixture f;
+  f.AddRows(3);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  SYSTEMTIME noon{2027, 1, 5, 8, 12, 0, 0, 0};  // 8 January 2027
+  SetTestClock(noon);
+  std::string pdf = f.PdfPath("dated.pdf");
+  f.printer.GetSetup().OutputName = pdf;
+  TDBQelvarPrintOut out(&f.printer, "Tabelle", &f.db, f.Layout(), 0, nullptr, -1);
+  ASSERT_TRUE(f.printer.Print(nullptr, out, false));
+  ClearTestClock();
+  EXPECT_NE(PdfText(pdf).find("Datum: 08.01.2027"), std::string::npos) << PdfText(pdf);
+}
+
+// The large table: about 1,000 pages to PDF, and through the test run's
+// CUPS queue when there is one.
+TEST(Printing, AThousandPageTablePrintsToPdfAndThroughCups) {
+  PrintFixture f;
+  int rows = getenv("VORLAN_PRINT_LARGE_ROWS") ? atoi(getenv("VORLAN_PRINT_LARGE_ROWS")) : 55000;
+  for (int i = 0; i < rows; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "%d", i);
+    f.AddRow(name, 1000 + i * 0.5, i * 0.09, i * 0.005, i * 0.008);
+  }
+  TPrintData layout = f.Layout();
+  layout.ShowDate = 0;
+  std::string pdf = f.PdfPath("large.pdf");
+  f.printer.GetSetup().OutputName = pdf;
+  TDBQelvarPrintOut out(&f.printer, "Tabelle", &f.db, layout, 0, nullptr, -1);
+  ASSERT_TRUE(f.printer.Print(nullptr, out, false));
+  EXPECT_GE(out.PageCount(), rows / 61);
+  if (gdi_test::HaveProgram("pdfinfo")) {
+    std::string info = gdi_test::RunProgram("pdfinfo '" + pdf + "'");
+    int pages = 0;
+    sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &pages);
+    EXPECT_EQ(pages, out.PageCount());
+  }
+  const char* queue = getenv("VORLAN_TEST_CUPS_QUEUE");
+  const char* output = getenv("VORLAN_TEST_CUPS_OUTPUT");
+  if (!queue || !output) GTEST_SKIP() << "no CUPS queue (scripts/services starts one)";
+  std::filesystem::remove(output);
+  f.printer.GetSetup().DeviceName = queue;
+  f.printer.GetSetup().OutputName.clear();
+  TDBQelvarPrintOut queued(&f.printer, "Tabelle", &f.db, layout, 0, nullptr, -1);
+  ASSERT_TRUE(f.printer.Print(nullptr, queued, false));
+  std::string bytes;
+  for (int i = 0; i < 600 && bytes.size() < 5; ++i) {
+    usleep(100000);
+    bytes = vorlan_test::ReadFile(output);
+  }
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  std::string copy = f.PdfPath("queued.pdf");
+  ASSERT_TRUE(vorlan_test::WriteFile(copy, bytes));
+  if (gdi_test::HaveProgram("pdfinfo")) {
+    std::string info = gdi_test::RunProgram("pdfinfo '" + copy + "'");
+    int pages = 0;
+    if (info.find("Pages:") != std::string::npos) sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &pages);
+    EXPECT_EQ(pages, queued.PageCount());
+  }
 }
 
 }  // namespace
