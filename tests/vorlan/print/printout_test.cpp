@@ -10,6 +10,7 @@
 
 #include "platform/user/user.h"
 #include "tests/platform/gdi/gdi_test_support.h"
+#include "tests/support/faulty_filesystem.h"
 #include "tests/support/test_support.h"
 #include "tests/vorlan/print/print_fixture.h"
 
@@ -499,6 +500,55 @@ TEST(Printing, AThousandPageTablePrintsToPdfAndThroughCups) {
     int pages = 0;
     if (info.find("Pages:") != std::string::npos) sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &pages);
     EXPECT_EQ(pages, queued.PageCount());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every step of putting a PDF in place fails in turn, and a crash stops
+// every step from the k-th on: the target holds the old file or the whole
+// new one, and nothing is left beside it.
+TEST(Printing, APdfReplacesItsFileSafely) {
+  PrintFixture f;
+  f.AddRows(5);
+  std::string folder = vorlan_test::MakeTempDir("pdf");
+  std::string pdf = folder + "/out.pdf";
+  f.printer.GetSetup().OutputName = pdf;
+  int steps = 0;
+  {
+    vorlan_test::TFaultyFileSystem counting;
+    TDBQelvarPrintOut out(&f.printer, "Tabelle", &f.db, f.Layout(), 0, nullptr, -1);
+    ASSERT_TRUE(f.printer.Print(nullptr, out, false));
+    steps = counting.Count();
+    EXPECT_GE(counting.IndexOf("Rename"), 0);
+  }
+  ASSERT_GE(steps, 4);
+  for (bool crash : {false, true}) {
+    for (int k = 1; k <= steps; ++k) {
+      SCOPED_TRACE(std::to_string(k) + (crash ? " crash" : " fail"));
+      ASSERT_TRUE(vorlan_test::WriteFile(pdf, "old"));
+      bool printed;
+      {
+        vorlan_test::TFaultyFileSystem faulty;
+        if (crash) faulty.CrashFromCall(k);
+        else faulty.FailCall(k);
+        TDBQelvarPrintOut out(&f.printer, "Tabelle", &f.db, f.Layout(), 0, nullptr, -1);
+        printed = f.printer.Print(nullptr, out, false);
+      }
+      std::string bytes = vorlan_test::ReadFile(pdf);
+      bool whole = bytes.rfind("%PDF-", 0) == 0 && bytes.find("%%EOF") != std::string::npos;
+      EXPECT_TRUE(bytes == "old" || whole);
+      if (printed) {
+        EXPECT_TRUE(whole);
+      }
+      if (!crash) {
+        int files = 0;
+        for (auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
+        EXPECT_EQ(files, 1);
+      }
+    }
   }
 }
 
