@@ -553,3 +553,32 @@ TEST(Printing, APdfReplacesItsFileSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Metafiles, APreviewPagePlaysAtItsOffsetAndZoom) {
+  PrintFixture f;
+  f.AddRows(10);
+  HDC printer = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  TDBQelvarPrintOut preview(&f.printer, "Probe", &f.db, f.Layout(), 0, nullptr, -1);
+  preview.MetafileMode = true;
+  preview.DC = printer;
+  preview.Paginate();
+  ASSERT_EQ(preview.PageCount(), 1);
+  // A 96-dpi surface: the page at half size, 10 mm from the left.
+  gdi_test::DibSurface screen(500, 600);
+  SetTenthMmMapping(screen.dc, 0, 0);
+  preview.Zoom = 0.5f;
+  EXPECT_FALSE(preview.PlayPreviewPage(screen.dc, {100, 0}, 2));
+  ASSERT_TRUE(preview.PlayPreviewPage(screen.dc, {100, 0}, 1));
+  int left = screen.width, right = -1;
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x)
+      if (screen.Pixel(x, y) != RGB(255, 255, 255)) left = std::min(left, x), right = std::max(right, x);
+  // The body starts 10 mm into the half-size page: 5 mm after the offset.
+  EXPECT_NEAR(left, (100 + 50) * 96 / 254.0, 3);
+  EXPECT_LT(right, (100 + 1050) * 96 / 254.0 + 3);
+  DeleteDC(printer);
+}
+
+}  // namespace
