@@ -582,3 +582,43 @@ TEST(Metafiles, APreviewPagePlaysAtItsOffsetAndZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pagination, WithoutPageNumberAndDateTheBodyGrowsByTheInfoLine) {
+  PrintFixture f;
+  f.AddRows(3);
+  TPrintData layout = f.Layout();
+  int minPage, maxPage, from, to;
+  TDBQelvarPrintOut with(&f.printer, "Probe", &f.db, layout, 0, nullptr, -1);
+  with.GetDialogInfo(minPage, maxPage, from, to);
+  layout.ShowPageNumber = layout.ShowDate = 0;
+  TDBQelvarPrintOut without(&f.printer, "Probe", &f.db, layout, 0, nullptr, -1);
+  without.GetDialogInfo(minPage, maxPage, from, to);
+  EXPECT_GT(with.PageInfoHeight, 0);
+  EXPECT_EQ(without.PageInfoHeight, 0);
+  EXPECT_NEAR(without.BodyHeight, with.BodyHeight + with.PageInfoHeight, 1);
+}
+
+TEST(Selection, RunningTotalsWithoutASourceStayAsTheyAre) {
+  PrintFixture f;
+  TDBFieldInfo empty, unknown;
+  empty.name = "OhneQuelle";
+  empty.type.dataType = kDataTypeNumber;
+  empty.type.runningTotal = 1;
+  unknown.name = "FalscheQuelle";
+  unknown.type.dataType = kDataTypeNumber;
+  unknown.type.runningTotal = 1;
+  unknown.type.runningTotalSource = "gibt es nicht";
+  TDBFieldInfo* a = f.db.InsertField(empty, -1);
+  TDBFieldInfo* b = f.db.InsertField(unknown, -1);
+  EntryId row = f.AddRow("x", 5);
+  TDBRecordData* record = f.db.GetRecord(f.db.GetEntry(row)->recordId);
+  record->SetValue(a->valuePosition, "7");
+  record->SetValue(b->valuePosition, "8");
+  SelectRecordsForPrint(&f.db, nullptr);
+  EXPECT_EQ(*f.db.GetFieldValue(row, a), "7");
+  EXPECT_EQ(*f.db.GetFieldValue(row, b), "8");
+}
+
+}  // namespace
