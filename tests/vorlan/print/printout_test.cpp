@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "platform/user/user.h"
 #include "tests/platform/gdi/gdi_test_support.h"
@@ -619,6 +620,100 @@ TEST(Selection, RunningTotalsWithoutASourceStayAsTheyAre) {
   SelectRecordsForPrint(&f.db, nullptr);
   EXPECT_EQ(*f.db.GetFieldValue(row, a), "7");
   EXPECT_EQ(*f.db.GetFieldValue(row, b), "8");
+}
+
+}  // namespace
+
+namespace {
+
+// Headings on columns 1 and 3 of four: the lines between columns 1 and 2
+// and between 3 and 4 cover only the lower half of the title row. Read
+// from the page's metafile records (vertical MOVETOEX/LINETO pairs).
+TEST(TitleRow, HeadingsHalveTheLinesBelowThem) {
+  PrintFixture f;
+  f.AddRows(2);
+  TPrintData layout;
+  for (const char* field : {"A", "B", "C", "D"}) AddColumn(layout, field, field, 30, false);
+  layout.Items[0]->Heading = "Erste";
+  layout.Items[2]->Heading = "Dritte";
+  HDC printer = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  TDBQelvarPrintOut out(&f.printer, "Probe", &f.db, layout, 0, nullptr, -1);
+  out.MetafileMode = true;
+  out.DC = printer;
+  out.Paginate();
+  ASSERT_EQ(out.PageCount(), 1);
+  ASSERT_TRUE(out.TwoLineTitles);
+  std::string emf = vorlan_test::ReadFile(out.PageFiles[0]);
+  auto get = [&](size_t at) {
+    int32_t v;
+    memcpy(&v, emf.data() + at, 4);
+    return v;
+  };
+  std::map<int, int> topOfLineAt;  // x -> smallest start y of a vertical line
+  int moveX = 0, moveY = 0;
+  int bottom = out.HeaderHeight + 2 * out.LineWidthTm;
+  for (size_t at = 0; at + 8 <= emf.size(); at += static_cast<uint32_t>(get(at + 4))) {
+    int type = get(at);
+    if (type == 27) moveX = get(at + 8), moveY = get(at + 12);
+    if (type == 54 && get(at + 8) == moveX && get(at + 12) == bottom && moveY < bottom) {
+      auto it = topOfLineAt.find(moveX);
+      topOfLineAt[moveX] = it == topOfLineAt.end() ? moveY : std::min(it->second, moveY);
+    }
+    if (get(at + 4) <= 0) break;
+  }
+  int middle = bottom / 2;
+  int x = 0;
+  std::vector<int> tops;
+  for (int c = 0; c <= 4; ++c) {
+    tops.push_back(topOfLineAt.count(x) ? topOfLineAt[x] : -1);
+    if (c < 4) x += out.ColumnWidths[c];
+  }
+  // Left edge, 1|2, 2|3, 3|4, right edge. A boundary is full when either
+  // of its two lines is.
+  EXPECT_EQ(tops, (std::vector<int>{0, middle, 0, middle, 0}));
+  DeleteDC(printer);
+}
+
+}  // namespace
+
+namespace {
+
+// Separator lines run from 0 to the body width: two with both titles and
+// the page number, one (above the page number) with only one title.
+TEST(TitleRow, SeparatorLinesNeedBothTitlesBetweenThem) {
+  PrintFixture f;
+  f.AddRows(2);
+  HDC printer = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  auto separators = [&](const TPrintData& layout) {
+    TDBQelvarPrintOut out(&f.printer, "Probe", &f.db, layout, 0, nullptr, -1);
+    out.MetafileMode = true;
+    out.DC = printer;
+    out.Paginate();
+    std::string emf = vorlan_test::ReadFile(out.PageFiles[0]);
+    auto get = [&](size_t at) {
+      int32_t v;
+      memcpy(&v, emf.data() + at, 4);
+      return v;
+    };
+    int count = 0, moveX = -1, moveY = -1;
+    for (size_t at = 0; at + 8 <= emf.size() && get(at + 4) > 0; at += static_cast<uint32_t>(get(at + 4))) {
+      if (get(at) == 27) moveX = get(at + 8), moveY = get(at + 12);
+      if (get(at) == 54 && moveX == 0 && moveY == 0 && get(at + 8) == out.BodyWidth && get(at + 12) == 0) ++count;
+    }
+    return count;
+  };
+  TPrintData layout = f.Layout();
+  layout.SeparatorLines = 1;
+  EXPECT_EQ(separators(layout), 2);
+  layout.Title2.clear();
+  EXPECT_EQ(separators(layout), 1);
+  layout.ShowPageNumber = 0;
+  EXPECT_EQ(separators(layout), 0);
+  layout.SeparatorLines = 0;
+  layout.Title2 = "Monat";
+  layout.ShowPageNumber = 1;
+  EXPECT_EQ(separators(layout), 0);
+  DeleteDC(printer);
 }
 
 }  // namespace
