@@ -351,9 +351,17 @@ TEST(Printing, ATablePrintedToPdfPutsTitlesPageNumbersAndCellsWhereTheLayoutSays
   EXPECT_NEAR(y, 10 * mm, 1.5 * mm);
   // The first cell: at the body's left edge plus line width and inset.
   ASSERT_TRUE(word("M\xC3\xBCller", &x, &y)) << text;
-  EXPECT_NEAR(x, (10 + 0.1 + 0.1) * mm, 0.3 * mm + 0.5);
+  EXPECT_NEAR(x, (10 + 0.1 + 0.1) * mm, 0.3 * mm);
+  double rowTop = (out.BodyOrigin[1] + out.HeaderHeight + 3 * out.LineWidthTm) / 10.0;
+  EXPECT_NEAR(y, rowTop * mm, 0.3 * mm);
   EXPECT_TRUE(word("\xE2\x82\xAC", &x, &y));
-  EXPECT_TRUE(word("Seite:", &x, &y));
+  // The page number line: centred, its top where the layout puts it.
+  ASSERT_TRUE(word("Seite:", &x, &y));
+  double top = (out.UsableHeight - (out.BottomMarginTm + out.PageInfoHeight)) / 10.0;
+  EXPECT_NEAR(y, top * mm, 0.3 * mm) << "top " << top << " mm";
+  // The first title's top at the top margin.
+  ASSERT_TRUE(word("Lohnsteuertabelle", &x, &y));
+  EXPECT_NEAR(y, out.TopMarginTm / 10.0 * mm, 0.3 * mm);
 }
 
 }  // namespace
