@@ -725,3 +725,41 @@ TEST(TitleRow, SeparatorLinesNeedBothTitlesBetweenThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Style lines read from the page's metafile: bit 4 draws a line above the
+// text only without grid lines, bit 2 one line under it, bit 8 two.
+TEST(CellStyles, LinesAboveAndUnderTheText) {
+  HDC printer = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  auto lines = [&](const std::string& format, double lineWidth) {
+    PrintFixture f;
+    f.AddRow("a", 1, 2, 3, 4, format);
+    f.AddRow("b", 1, 2, 3, 4, format);
+    TPrintData layout = f.Layout();
+    layout.LineWidth = lineWidth;
+    TDBQelvarPrintOut out(&f.printer, "Probe", &f.db, layout, 0, nullptr, 5);
+    out.MetafileMode = true;
+    out.DC = printer;
+    out.Paginate();
+    std::string emf = vorlan_test::ReadFile(out.PageFiles[0]);
+    int count = 0;
+    for (size_t at = 0; at + 8 <= emf.size();) {
+      uint32_t type, size;
+      memcpy(&type, emf.data() + at, 4);
+      memcpy(&size, emf.data() + at + 4, 4);
+      count += type == 54;
+      if (size == 0) break;
+      at += size;
+    }
+    return count;
+  };
+  EXPECT_EQ(lines("", 0), 0);
+  EXPECT_EQ(lines("2,4", 0), 2);    // above, both rows
+  EXPECT_EQ(lines("2,4", 0.1), 0);  // grid lines: none
+  EXPECT_EQ(lines("2,2", 0.1), 2);
+  EXPECT_EQ(lines("2,8", 0.1), 4);
+  DeleteDC(printer);
+}
+
+}  // namespace
