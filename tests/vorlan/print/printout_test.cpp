@@ -336,13 +336,7 @@ TEST(Printing, ATablePrintedToPdfPutsTitlesPageNumbersAndCellsWhereTheLayoutSays
   sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &pages);
   EXPECT_EQ(pages, out.PageCount());
   std::string text = gdi_test::RunProgram("pdftotext -bbox '" + pdf + "' -");
-  auto word = [&](const std::string& w, double* x, double* y) {
-    size_t at = text.find(">" + w + "<");
-    if (at == std::string::npos) return false;
-    size_t open = text.rfind("<word", at);
-    sscanf(text.c_str() + open, "<word xMin=\"%lf\" yMin=\"%lf\"", x, y);
-    return true;
-  };
+  auto word = [&](const std::string& w, double* x, double* y) { return gdi_test::WordBox(text, w, x, y); };
   const double mm = 72 / 25.4;
   double x, y;
   // The first title, centred over the body from 10 mm; its top at 10 mm.
