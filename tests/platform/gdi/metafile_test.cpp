@@ -2,8 +2,6 @@
 // same drawing done directly, and the refusal of damaged files.
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -141,10 +139,6 @@ TEST_F(Metafiles, PlayedIntoADibTheyMatchTheSameDrawingDoneDirectly) {
   ASSERT_TRUE(PlayEnhMetaFile(played.dc, m, &target));
   EXPECT_GT(direct.CountNonWhite(), 1000);
   EXPECT_LT(played.CountDifferences(direct, 40, 1), direct.CountNonWhite() / 200);
-  if (getenv("GDI_TEST_PICTURES")) {
-    QImage(direct.bits, w, h, QImage::Format_RGB32).save("/tmp/i21_direct.png");
-    QImage(played.bits, w, h, QImage::Format_RGB32).save("/tmp/i21_played.png");
-  }
   // The target keeps its own state.
   EXPECT_EQ(GetMapMode(played.dc), MM_TEXT);
   // Scaled to half the size, in a mapped target, the picture is half as big.
