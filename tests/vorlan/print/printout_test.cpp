@@ -483,8 +483,9 @@ TEST(Printing, AThousandPageTablePrintsToPdfAndThroughCups) {
     EXPECT_EQ(pages, out.PageCount());
   }
   const char* queue = getenv("VORLAN_TEST_CUPS_QUEUE");
-  const char* output = getenv("VORLAN_TEST_CUPS_OUTPUT");
-  if (!queue || !output) GTEST_SKIP() << "no CUPS queue (scripts/services starts one)";
+  const char* folder = getenv("VORLAN_TEST_CUPS_OUTPUT");
+  if (!queue || !folder) GTEST_SKIP() << "no CUPS queue (scripts/services starts one)";
+  std::string output = std::string(folder) + "/Tabelle.prn";  // the queue names a job's file by its title
   std::filesystem::remove(output);
   f.printer.GetSetup().DeviceName = queue;
   f.printer.GetSetup().OutputName.clear();
