@@ -466,11 +466,13 @@ TEST(Printing, TheDateComesFromTheKernelClock) {
 TEST(Printing, AThousandPageTablePrintsToPdfAndThroughCups) {
   PrintFixture f;
   int rows = getenv("VORLAN_PRINT_LARGE_ROWS") ? atoi(getenv("VORLAN_PRINT_LARGE_ROWS")) : 55000;
+  f.BeginBatch();
   for (int i = 0; i < rows; ++i) {
     char name[32];
     snprintf(name, sizeof name, "%d", i);
     f.AddRow(name, 1000 + i * 0.5, i * 0.09, i * 0.005, i * 0.008);
   }
+  f.EndBatch();
   TPrintData layout = f.Layout();
   layout.ShowDate = 0;
   std::string pdf = f.PdfPath("large.pdf");
