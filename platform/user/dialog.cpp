@@ -72,10 +72,7 @@ bool ReturnsDirectly(UINT message) {
 QWidget* MakeDialogWidget(HWND handle, const CREATESTRUCTA& cs) {
   auto* w = new Hosted<QWidget>();
   w->hwnd = handle;
-  if (!(cs.style & WS_CHILD)) {
-    w->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint);
-  }
+  if (!(cs.style & WS_CHILD)) w->setWindowFlags(FrameFlags(static_cast<DWORD>(cs.style) | WS_POPUP));
   w->setAutoFillBackground(true);
   QPalette pal = w->palette();
   pal.setColor(QPalette::Window, gdi_bridge::ColorOf(GetSysColor(COLOR_BTNFACE)));
@@ -226,13 +223,12 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGPR
     return OnGuiThread([&] { return RunModal(instance, t, parent, proc, init); });
   }
   HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+  ModalOwnerScope ownerScope(owner);
   HWND dialog = CreateDialogFromTemplate(instance, *t, owner, proc, init, true);
   if (!dialog) return -1;
   Window* w = FindWindowData(dialog);
-  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (w && !w->dialog->ended) {
-    if (ownerWasEnabled) EnableWindow(owner, FALSE);
-    if (QWidget* qw = WidgetOf(dialog)) qw->setWindowModality(Qt::ApplicationModal);
+    ownerScope.Disable();
     ShowWindow(dialog, SW_SHOWNORMAL);
     ModalContext context;
     context.window = dialog;
@@ -252,13 +248,38 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGPR
   }
   INT_PTR result = -1;
   if (Window* d = FindWindowData(dialog)) result = d->dialog->result;
-  if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+  ownerScope.Restore();
   DestroyWindow(dialog);
-  if (owner && IsWindow(owner)) SetActiveWindow(owner);
+  ownerScope.Reactivate();
   return result;
 }
 
 }  // namespace
+
+ModalOwnerScope::ModalOwnerScope(HWND owner) : owner_(owner ? GetAncestor(owner, GA_ROOT) : nullptr) {
+  HWND focus = GetFocus();
+  if (owner_ && focus && (focus == owner_ || IsChild(owner_, focus))) focus_ = focus;
+}
+
+ModalOwnerScope::~ModalOwnerScope() { Restore(); }
+
+void ModalOwnerScope::Disable() {
+  if (disabled_ || !owner_ || !IsWindowEnabled(owner_)) return;
+  EnableWindow(owner_, FALSE);
+  disabled_ = true;
+}
+
+void ModalOwnerScope::Restore() {
+  if (!disabled_) return;
+  disabled_ = false;
+  if (IsWindow(owner_)) EnableWindow(owner_, TRUE);
+}
+
+void ModalOwnerScope::Reactivate() {
+  if (!owner_ || !IsWindow(owner_) || !IsWindowVisible(owner_)) return;
+  SetActiveWindow(owner_);
+  if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
+}
 
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM init) {
   return RunModal(instance, FindDialogTemplate(instance, name), parent, proc, init);
@@ -370,6 +391,13 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
       inner = h;
       break;
     }
+  }
+  if (msg->message == WM_KEYDOWN &&
+      (msg->wParam == VK_APPS || (msg->wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))) {
+    // The context-menu key and Shift+F10.
+    HWND target = msg->hwnd ? msg->hwnd : dialog;
+    SendMessageA(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), static_cast<LPARAM>(static_cast<DWORD>(-1)));
+    return TRUE;
   }
   if (msg->message == WM_KEYDOWN) {
     LRESULT code = msg->hwnd ? SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;

@@ -54,6 +54,7 @@ BOOL ShowWindow(HWND window, int command) {
     QWidget* w = Widget(window);
     if (!w) return FALSE;
     BOOL was = !w->isHidden();
+    if (command != SW_HIDE && w->isWindow()) LinkToOwner(window);
     switch (command) {
       case SW_HIDE: w->hide(); break;
       case SW_MINIMIZE:
@@ -107,7 +108,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     if (!(flags & SWP_NOSIZE)) g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
     if (g != w->geometry()) {
       bool resized = g.size() != w->size();
-      w->setGeometry(g);
+      SetWindowGeometry(window, w, g);
       if (resized)
         SendMessageA(window, WM_SIZE, 0, MAKELPARAM(static_cast<short>(g.width()), static_cast<short>(g.height())));
     }

@@ -100,6 +100,8 @@ class InputFilter : public QObject {
       case QEvent::Leave:
         Leave(object);
         return false;
+      case QEvent::Close:
+        return Close(object, event);
       default:
         return false;
     }
@@ -152,6 +154,16 @@ class InputFilter : public QObject {
     HWND window = HandleOfWidget(object);
     if (!window || WidgetOf(window) != object) return;
     SendMessageA(window, in ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+  }
+
+  // Closing from the frame (the title bar, the window manager) is the
+  // window's SC_CLOSE; a disabled window, the owner of a modal run, stays.
+  static bool Close(QObject* object, QEvent* event) {
+    HWND window = HandleOfWidget(object);
+    if (!window || WidgetOf(window) != object) return false;
+    event->ignore();
+    if (IsWindowEnabled(window)) PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
   }
 
   static void Leave(QObject* object) {

@@ -217,11 +217,24 @@ void StyleChanged(HWND window);
 void RegisterStandardClasses(State& state);
 LRESULT CALLBACK DialogWindowProc(HWND, UINT, WPARAM, LPARAM);
 
+// Top-level frames (frame.cpp): the Qt window flags of a style; a
+// geometry change that keeps a frame without WS_THICKFRAME fixed; the link
+// of an owned window to its owner's window, made before it shows.
+Qt::WindowFlags FrameFlags(DWORD style);
+void SetWindowGeometry(HWND window, QWidget* widget, const QRect& geometry);
+void LinkToOwner(HWND window);
+
+// Shows the system menu of `window` as a popup at `screen` and sends the
+// WM_SYSCOMMAND of the chosen item. False when the window has none.
+bool TrackSystemMenu(HWND window, POINT screen);
+
 // A modal loop: runs until *ended. Serves IsDialogMessageA for `dialog`.
 void RunModalLoop(HWND dialog, const std::function<bool()>& ended);
 
 // True when the system language is German: the layer's own button labels.
 bool GermanLabels();
+// The program's title: its file name without folder and extension.
+std::string ProgramTitle();
 
 // Milliseconds of the monotonic clock.
 uint64_t TickCount();
