@@ -263,6 +263,18 @@ Window FindByName(Display* d, Window top, const std::string& title) {
 
 }  // namespace
 
+bool XUser::WindowOf(const std::string& title, RECT* rect) {
+  Display* d = impl_->display;
+  Window w = FindByName(d, DefaultRootWindow(d), title);
+  XWindowAttributes a;
+  if (!w || !XGetWindowAttributes(d, w, &a)) return false;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  *rect = {x, y, x + a.width, y + a.height};
+  return true;
+}
+
 bool XUser::FrameOf(const std::string& title, RECT* frame) {
   Display* d = impl_->display;
   Window w = FindByName(d, DefaultRootWindow(d), title);

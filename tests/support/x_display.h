@@ -120,6 +120,9 @@ class XUser {
   void Type(const std::string& text);
   // The screen's pixels in a rectangle.
   Pixels Grab(int x, int y, int width, int height);
+  // The screen rectangle of the shown X window titled `title` (UTF-8),
+  // without a frame; false when there is none.
+  bool WindowOf(const std::string& title, RECT* window);
   // The window manager's frame around the X window titled `title`
   // (screen coordinates); false when there is no such window or frame.
   bool FrameOf(const std::string& title, RECT* frame);
