@@ -102,6 +102,9 @@ class InputFilter : public QObject {
         return false;
       case QEvent::Close:
         return Close(object, event);
+      case QEvent::WindowActivate:
+        ActivatedWhileDisabled(object);
+        return false;
       default:
         return false;
     }
@@ -164,6 +167,36 @@ class InputFilter : public QObject {
     event->ignore();
     if (IsWindowEnabled(window)) PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     return true;
+  }
+
+  // A disabled window (the owner of a modal run) that the user activates
+  // hands the activation on to its enabled owned window, as Win32 gives it
+  // to the last active popup: the modal window keeps the keyboard.
+  static void ActivatedWhileDisabled(QObject* object) {
+    HWND window = HandleOfWidget(object);
+    if (!window || WidgetOf(window) != object || IsWindowEnabled(window)) return;
+    HWND popup = EnabledPopupOf(window);
+    if (!popup) return;
+    QTimer::singleShot(0, [popup] {
+      if (QWidget* w = WidgetOf(popup)) {
+        w->raise();
+        w->activateWindow();
+      }
+    });
+  }
+
+  static HWND EnabledPopupOf(HWND owner) {
+    State& state = GetState();
+    HWND newest = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(state.mutex);
+      for (auto& [h, w] : state.windows)
+        if (w->owner == owner && !(w->style & WS_CHILD) && w->widget && w->widget->isVisible() &&
+            reinterpret_cast<uintptr_t>(h) > reinterpret_cast<uintptr_t>(newest))
+          newest = h;
+    }
+    if (!newest) return nullptr;
+    return IsWindowEnabled(newest) ? newest : EnabledPopupOf(newest);
   }
 
   static void Leave(QObject* object) {

@@ -351,8 +351,7 @@ void UserSession::Run(std::function<void(XUser&)> script) {
     while (!g_finishing) {
       if (std::chrono::steady_clock::now() > end) {
         OnGuiThread([] {
-          HWND active = GetActiveWindow();
-          if (active && active != g_runner) EndDialog(active, IDABORT);
+          if (HWND open = CurrentModalWindow()) EndDialog(open, IDABORT);
         });
         end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
       }

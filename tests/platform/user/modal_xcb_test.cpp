@@ -222,16 +222,25 @@ TEST_F(RealModalTest, ClosingFromTheTitleBarIsCancel) {
 }
 
 TEST_F(RealModalTest, OwnerIgnoresInputWhileTheRunLasts) {
+  // Beside the owner, so that a click can reach the owner.
   DialogTemplate t = FieldsTemplate();
+  t.style &= ~static_cast<DWORD>(DS_CENTER);
+  t.x = 260;
+  t.y = 20;
   UserSession user;
   std::string ownerText = "unverändert";
   user.Run([&](XUser& x) {
     HWND dialog = WaitForActiveWindow("Felder");
     ASSERT_NE(dialog, nullptr);
+    RECT dialogRect = OnGuiThread([&] { return vorlan_test::ScreenRectOf(dialog); });
+    RECT editRect = OnGuiThread([&] { return vorlan_test::ScreenRectOf(edit_); });
+    EXPECT_LE(editRect.right, dialogRect.left) << "the dialog covers the owner";
     x.ClickWindow(edit_);
+    // The click hands the activation back to the modal window.
+    EXPECT_TRUE(WaitFor([&] { return GetActiveWindow() == dialog; }));
     x.Type("abc");
     ownerText = OnGuiThread([&] { return vorlan_test::TextOf(edit_); });
-    EXPECT_EQ(OnGuiThread([] { return GetActiveWindow(); }), dialog);
+    EXPECT_EQ(OnGuiThread([&] { return vorlan_test::TextOf(GetDlgItem(dialog, 11)); }), "abc");
     x.Key("Escape");
   });
   FieldsResult result;
