@@ -296,6 +296,49 @@ bool XUser::FrameOf(const std::string& title, RECT* frame) {
   return true;
 }
 
+std::vector<std::string> XUser::AllowedActions(const std::string& title) {
+  Display* d = impl_->display;
+  std::vector<std::string> names;
+  Window w = FindByName(d, DefaultRootWindow(d), title);
+  if (!w) return names;
+  Atom property = XInternAtom(d, "_NET_WM_ALLOWED_ACTIONS", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) != Success ||
+      !data)
+    return names;
+  auto* atoms = reinterpret_cast<Atom*>(data);
+  for (unsigned long i = 0; i < count; ++i) {
+    if (char* name = XGetAtomName(d, atoms[i])) {
+      names.push_back(name);
+      XFree(name);
+    }
+  }
+  XFree(data);
+  return names;
+}
+
+long XUser::MotifDecorations(const std::string& title) {
+  Display* d = impl_->display;
+  Window w = FindByName(d, DefaultRootWindow(d), title);
+  if (!w) return -1;
+  Atom property = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  long decorations = -1;
+  if (XGetWindowProperty(d, w, property, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+          Success && data) {
+    auto* values = reinterpret_cast<long*>(data);  // flags, functions, decorations, ...
+    if (count >= 3 && (values[0] & 2)) decorations = values[2];
+    XFree(data);
+  }
+  return decorations;
+}
+
 std::string XUser::ClipboardText() {
   Display* d = impl_->display;
   Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);

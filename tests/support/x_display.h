@@ -126,6 +126,12 @@ class XUser {
   // The window manager's frame around the X window titled `title`
   // (screen coordinates); false when there is no such window or frame.
   bool FrameOf(const std::string& title, RECT* frame);
+  // The window manager's _NET_WM_ALLOWED_ACTIONS of the X window titled
+  // `title` ("_NET_WM_ACTION_RESIZE" ...); empty without a window manager.
+  std::vector<std::string> AllowedActions(const std::string& title);
+  // The decorations the program asked for in _MOTIF_WM_HINTS of the X
+  // window titled `title` (MWM_DECOR_* bits); -1 when it asked for none.
+  long MotifDecorations(const std::string& title);
   // The text of the CLIPBOARD selection as UTF-8; empty when there is none.
   std::string ClipboardText();
 

@@ -3,7 +3,10 @@
 // only its owner, takes the focus itself, and gives it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/user/user.h"
@@ -219,6 +222,72 @@ TEST_F(RealModalTest, ClosingFromTheTitleBarIsCancel) {
   user.Finish();
   EXPECT_EQ(answer, IDCANCEL);
   ExpectOwnerBack();
+}
+
+// What the window manager offers follows the styles: a box or a dialog
+// without WS_THICKFRAME cannot be resized or maximised, and minimising
+// needs WS_MINIMIZEBOX.
+TEST_F(RealModalTest, TheFrameFollowsTheWindowStyles) {
+  if (!vorlan_test::DisplayHasWindowManager()) GTEST_SKIP() << "no frame without a window manager";
+  constexpr long kMinimizeDecoration = 1 << 5, kMaximizeDecoration = 1 << 6;
+  auto has = [](const std::vector<std::string>& actions, const char* name) {
+    return std::find(actions.begin(), actions.end(), std::string("_NET_WM_ACTION_") + name) != actions.end();
+  };
+  struct Case {
+    DWORD style;
+    bool resize, maximize, minimize;
+  };
+  const Case cases[] = {
+      {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, false, false, false},
+      {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, false, false, true},
+      {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    DialogTemplate t = FieldsTemplate();
+    t.style = c.style;
+    std::vector<std::string> actions;
+    long decorations = -1;
+    UserSession user;
+    user.Run([&](XUser& x) {
+      ASSERT_NE(WaitForActiveWindow("Felder"), nullptr);
+      for (int i = 0; i < 200 && actions.empty(); ++i) {
+        actions = x.AllowedActions("Felder");
+        if (actions.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      decorations = x.MotifDecorations("Felder");
+      x.Key("Escape");
+    });
+    FieldsResult result;
+    DialogBoxIndirectParamA(nullptr, &t, owner_, FieldsProc, reinterpret_cast<LPARAM>(&result));
+    user.Finish();
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(has(actions, "RESIZE"), c.resize);
+    EXPECT_EQ(has(actions, "MAXIMIZE_HORZ"), c.maximize);
+    // The minimise button; the window manager may still offer minimising.
+    ASSERT_NE(decorations, -1);
+    EXPECT_EQ((decorations & kMinimizeDecoration) != 0, c.minimize);
+    EXPECT_EQ((decorations & kMaximizeDecoration) != 0, c.maximize);
+    EXPECT_TRUE(has(actions, "CLOSE"));
+  }
+  // A message box: neither.
+  std::vector<std::string> actions;
+  long decorations = -1;
+  UserSession user;
+  user.Run([&](XUser& x) {
+    ASSERT_NE(WaitForActiveWindow("Frage"), nullptr);
+    for (int i = 0; i < 200 && actions.empty(); ++i) {
+      actions = x.AllowedActions("Frage");
+      if (actions.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    decorations = x.MotifDecorations("Frage");
+    x.Key("Return");
+  });
+  MessageBoxA(owner_, "Weiter?", "Frage", MB_OK);
+  user.Finish();
+  EXPECT_FALSE(has(actions, "RESIZE"));
+  EXPECT_FALSE(has(actions, "MAXIMIZE_HORZ"));
+  EXPECT_EQ(decorations & (kMinimizeDecoration | kMaximizeDecoration), 0);
 }
 
 TEST_F(RealModalTest, OwnerIgnoresInputWhileTheRunLasts) {
