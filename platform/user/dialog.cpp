@@ -150,11 +150,14 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   d.templateName = t.name;
   d.modal = modal;
   if (QWidget* qw = w->widget) qw->setFont(gdi_bridge::FontOf(font));
-  if ((t.style & DS_CENTER) || modal) {
+  // A top-level dialog of an owner (modal or not) is placed over it: at
+  // the template's position in the owner's client area, or centred when
+  // the template says so or gives no position.
+  QWidget* ownerWidget = parent && !(style & WS_CHILD) ? WidgetOf(GetAncestor(parent, GA_ROOT)) : nullptr;
+  if ((t.style & DS_CENTER) || modal || ownerWidget) {
     RECT r;
     GetWindowRect(dialog, &r);
     RECT area;
-    QWidget* ownerWidget = parent ? WidgetOf(GetAncestor(parent, GA_ROOT)) : nullptr;
     if (ownerWidget) {
       QRect g = ownerWidget->geometry();
       area = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
@@ -163,7 +166,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     }
     int x = area.left + ((area.right - area.left) - (r.right - r.left)) / 2;
     int y = area.top + ((area.bottom - area.top) - (r.bottom - r.top)) / 2;
-    if (!(t.style & DS_CENTER) && (t.x || t.y)) x = frame.x(), y = frame.y();
+    if (!(t.style & DS_CENTER) && (t.x || t.y)) {
+      x = (ownerWidget ? area.left : 0) + frame.x();
+      y = (ownerWidget ? area.top : 0) + frame.y();
+    }
     SetWindowPos(dialog, nullptr, std::max(0, x), std::max(0, y), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
   HWND defaultButton = nullptr;

@@ -185,6 +185,11 @@ TEST_F(CalculatorWalkTest, ATableByKeyboardAndMouseAnErrorTheAboutBoxAndClosing)
       HWND about = vorlan_test::WaitForActiveWindow("Info \xFC" "ber Einkommensteuer");
       ASSERT_NE(about, nullptr) << "no about box";
       EXPECT_FALSE(OnGuiThread([&] { return IsWindowEnabled(dialog); }));
+      // Over its owner.
+      RECT box = OnGuiThread([&] { return vorlan_test::ScreenRectOf(about); });
+      RECT main = OnGuiThread([&] { return vorlan_test::ScreenRectOf(dialog); });
+      POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+      EXPECT_TRUE(centre.x > main.left && centre.x < main.right && centre.y > main.top && centre.y < main.bottom);
       x.Key("Return");
       EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(dialog) && GetActiveWindow() == dialog; }));
     }
