@@ -1,8 +1,17 @@
 # Compiler settings for all project code.
 
-# Narrow string literals are Windows-1252, as every text in the project.
-add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP1252>)
-add_compile_options(-Wall -Wextra -Werror)
+if(VORLAN_FUZZ)
+  # clang takes only UTF-8 literals, so the fuzz build keeps them UTF-8;
+  # nothing a fuzz target checks depends on them.
+  set(VORLAN_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined
+      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(-Wall ${VORLAN_FUZZ_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+else()
+  # Narrow string literals are Windows-1252, as every text in the project.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP1252>)
+  add_compile_options(-Wall -Wextra -Werror)
+endif()
 
 if(VORLAN_SANITIZE)
   set(VORLAN_SANITIZER_FLAGS

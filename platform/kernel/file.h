@@ -15,6 +15,8 @@
 // All functions are thread-safe; one handle is used by one thread at a time.
 #pragma once
 
+#include <string>
+
 #include "platform/kernel/thread.h"
 #include "platform/kernel/win_types.h"
 
@@ -258,3 +260,10 @@ BOOL GetDiskFreeSpaceExA(LPCSTR folder, PULARGE_INTEGER free_to_caller, PULARGE_
 // DRIVE_NO_ROOT_DIR when the folder does not exist (so every drive letter
 // root such as "D:\" is unused).
 UINT GetDriveTypeA(LPCSTR root);
+
+// --- Helper of this layer, not Win32 ---
+
+// The file-system form of a path, as every call of this header makes it
+// ("\" separates too; the text goes to the file system's encoding). For
+// code that must call POSIX itself on a caller's path.
+std::string NativeFileName(LPCSTR path);

@@ -8,6 +8,7 @@ list(APPEND VORLAN_BASE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dib_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dirscanner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filesystem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/handle_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hashtable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memfile.cpp

@@ -35,3 +35,6 @@ vorlan_add_gtest(vorlan_base_dib_test
 vorlan_add_gtest(vorlan_base_window_text_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_text_test.cpp
   LIBS vorlan_base)
+vorlan_add_gtest(vorlan_base_filesystem_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/filesystem_test.cpp
+  LIBS vorlan_base vorlan_test_faulty_fs)

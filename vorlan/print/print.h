@@ -1,0 +1,3 @@
+// Public interface of the print module: print layouts, .prn files and the
+// table print-out. Each area has a header of its own, included here.
+#pragma once

@@ -1,0 +1,4 @@
+// Public interface of the settings module: the settings sets, list and sort
+// definitions and the dialogs the engine runs through its hooks. Each area
+// has a header of its own, included here.
+#pragma once
