@@ -169,6 +169,9 @@ TEST_F(CalculatorWalkTest, ATableByKeyboardAndMouseAnErrorTheAboutBoxAndClosing)
     ASSERT_TRUE(WaitFor([&] { return ItemCount(list) == 5 && !IsCalculationRunning(); }, 60000));
     EXPECT_EQ(OnGuiThread([&] { return static_cast<int>(ItemRect(list, 0).top); }), headerHeight)
         << "the header changed its height";
+    for (int column = 1; column <= 4; ++column)
+      EXPECT_EQ(OnGuiThread([&] { return static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0)); }), 100)
+          << "column " << column;
 
     // The about box from the system menu: a right click on a free spot,
     // then the last item; and again by Shift+F10.
