@@ -53,9 +53,13 @@ function(vorlan_add_xcb_gtest name)
       PROPERTIES TIMEOUT 300)
     set(env "QT_QPA_PLATFORM=xcb" "VORLAN_TEST_DISPLAY_KIND=${kind}"
         "VORLAN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${ARG_ENV})
+    # libxkbcommon-x11, which the xcb platform loads, hands strndup() buffers
+    # that end without a terminator; strict_string_checks reports that as an
+    # overflow, so it is off for these tests.
     file(APPEND "${env_file}"
       "if(${name}_${kind}_TESTS)\n"
       "  set_tests_properties(\${${name}_${kind}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==]\n"
+      "    ENVIRONMENT_MODIFICATION [==[ASAN_OPTIONS=string_append::strict_string_checks=0]==]\n"
       "    RESOURCE_LOCK vorlan_x_display_${kind})\n"
       "endif()\n")
   endforeach()
