@@ -13,6 +13,11 @@ namespace {
 
 QWidget* Widget(HWND window) { return WidgetOf(window); }
 
+bool IsTopLevel(HWND window) {
+  Window* w = FindWindowData(window);
+  return w && !(w->style & WS_CHILD);
+}
+
 // Screen position of a widget's client area: the top-level window's
 // geometry plus the widget's offset in it (window rect = client rect).
 QPoint ScreenOrigin(QWidget* w) {
@@ -32,9 +37,12 @@ BOOL EnableWindow(HWND window, BOOL enable) {
   return OnGuiThread([&]() -> BOOL {
     QWidget* w = Widget(window);
     if (!w) return FALSE;
-    bool wasDisabled = w->testAttribute(Qt::WA_ForceDisabled);
+    bool wasDisabled = !IsWindowEnabled(window);
     if (wasDisabled == !enable) return wasDisabled;
-    w->setEnabled(enable != FALSE);
+    // A disabled top-level window takes no input but keeps its look, as its
+    // controls keep their own state (the owner of a modal run); a control
+    // shows that it is disabled.
+    if (!IsTopLevel(window)) w->setEnabled(enable != FALSE);
     if (Window* data = FindWindowData(window)) {
       if (enable) data->style &= ~static_cast<DWORD>(WS_DISABLED);
       else data->style |= WS_DISABLED;
@@ -46,7 +54,9 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 
 BOOL IsWindowEnabled(HWND window) {
   QWidget* w = Widget(window);
-  return w && !w->testAttribute(Qt::WA_ForceDisabled);
+  if (!w) return FALSE;
+  if (IsTopLevel(window)) return !(FindWindowData(window)->style & WS_DISABLED);
+  return !w->testAttribute(Qt::WA_ForceDisabled);
 }
 
 BOOL ShowWindow(HWND window, int command) {

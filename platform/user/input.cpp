@@ -23,6 +23,13 @@ struct ReplayScope {
   ~ReplayScope() { --t_replaying; }
 };
 
+}  // namespace
+
+ReplayPause::ReplayPause() : saved_(t_replaying) { t_replaying = 0; }
+ReplayPause::~ReplayPause() { t_replaying = saved_; }
+
+namespace {
+
 struct KeyMap {
   int qt;
   UINT vk;
@@ -89,10 +96,20 @@ class InputFilter : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
-        return t_replaying ? false : QueueMouse(object, static_cast<QMouseEvent*>(event));
+        if (t_replaying) return false;
+        return InDisabledWindow(object) || QueueMouse(object, static_cast<QMouseEvent*>(event));
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
-        return t_replaying ? false : QueueKey(object, static_cast<QKeyEvent*>(event));
+        if (t_replaying) return false;
+        return InDisabledWindow(object) || QueueKey(object, static_cast<QKeyEvent*>(event));
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+        return !t_replaying && InDisabledWindow(object);
+      case QEvent::ShortcutOverride:
+        // Accepted, so that no shortcut (a button's mnemonic) fires either.
+        if (t_replaying || !InDisabledWindow(object)) return false;
+        event->accept();
+        return true;
       case QEvent::FocusIn:
       case QEvent::FocusOut:
         Focus(object, event->type() == QEvent::FocusIn);
@@ -157,6 +174,14 @@ class InputFilter : public QObject {
     HWND window = HandleOfWidget(object);
     if (!window || WidgetOf(window) != object) return;
     SendMessageA(window, in ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+  }
+
+  // Input for a window whose top-level window is disabled goes nowhere.
+  static bool InDisabledWindow(QObject* object) {
+    HWND window = HandleOfWidget(object);
+    if (!window) return false;
+    HWND root = GetAncestor(window, GA_ROOT);
+    return root && !IsWindowEnabled(root);
   }
 
   // Closing from the frame (the title bar, the window manager) is the

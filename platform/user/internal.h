@@ -195,6 +195,19 @@ const MSG* CurrentDispatchedMessage();
 bool ReplayInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Installs the input filter on a widget (and on its viewport or line edit).
 void WatchWidget(QWidget* widget, HWND window);
+// While Qt delivers new events (a message loop waits or pumps), input is
+// queued as messages even when the loop runs inside a replay (a modal run
+// that a replayed click started).
+class ReplayPause {
+ public:
+  ReplayPause();
+  ~ReplayPause();
+  ReplayPause(const ReplayPause&) = delete;
+  ReplayPause& operator=(const ReplayPause&) = delete;
+
+ private:
+  int saved_;
+};
 
 // Notification helpers.
 void NotifyParent(HWND control, WORD code);

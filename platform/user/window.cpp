@@ -260,7 +260,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   w->widget = widget;
   SetWindowGeometry(handle, widget, QRect(x, y, std::max(0, width), std::max(0, height)));
   if (!(style & WS_CHILD)) widget->setWindowTitle(ToQString(w->text));
-  if (style & WS_DISABLED) widget->setEnabled(false);
+  if ((style & WS_DISABLED) && (style & WS_CHILD)) widget->setEnabled(false);
   // Qt shows a child with its parent unless the child was hidden explicitly;
   // a window without WS_VISIBLE stays hidden until ShowWindow shows it.
   if (!(style & WS_VISIBLE)) widget->hide();
@@ -482,7 +482,8 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
       DWORD style = w->style & ~(WS_VISIBLE | WS_DISABLED);
       if (QWidget* qw = w->widget) {
         if (!qw->isHidden()) style |= WS_VISIBLE;
-        if (qw->testAttribute(Qt::WA_ForceDisabled)) style |= WS_DISABLED;
+        if ((w->style & WS_CHILD) ? qw->testAttribute(Qt::WA_ForceDisabled) : (w->style & WS_DISABLED) != 0)
+          style |= WS_DISABLED;
       }
       return static_cast<LONG_PTR>(style);
     }
@@ -513,7 +514,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
       if (QWidget* qw = w->widget) {
         OnGuiThread([&] {
           qw->setVisible((style & WS_VISIBLE) != 0);
-          qw->setEnabled((style & WS_DISABLED) == 0);
+          if (style & WS_CHILD) qw->setEnabled((style & WS_DISABLED) == 0);
         });
       }
       StyleChanged(window);

@@ -159,6 +159,11 @@ TEST_F(CalculatorWalkTest, ATableByKeyboardAndMouseAnErrorTheAboutBoxAndClosing)
       return box != nullptr;
     })) << "no message";
     EXPECT_FALSE(OnGuiThread([&] { return IsWindowEnabled(dialog); }));
+    // "Beenden" of the disabled main window does nothing meanwhile; the
+    // box keeps the keyboard.
+    x.ClickWindow(item(IDCANCEL));
+    EXPECT_TRUE(WaitFor([&] { return GetActiveWindow() == box; }));
+    EXPECT_TRUE(OnGuiThread([&] { return IsWindowVisible(dialog) && IsWindowVisible(box); }));
     x.Key("Return");
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(dialog) && GetActiveWindow() == dialog; }));
     EXPECT_TRUE(WaitFor([&] { return GetFocus() == GetDlgItem(dialog, IDC_BERECHNEN); })) << "focus back";
