@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 
 namespace vorlan_test {
 namespace {
@@ -49,6 +48,9 @@ std::string UseTestDisplay() {
   const char* display = getenv(variable);
   if (!display || !*display)
     return std::string("no test X display: ") + variable + " is not set (scripts/test starts one)";
+  // Xlib wants this before any other call when several threads use it.
+  static const Status threads = XInitThreads();
+  (void)threads;
   Display* probe = XOpenDisplay(display);
   if (!probe) return std::string("the test X display ") + display + " does not answer";
   XCloseDisplay(probe);
@@ -109,7 +111,6 @@ struct XUser::Impl {
 };
 
 XUser::XUser() : impl_(std::make_unique<Impl>()) {
-  XInitThreads();
   impl_->display = XOpenDisplay(getenv("DISPLAY"));
 }
 
