@@ -2,6 +2,7 @@
 // frames), the writer's byte layout, and writer -> reader round trips.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -533,6 +534,52 @@ TEST_F(Flic, CreateReplacesTheFileWholeUnderFaults) {
       }
       EXPECT_TRUE(now == "old" || now == fresh) << k;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A decoder outside the project: Pillow reads the writer's frames once the
+// container is rewritten to the public layout.
+TEST_F(Flic, PillowDecodesTheWrittenFrames) {
+  std::string python;
+  for (const char* candidate : {"/usr/bin/python3", "python3"})
+    if (std::system((std::string(candidate) + " -c 'import PIL' 2>/dev/null").c_str()) == 0) {
+      python = candidate;
+      break;
+    }
+  if (python.empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+  std::mt19937 random(7);
+  for (int w : {37, 64}) {
+    const int h = 21;
+    std::vector<std::unique_ptr<TDib>> frames;
+    frames.push_back(Image(w, h, 3));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) At(*frames[0], x, y) = uint8_t(random() % 3 ? (x / 5) : random());
+    for (int i = 1; i < 8; ++i) {
+      auto next = std::make_unique<TDib>(*frames.back());
+      for (int k = 0; k < 12; ++k) {
+        int x = int(random() % w), y = int(random() % h), n = 1 + int(random() % 30);
+        uint8_t v = uint8_t(random());
+        for (int j = x; j < std::min(w, x + n); ++j) At(*next, j, y) = random() % 4 ? v : uint8_t(random());
+      }
+      frames.push_back(std::move(next));
+    }
+    std::string path = dir + "/p" + std::to_string(w) + ".flc";
+    TFlicFile writer;
+    ASSERT_TRUE(writer.Create(path.c_str(), 40, frames[0].get()));
+    for (size_t i = 1; i < frames.size(); ++i) ASSERT_TRUE(writer.AddFrame(frames[i].get()));
+    ASSERT_TRUE(writer.Finish(frames[0].get()));
+    std::string expected;
+    for (auto& f : frames)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) expected += char(At(*f, x, y));
+    ASSERT_TRUE(vorlan_test::WriteFile(path + ".frames", expected));
+    std::string script = std::string(std::getenv("VORLAN_TEST_DATA")) + "/../vorlan/dormant/flic_public_layout.py";
+    int rc = std::system((python + " " + script + " " + path + " " + path + ".frames").c_str());
+    EXPECT_EQ(rc, 0) << "width " << w;
   }
 }
 
