@@ -13,6 +13,9 @@
 
 enum TAutoDelete { NoAutoDelete, AutoDelete };
 
+class TBitmap;
+class TPalette;
+
 class TColor {
  public:
   TColor() = default;
@@ -39,6 +42,8 @@ class TDib {
   // Takes over a packed DIB; checked against the block's size (IsOK).
   explicit TDib(HGLOBAL handle, TAutoDelete autoDelete = AutoDelete);
   TDib(const TDib& other);
+  // The bitmap's pixels as a 24-bit DIB (owl_dc.cpp); the palette is not used.
+  explicit TDib(const TBitmap& bitmap, const TPalette* palette = nullptr);
   TDib& operator=(const TDib&) = delete;
   ~TDib();
 
