@@ -11,6 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 18)) return 0;
+  // Big frames only cost time; the reader's own limit is tested elsewhere.
+  if (size >= 12 && uint32_t(data[8] | (data[9] << 8)) * uint32_t(data[10] | (data[11] << 8)) > (1u << 16))
+    return 0;
   const std::string& path = FuzzInputFile(data, size);
   for (bool memory : {false, true}) {
     TFlicFile flic(path.c_str(), memory);

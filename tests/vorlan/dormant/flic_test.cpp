@@ -584,3 +584,46 @@ TEST_F(Flic, PillowDecodesTheWrittenFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Flic, ShowsFramesOnADc) {
+  auto full = [](uint8_t v) { return FirstFrame(3, 2, v); };
+  // Frames of values 1, 2, 3, then a truncated fourth frame.
+  Bytes anim = Animation(3, 2, 5, {full(1), full(2), full(3)});
+  anim.insert(anim.end(), {40, 0, 0, 0, 0xFA, 0xF1, 1, 0});
+  TFlicFile f(Store(anim).c_str(), false);
+  ASSERT_EQ(f.valid, 1);
+  HDC memory = CreateCompatibleDC(nullptr);
+  BITMAPINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.bmiHeader = {40, 8, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, section);
+  {
+    TDC dc(memory);
+    auto shown = [&](int x, int y) {
+      GdiFlush();
+      const uint8_t* p = static_cast<uint8_t*>(bits) + (3 - y) * 24 + 3 * x;
+      return RGB(p[2], p[1], p[0]);
+    };
+    auto colour = [&](int i) {  // FirstFrame's table: entry i = (30i, 30i + 10, 30i + 20)
+      return RGB(30 * i, 30 * i + 10, 30 * i + 20);
+    };
+    EXPECT_TRUE(f.ShowFirst(dc, TPoint(1, 1)));
+    EXPECT_EQ(shown(1, 1), colour(1));
+    EXPECT_EQ(shown(0, 0), 0u);
+    EXPECT_TRUE(f.ShowNext(dc, TPoint(1, 1)));
+    EXPECT_EQ(shown(3, 2), colour(2));
+    // The last frame that decodes: the fourth is damaged.
+    f.ShowLast(dc, TPoint(4, 0));
+    EXPECT_EQ(f.current, 2);
+    EXPECT_EQ(shown(4, 0), colour(3));
+  }
+  SelectObject(memory, old);
+  DeleteObject(section);
+  DeleteDC(memory);
+}
+
+}  // namespace

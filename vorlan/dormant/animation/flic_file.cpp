@@ -6,6 +6,7 @@
 #include "platform/kernel/crt.h"
 #include "vorlan/BASE_SOURCE/filesystem.h"
 #include "vorlan/dormant/bitmaps/dib_bytes.h"
+#include "vorlan/dormant/bitmaps/dib_paint.h"
 
 using namespace dib_bytes;
 
@@ -276,6 +277,32 @@ bool TFlicFile::ReadFrame(bool first) {
     ++current;
   }
   return true;
+}
+
+void TFlicFile::Paint(TDC& dc, TPoint at) {
+  if (!image) return;
+  PaintDib(dc, image.get(), TRect(0, 0, width, height), TRect(at.x, at.y, at.x + width, at.y + height), false,
+           true);
+}
+
+bool TFlicFile::ShowFirst(TDC& dc, TPoint at) {
+  bool ok = current == 0 ? image != nullptr : Rewind();
+  Paint(dc, at);
+  return ok;
+}
+
+bool TFlicFile::ShowLast(TDC& dc, TPoint at) {
+  if (current > frameCount - 1) Rewind();
+  while (current < frameCount - 1 && NextFrame()) {
+  }
+  Paint(dc, at);
+  return image != nullptr;
+}
+
+bool TFlicFile::ShowNext(TDC& dc, TPoint at) {
+  NextFrame();
+  Paint(dc, at);
+  return current != frameCount - 1;
 }
 
 void TFlicFile::PutBytes(int y, int x, const uint8_t* bytes, int n) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/owl/dib.h"
+#include "platform/owl/owl_dc.h"
 #include "platform/owl/file.h"
 
 class TFlicFile {
@@ -35,6 +36,14 @@ class TFlicFile {
   // Decodes the next frame over the image; on failure image and current
   // stay as they were.
   bool NextFrame();
+
+  // Painting the current frame at a point (its own palette realised on
+  // palette screens). ShowNext is true while the frame shown is not the
+  // last one.
+  void Paint(TDC& dc, TPoint at);
+  bool ShowFirst(TDC& dc, TPoint at);
+  bool ShowLast(TDC& dc, TPoint at);
+  bool ShowNext(TDC& dc, TPoint at);
 
   // Writing: Create replaces the named file when Finish succeeds (nothing
   // is on disk before); Start writes at the current position of an open
