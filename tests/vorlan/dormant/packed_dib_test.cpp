@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <tuple>
 #include <vector>
+
+#include "platform/shell/extract_icon.h"
+#include "platform/user/user.h"
+#include "tests/support/test_support.h"
 
 #include "vorlan/dormant/bitmaps/dib_bytes.h"
 #include "vorlan/dormant/bitmaps/packed_dib.h"
@@ -158,6 +164,126 @@ TEST(PackedDib, DuplicateCopiesEveryByte) {
   EXPECT_EQ(DuplicateGlobalBlock(nullptr), nullptr);
   GlobalFree(copy);
   GlobalFree(src);
+}
+
+}  // namespace
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  if (b.size() < at + 2) b.resize(at + 2);
+  b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { Put16(b, at, v & 0xFFFF), Put16(b, at + 2, v >> 16); }
+
+// A 32 x 32, 24-bit icon image: the left half transparent, the right red.
+std::vector<uint8_t> IconImage() {
+  std::vector<uint8_t> b(40 + 32 * 96 + 32 * 4, 0);
+  Put32(b, 0, 40), Put32(b, 4, 32), Put32(b, 8, 64), Put16(b, 12, 1), Put16(b, 14, 24);
+  for (int row = 0; row < 32; ++row) {
+    for (int x = 16; x < 32; ++x) b[40 + row * 96 + 3 * x + 2] = 0xFF;
+    b[40 + 32 * 96 + row * 4] = 0xFF, b[40 + 32 * 96 + row * 4 + 1] = 0xFF;  // mask bits 0..15
+  }
+  return b;
+}
+
+std::vector<uint8_t> IcoFile() {
+  std::vector<uint8_t> image = IconImage(), b(22, 0);
+  Put16(b, 2, 1), Put16(b, 4, 1);
+  b[6] = 32, b[7] = 32;
+  Put16(b, 10, 1), Put16(b, 12, 24), Put32(b, 14, uint32_t(image.size())), Put32(b, 18, 22);
+  b.insert(b.end(), image.begin(), image.end());
+  return b;
+}
+
+// A minimal PE executable whose resources hold that icon as group 1.
+std::vector<uint8_t> PeFile() {
+  std::vector<uint8_t> b(0x200, 0);
+  b[0] = 'M', b[1] = 'Z';
+  Put32(b, 0x3C, 0x40);
+  Put32(b, 0x40, 0x00004550);
+  Put16(b, 0x44, 0x14C), Put16(b, 0x46, 1), Put16(b, 0x54, 224), Put16(b, 0x56, 0x102);
+  const size_t opt = 0x58;
+  Put16(b, opt, 0x10B);
+  std::vector<uint8_t> image = IconImage();
+  // Resource tree: root, two name levels, two language levels, two data entries.
+  std::vector<uint8_t> r(16 + 16, 0);
+  auto dir = [&](uint32_t id, uint32_t target) {
+    size_t at = r.size();
+    r.resize(at + 24, 0);
+    Put16(r, at + 14, 1);
+    Put32(r, at + 16, id), Put32(r, at + 20, target);
+    return uint32_t(at);
+  };
+  Put16(r, 14, 2);  // the root: 2 id entries, filled below
+  uint32_t iconData = 0, groupData = 0;
+  size_t dataAt = 200;  // data entries and bytes after the directories
+  uint32_t iconLang = dir(1033, uint32_t(dataAt));
+  uint32_t iconNames = dir(1, 0x80000000u | iconLang);
+  uint32_t groupLang = dir(1033, uint32_t(dataAt + 16));
+  uint32_t groupNames = dir(1, 0x80000000u | groupLang);
+  r.resize(16 + 16);  // keep the root's two entries where they belong
+  (void)iconData, (void)groupData;
+  // Rebuild in order now that offsets are known.
+  r.assign(dataAt + 32, 0);
+  Put16(r, 14, 2);
+  Put32(r, 16, 3), Put32(r, 20, 0x80000000u | iconNames);
+  Put32(r, 24, 14), Put32(r, 28, 0x80000000u | groupNames);
+  for (auto [at, id, target] : {std::tuple<uint32_t, uint32_t, uint32_t>{iconLang, 1033, uint32_t(dataAt)},
+                                {iconNames, 1, 0x80000000u | iconLang},
+                                {groupLang, 1033, uint32_t(dataAt + 16)},
+                                {groupNames, 1, 0x80000000u | groupLang}}) {
+    Put16(r, at + 14, 1);
+    Put32(r, at + 16, id), Put32(r, at + 20, target);
+  }
+  std::vector<uint8_t> group(6 + 14, 0);
+  Put16(group, 2, 1), Put16(group, 4, 1);
+  group[6] = 32, group[7] = 32;
+  Put16(group, 10, 1), Put16(group, 12, 24), Put32(group, 14, uint32_t(image.size())), Put16(group, 18, 1);
+  uint32_t imageAt = uint32_t(r.size()), groupAt = imageAt + uint32_t(image.size());
+  Put32(r, dataAt, 0x1000 + imageAt), Put32(r, dataAt + 4, uint32_t(image.size()));
+  Put32(r, dataAt + 16, 0x1000 + groupAt), Put32(r, dataAt + 20, uint32_t(group.size()));
+  r.insert(r.end(), image.begin(), image.end());
+  r.insert(r.end(), group.begin(), group.end());
+  Put32(b, opt + 96 + 16, 0x1000), Put32(b, opt + 96 + 20, uint32_t(r.size()));
+  const size_t section = opt + 224;
+  std::memcpy(&b[section], ".rsrc", 5);
+  Put32(b, section + 8, uint32_t(r.size())), Put32(b, section + 12, 0x1000);
+  Put32(b, section + 16, uint32_t(r.size())), Put32(b, section + 20, 0x200);
+  b.resize(0x200);
+  b.insert(b.end(), r.begin(), r.end());
+  return b;
+}
+
+TEST(PackedDib, IconsOfIconFilesAndExecutables) {
+  std::string dir = vorlan_test::MakeTempDir("icon");
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (auto [name, bytes] : {std::pair<std::string, std::vector<uint8_t>>{"a.ico", IcoFile()}, {"a.exe", PeFile()}}) {
+    SCOPED_TRACE(name);
+    std::string path = dir + "/" + name;
+    ASSERT_TRUE(vorlan_test::WriteFile(path, std::string(bytes.begin(), bytes.end())));
+    HGLOBAL block = ExecutableIconToDib(path.c_str());
+    ASSERT_NE(block, nullptr);
+    TDib dib(block);
+    ASSERT_TRUE(dib.IsOK());
+    EXPECT_EQ(dib.Width(), 32);
+    EXPECT_EQ(dib.Height(), 32);
+    EXPECT_EQ(dib.BitsPixel(), 24);
+    TColor c;
+    ASSERT_TRUE(GetDibPixelColor(&dib, 3, 5, &c));
+    EXPECT_EQ(COLORREF(c), face);
+    ASSERT_TRUE(GetDibPixelColor(&dib, 20, 30, &c));
+    EXPECT_EQ(COLORREF(c), RGB(255, 0, 0));
+    // Damaged copies: every cut gives null or an icon, never a read past the end.
+    for (size_t cut = 0; cut < bytes.size(); cut += 37) {
+      std::vector<uint8_t> part(bytes.begin(), bytes.begin() + cut);
+      HICON icon = shell_icons::IconOfBytes(part.data(), part.size(), 0);
+      if (icon) DestroyIcon(icon);
+    }
+  }
+  EXPECT_EQ(ExecutableIconToDib("/bin/sh"), nullptr);  // a Linux program has no icon
+  EXPECT_EQ(ExecutableIconToDib((dir + "/missing.exe").c_str()), nullptr);
+  EXPECT_EQ(ExtractIconA(nullptr, (dir + "/a.exe").c_str(), 1), nullptr);  // no second group
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/owl/owl_dc.h"
+#include "platform/shell/extract_icon.h"
+#include "platform/user/icon_info.h"
 #include "vorlan/dormant/bitmaps/dib_bytes.h"
 
 using namespace dib_bytes;
@@ -194,4 +197,51 @@ bool GetDibPixelColor(TDib* dib, int x, int y, TColor* out) {
   const RGBQUAD& c = dib->GetColors()[index];
   *out = TColor(c.rgbRed, c.rgbGreen, c.rgbBlue);
   return true;
+}
+
+HGLOBAL ExecutableIconToDib(const char* path) {
+  HICON icon = ExtractIconA(nullptr, path, 0);
+  if (reinterpret_cast<uintptr_t>(icon) <= 32) return nullptr;
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) {
+    DestroyIcon(icon);
+    return nullptr;
+  }
+  HDC screen = CreateCompatibleDC(nullptr);
+  auto sizeOf = [&](HBITMAP b, int* w, int* h) {
+    BITMAPINFO q;
+    std::memset(&q, 0, sizeof q);
+    q.bmiHeader.biSize = 40;
+    if (!b || GetDIBits(screen, b, 0, 0, nullptr, &q, DIB_RGB_COLORS) <= 0) return false;
+    *w = q.bmiHeader.biWidth;
+    *h = std::abs(q.bmiHeader.biHeight);
+    return true;
+  };
+  int w = 0, h = 0;
+  HGLOBAL result = nullptr;
+  if (sizeOf(info.hbmMask, &w, &h) || sizeOf(info.hbmColor, &w, &h)) {
+    HBITMAP section = CreateDibSection24(screen, w, h);
+    HDC memory = CreateCompatibleDC(screen);
+    if (section && memory) {
+      HGDIOBJ old = SelectObject(memory, section);
+      SetBkMode(memory, TRANSPARENT);
+      RECT r{0, 0, w, h};
+      HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+      FillRect(memory, &r, face);
+      DeleteObject(face);
+      DrawIcon(memory, 0, 0, icon);
+      GdiFlush();
+      SelectObject(memory, old);
+      TBitmap bitmap(section, NoAutoDelete);
+      TDib dib(bitmap);
+      if (dib.IsOK()) result = DuplicateGlobalBlock(dib.GetHandle());
+    }
+    if (memory) DeleteDC(memory);
+    if (section) DeleteObject(section);
+  }
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteDC(screen);
+  DestroyIcon(icon);
+  return result;
 }

@@ -37,6 +37,10 @@ uint32_t DibHeaderColorCount(const BITMAPINFOHEADER* header);
 // damaged or the piece does not lie inside the picture.
 HGLOBAL CropPackedDib(HGLOBAL block, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
 
+// The first icon of an executable or icon file drawn on the button-face
+// colour, as a 24-bit packed DIB of the icon's size; null without one.
+HGLOBAL ExecutableIconToDib(const char* path);
+
 // The colour of pixel (x, y) (from the top line); false outside the DIB
 // and for 16-bit DIBs.
 bool GetDibPixelColor(TDib* dib, int x, int y, TColor* out);
