@@ -59,6 +59,59 @@ class Cursor {
   const uint8_t* end;
 };
 
+// The word-oriented delta over its data; without Apply it only checks the
+// data. Every packet is read within [p, end); writes are clipped to lines.
+template <bool Apply>
+bool WordDelta(const uint8_t* p, const uint8_t* end, uint8_t* pixels, int width, int height, int stride) {
+  if (end - p < 2) return false;
+  uint32_t entries = Get16(p);
+  p += 2;
+  int64_t y = 0;
+  for (uint32_t e = 0; e < entries; ++e) {
+    if (end - p < 2) return false;
+    uint16_t word = Get16(p);
+    p += 2;
+    while ((word & 0xC000) == 0xC000) {
+      y += uint16_t(-word);
+      if (end - p < 2) return false;
+      word = Get16(p);
+      p += 2;
+    }
+    uint8_t* line = Apply && y < height ? pixels + (height - 1 - y) * int64_t(stride) : nullptr;
+    if ((word & 0xC000) == 0x8000) {
+      if (line) line[width - 1] = uint8_t(word);
+      if (end - p < 2) return false;
+      word = Get16(p);
+      p += 2;
+    }
+    int64_t x = 0;
+    for (uint32_t k = 0; k < word; ++k) {
+      if (end - p < 2) return false;
+      x += p[0];
+      int n = int8_t(p[1]);
+      p += 2;
+      if (n >= 0) {
+        int64_t bytes = 2 * int64_t(n);
+        if (end - p < bytes) return false;
+        if (line && x + bytes <= width) std::memcpy(line + x, p, size_t(bytes));
+        p += bytes;
+        x += bytes;
+      } else {
+        if (end - p < 2) return false;
+        int64_t bytes = -2 * int64_t(n);
+        if (line && x + bytes <= width) {
+          uint8_t a = p[0], b = p[1];
+          for (int64_t i = 0; i < bytes; i += 2) line[x + i] = a, line[x + i + 1] = b;
+        }
+        p += 2;
+        x += bytes;
+      }
+    }
+    ++y;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Where the writer's bytes go: the caller's file, or memory for a file
@@ -253,21 +306,28 @@ bool TFlicFile::ReadFrame(bool first) {
   }
   if (size < kFrameHeader || size - kFrameHeader > DataLength() - position) return false;
   int64_t dataSize = size - kFrameHeader;
-  // Decoded into a copy of the image, taken over only when the frame is whole.
-  size_t pixelBytes = size_t(stride) * height;
-  std::vector<uint8_t> pixels(image->GetBits(), image->GetBits() + pixelBytes);
-  std::vector<RGBQUAD> colors(image->GetColors(), image->GetColors() + 256);
   if (dataSize > 0) {
-    HGLOBAL buffer = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(dataSize));
-    if (!buffer) return false;
-    auto* data = static_cast<uint8_t*>(GlobalLock(buffer));
-    bool ok = ReadAt(position, data, dataSize) && DecodeFrame(data, dataSize, chunks, pixels.data(), colors.data());
-    GlobalUnlock(buffer);
-    GlobalFree(buffer);
+    // Checked whole first, then decoded over the image: a damaged frame
+    // leaves the image as it was.
+    const uint8_t* data = nullptr;
+    HGLOBAL buffer = nullptr;
+    if (memoryMade) {
+      if (!memoryValid) return false;
+      data = memoryData + position;  // inside the copy: DataLength was checked
+    } else {
+      buffer = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(dataSize));
+      if (!buffer) return false;
+      auto* bytes = static_cast<uint8_t*>(GlobalLock(buffer));
+      if (ReadAt(position, bytes, dataSize)) data = bytes;
+    }
+    bool ok = data && DecodeFrame(data, dataSize, chunks, nullptr, nullptr, false);
+    if (ok) DecodeFrame(data, dataSize, chunks, image->GetBits(), image->GetColors(), true);
+    if (buffer) {
+      GlobalUnlock(buffer);
+      GlobalFree(buffer);
+    }
     if (!ok) return false;
   }
-  std::memcpy(image->GetBits(), pixels.data(), pixelBytes);
-  std::memcpy(image->GetColors(), colors.data(), 256 * sizeof(RGBQUAD));
   position = frameStart + size;
   if (first) {
     current = 0;
@@ -324,11 +384,11 @@ void TFlicFile::FillWords(int y, int x, uint16_t value, int n) {
 }
 
 bool TFlicFile::DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, uint8_t* pixels,
-                            RGBQUAD* colors) {
+                            RGBQUAD* colors, bool apply) {
   // The clipped writes, on the copy being decoded.
   auto line = [&](int y) { return pixels + int64_t(height - 1 - y) * stride; };
   auto inside = [&](int y, int x, int64_t bytes) {
-    return x >= 0 && x < width && y >= 0 && y < height && bytes >= 0 && x + bytes <= width;
+    return apply && x >= 0 && x < width && y >= 0 && y < height && bytes >= 0 && x + bytes <= width;
   };
   auto put = [&](int y, int x, const uint8_t* b, int n) {
     if (inside(y, x, n)) std::memcpy(line(y) + x, b, size_t(n));
@@ -336,11 +396,7 @@ bool TFlicFile::DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, 
   auto fill = [&](int y, int x, uint8_t v, int n) {
     if (inside(y, x, n)) std::memset(line(y) + x, v, size_t(n));
   };
-  auto fillWords = [&](int y, int x, uint16_t v, int n) {
-    if (!inside(y, x, 2 * int64_t(n))) return;
-    uint8_t* p = line(y) + x;
-    for (int i = 0; i < n; ++i) p[2 * i] = uint8_t(v), p[2 * i + 1] = uint8_t(v >> 8);
-  };
+
 
   int64_t at = 0;
   for (uint16_t c = 0; c < chunks; ++c) {
@@ -366,7 +422,7 @@ bool TFlicFile::DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, 
             if (index < 0 || index > 255) continue;
             uint8_t r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
             if (type == kColor64) r = uint8_t(r << 2), g = uint8_t(g << 2), b = uint8_t(b << 2);
-            colors[index] = {b, g, r, 0};
+            if (apply) colors[index] = {b, g, r, 0};
           }
         }
         break;
@@ -399,44 +455,15 @@ bool TFlicFile::DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, 
         break;
       }
       case kWordDelta: {
-        uint16_t entries;
-        if (!in.Word(&entries)) return false;
-        int64_t y = 0;
-        for (uint16_t e = 0; e < entries; ++e) {
-          uint16_t word;
-          if (!in.Word(&word)) return false;
-          while ((word & 0xC000) == 0xC000) {
-            y += uint16_t(-word);
-            if (!in.Word(&word)) return false;
-          }
-          if ((word & 0xC000) == 0x8000) {
-            if (y < height) fill(int(y), width - 1, uint8_t(word), 1);
-            if (!in.Word(&word)) return false;
-          }
-          int x = 0;
-          for (uint16_t p = 0; p < word; ++p) {
-            uint8_t skip, count;
-            if (!in.Byte(&skip) || !in.Byte(&count)) return false;
-            x += skip;
-            int n = int8_t(count);
-            int yy = y < height ? int(y) : -1;
-            if (n >= 0) {
-              const uint8_t* b = in.Take(2 * n);
-              if (!b) return false;
-              put(yy, x, b, 2 * n);
-            } else {
-              uint16_t v;
-              if (!in.Word(&v)) return false;
-              fillWords(yy, x, v, -n);
-            }
-            x += 2 * std::abs(n);
-          }
-          ++y;
-        }
+        const uint8_t* p = data + at + kChunkHeader;
+        const uint8_t* end = data + at + chunkSize;
+        if (!(apply ? WordDelta<true>(p, end, pixels, width, height, stride)
+                    : WordDelta<false>(p, end, pixels, width, height, stride)))
+          return false;
         break;
       }
       case kBlack:
-        std::memset(pixels, 0, size_t(stride) * height);
+        if (apply) std::memset(pixels, 0, size_t(stride) * height);
         break;
       case kByteRun:
         for (int y = 0; y < height; ++y) {
@@ -464,7 +491,8 @@ bool TFlicFile::DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, 
       case kCopy: {
         const uint8_t* b = in.Take(int64_t(width) * height);
         if (!b) return false;
-        for (int y = 0; y < height; ++y) put(y, 0, b + int64_t(y) * width, width);
+        if (apply)
+          for (int y = 0; y < height; ++y) put(y, 0, b + int64_t(y) * width, width);
         break;
       }
       default:  // the postage stamp and unknown chunks are skipped

@@ -89,7 +89,9 @@ class TFlicFile {
   int64_t DataLength();
   bool MakeMemoryCopy();
   bool ReadFrame(bool first);
-  bool DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, uint8_t* pixels, RGBQUAD* colors);
+  // Without apply only checks that every chunk and packet lies in the data.
+  bool DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, uint8_t* pixels, RGBQUAD* colors,
+                   bool apply);
   // Writing.
   bool WriteFirstFrame();
   bool WriteDeltaFrame(TDib* next);
