@@ -125,6 +125,24 @@ bool StretchDIBitsExtended(HDC handle, int x, int y, int width, int height, int 
   return true;
 }
 
+bool StretchBltExtended(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                        int sourceY, int sourceWidth, int sourceHeight, DWORD rop, BOOL* result) {
+  if (rop != SRCAND && rop != SRCPAINT) return false;
+  *result = FALSE;
+  DeviceContext* to = FindDC(destination);
+  DeviceContext* from = FindDC(source);
+  if (!to || !from) return true;
+  ExtendedState* toExt = Extend(to);
+  ExtendedState* fromExt = Extend(from);
+  QImage picture = PictureOf(from);
+  if (picture.isNull()) return true;
+  if (!RecorderOf(to))
+    Draw(to, DeviceRect(*toExt, x, y, width, height), picture,
+         DeviceRect(*fromExt, sourceX, sourceY, sourceWidth, sourceHeight), rop);
+  *result = TRUE;
+  return true;
+}
+
 }  // namespace gdi_dib
 
 int SetDIBitsToDevice(HDC handle, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,

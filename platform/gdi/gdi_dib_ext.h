@@ -35,4 +35,7 @@ namespace gdi_dib {
 bool StretchDIBitsExtended(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
                            int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
                            UINT usage, DWORD rop, int* result);
+// StretchBlt and BitBlt with SRCAND and SRCPAINT. True when handled.
+bool StretchBltExtended(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                        int sourceY, int sourceWidth, int sourceHeight, DWORD rop, BOOL* result);
 }  // namespace gdi_dib

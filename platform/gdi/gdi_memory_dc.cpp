@@ -195,6 +195,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
 
 BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
                 int sourceY, int sourceWidth, int sourceHeight, DWORD rop) {
+  if (BOOL extended; gdi_dib::StretchBltExtended(destination, x, y, width, height, source, sourceX, sourceY,
+                                                 sourceWidth, sourceHeight, rop, &extended))
+    return extended;
   DeviceContext* to = FindDC(destination);
   DeviceContext* from = FindDC(source);
   if (!to || !from || rop != SRCCOPY) return FALSE;

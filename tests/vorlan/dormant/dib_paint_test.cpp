@@ -279,4 +279,18 @@ TEST(DibPaint, HalftonePaletteAndBitmaps) {
   EXPECT_EQ(RGB(p[11], p[10], p[9]), kKey);
 }
 
+TEST(DibPaint, RasterOperationsAndPixels) {
+  Canvas a(2, 1, RGB(0xF0, 0x0F, 0xFF)), b(2, 1, RGB(0x3C, 0x3C, 0x00));
+  EXPECT_TRUE(BitBlt(a.dc, 0, 0, 1, 1, b.dc, 0, 0, SRCAND));
+  EXPECT_EQ(a.Get(0, 0), RGB(0x30, 0x0C, 0x00));
+  EXPECT_TRUE(BitBlt(a.dc, 1, 0, 1, 1, b.dc, 0, 0, SRCPAINT));
+  EXPECT_EQ(a.Get(1, 0), RGB(0xFC, 0x3F, 0xFF));
+  EXPECT_EQ(GetPixel(a.dc, 1, 0), RGB(0xFC, 0x3F, 0xFF));
+  EXPECT_EQ(GetPixel(a.dc, 5, 0), CLR_INVALID);
+  EXPECT_TRUE(PatBlt(a.dc, 0, 0, 2, 1, WHITENESS));
+  EXPECT_EQ(a.Get(0, 0), kWhite);
+  EXPECT_EQ(SetStretchBltMode(a.dc, COLORONCOLOR), BLACKONWHITE);
+  EXPECT_EQ(GetStretchBltMode(a.dc), COLORONCOLOR);
+}
+
 }  // namespace
