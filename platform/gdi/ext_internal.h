@@ -111,6 +111,7 @@ void ExtendedRestore(DeviceContext* dc, int count);
 BOOL DrawRectangle(HDC handle, DeviceContext* dc, int left, int top, int right, int bottom);
 BOOL DrawLine(HDC handle, DeviceContext* dc, int x, int y);
 BOOL DrawFill(HDC handle, DeviceContext* dc, const RECT* rect, HBRUSH brush, bool frame);
+int ExtendedDrawText(HDC handle, DeviceContext* dc, LPCSTR text, int length, LPRECT rect, UINT format);
 BOOL DrawPolyline(DeviceContext* dc, const POINT* points, int count);
 BOOL DrawText(HDC handle, DeviceContext* dc, int x, int y, UINT options, const RECT* rect,
               LPCSTR text, int length, const INT* dx);

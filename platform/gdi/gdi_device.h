@@ -227,6 +227,20 @@ std::string DefaultPrinterName();
 void SetPdfPrinterStrips(int left, int top, int right, int bottom);
 // For tests: the resolution of the "PDF" printer (600 by default).
 void SetPdfPrinterResolution(int dpi);
+// How a PDF job's file is made beside its target and put in place. The
+// default makes it with mkstemp, then fsyncs, renames and fsyncs the folder
+// at EndDoc; a library that has its own file-system interface installs it
+// here. Paths are native. begin returns a token (null on failure) and the
+// temporary file's path; commit puts the written file in place (false:
+// the target is unchanged and the temporary file gone); abandon removes it.
+struct OutputFileHooks {
+  void* (*begin)(const std::string& target, std::string* temporary);
+  bool (*commit)(void* token);
+  void (*abandon)(void* token);
+};
+// Installs hooks (null: the default again); they must outlive every job.
+void SetOutputFileHooks(const OutputFileHooks* hooks);
+
 // The path the last successful EndDoc of this process wrote (PDF jobs), or
 // the queue's name for a system printer.
 std::string LastJobOutput();

@@ -435,3 +435,96 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
   }
   return nullptr;
 }
+
+namespace gdi_internal {
+
+int ExtendedDrawText(HDC handle, DeviceContext* dc, LPCSTR text, int length, LPRECT rect, UINT format) {
+  ExtendedState& ext = *dc->ext;
+  if (length < 0) length = text ? static_cast<int>(strlen(text)) : 0;
+  std::string s;
+  for (int i = 0; i < length; ++i) {
+    // "&x" shows x (the underline is left out); "&&" is one ampersand.
+    if (!(format & DT_NOPREFIX) && text[i] == '&' && i + 1 < length) ++i;
+    if (text[i] != '\r') s += text[i];
+  }
+  const DeviceFont& f = DeviceFontFor(DeviceLogFont(ext, dc));
+  QTransform t = DeviceTransform(ext);
+  bool invertible = false;
+  QTransform back = t.inverted(&invertible);
+  if (!invertible) return 0;
+  QRect box = MapRect(ext, rect->left, rect->top, rect->right, rect->bottom);
+  auto width = [&](const std::string& line) {
+    double w = 0;
+    for (char c : line) w += f.advance[static_cast<unsigned char>(c)];
+    return w;
+  };
+  // The lines: one with DT_SINGLELINE, else one per line feed, and with
+  // DT_WORDBREAK broken at blanks to the box width.
+  std::vector<std::string> lines;
+  auto wrap = [&](const std::string& paragraph) {
+    if (!(format & DT_WORDBREAK) || box.width() <= 0) {
+      lines.push_back(paragraph);
+      return;
+    }
+    std::string line;
+    size_t at = 0;
+    while (at <= paragraph.size()) {
+      size_t end = paragraph.find(' ', at);
+      if (end == std::string::npos) end = paragraph.size();
+      std::string word = paragraph.substr(at, end - at);
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (!line.empty() && width(candidate) > box.width()) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = candidate;
+      }
+      at = end + 1;
+    }
+    lines.push_back(line);
+  };
+  if (format & DT_SINGLELINE) {
+    std::string one = s;
+    for (char& c : one) c = c == '\n' ? ' ' : c;
+    lines.push_back(one);
+  } else {
+    size_t start = 0;
+    while (true) {
+      size_t end = s.find('\n', start);
+      wrap(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  double lineHeight = std::round(f.ascent + f.descent);
+  double widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, width(line));
+  double total = lineHeight * static_cast<double>(lines.size());
+  double sx = ScaleX(ext), sy = ScaleY(ext);
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + Round(widest / sx);
+    rect->bottom = rect->top + Round(total / sy);
+    return Round(total / sy);
+  }
+  double y = box.top();
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) y = box.top() + (box.height() - lineHeight) / 2;
+    else if (format & DT_BOTTOM) y = box.bottom() + 1 - lineHeight;
+  }
+  UINT align = dc->align;
+  dc->align = TA_LEFT | TA_TOP;
+  for (const std::string& line : lines) {
+    double w = width(line);
+    double x = box.left();
+    if (format & DT_CENTER) x = box.left() + (box.width() - w) / 2;
+    else if (format & DT_RIGHT) x = box.left() + box.width() - w;
+    QPointF logical = back.map(QPointF(x, y));
+    DrawText(handle, dc, Round(logical.x()), Round(logical.y()), (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, rect,
+             line.data(), static_cast<int>(line.size()), nullptr);
+    y += lineHeight;
+  }
+  dc->align = align;
+  return Round(total / sy);
+}
+
+}  // namespace gdi_internal

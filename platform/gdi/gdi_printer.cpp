@@ -36,11 +36,13 @@ class PrinterJob {
   int pages = 0;
   std::string temporary;  // native path of the PDF being written
   std::string target;     // native path it becomes
+  void* output = nullptr; // the output hooks' token
 };
 
 }  // namespace gdi_internal
 
 using namespace gdi_internal;
+using gdi_printing::OutputFileHooks;
 
 namespace {
 
@@ -127,6 +129,45 @@ bool SyncPath(const std::string& path, int flags) {
   return ::close(fd) == 0 && ok;
 }
 
+// The default output: mkstemp beside the target, fsync, rename, fsync the folder.
+struct DefaultOutput {
+  std::string temporary, target;
+};
+
+void* DefaultBegin(const std::string& target, std::string* temporary) {
+  std::string pattern = FolderOf(target) + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back(0);
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return nullptr;
+  ::close(fd);
+  *temporary = temp.data();
+  return new DefaultOutput{temp.data(), target};
+}
+
+bool DefaultCommit(void* token) {
+  auto* out = static_cast<DefaultOutput*>(token);
+  bool ok = SyncPath(out->temporary, O_RDONLY) && ::rename(out->temporary.c_str(), out->target.c_str()) == 0;
+  if (ok) SyncPath(FolderOf(out->target), O_RDONLY | O_DIRECTORY);
+  else ::unlink(out->temporary.c_str());
+  delete out;
+  return ok;
+}
+
+void DefaultAbandon(void* token) {
+  auto* out = static_cast<DefaultOutput*>(token);
+  ::unlink(out->temporary.c_str());
+  delete out;
+}
+
+const OutputFileHooks defaultHooks = {DefaultBegin, DefaultCommit, DefaultAbandon};
+const OutputFileHooks* outputHooks = &defaultHooks;
+
+void Abandon(PrinterJob* job) {
+  if (job->output) outputHooks->abandon(job->output);
+  job->output = nullptr;
+}
+
 void EndJob(DeviceContext* dc, PrinterJob* job) {
   if (job->painter.isActive()) job->painter.end();
   job->inDocument = false;
@@ -157,6 +198,8 @@ void SetPdfPrinterStrips(int left, int top, int right, int bottom) {
 void SetPdfPrinterResolution(int dpi) { pdfResolution = dpi > 0 ? dpi : 600; }
 
 std::string LastJobOutput() { return lastOutput; }
+
+void SetOutputFileHooks(const OutputFileHooks* hooks) { outputHooks = hooks ? hooks : &defaultHooks; }
 
 }  // namespace gdi_printing
 
@@ -219,16 +262,11 @@ int StartDocA(HDC handle, const DOCINFOA* info) {
   job->failed = false;
   job->pages = 0;
   if (!target.empty()) {
-    std::string pattern = FolderOf(target) + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back(0);
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
+    job->output = outputHooks->begin(target, &job->temporary);
+    if (!job->output) {
       job->printer.reset();
       return -1;
     }
-    ::close(fd);
-    job->temporary = temp.data();
     job->target = target;
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString(job->temporary));
@@ -236,6 +274,7 @@ int StartDocA(HDC handle, const DOCINFOA* info) {
     p.setPrinterName(QString::fromStdString(job->device));
     job->temporary.clear();
     job->target.clear();
+    job->output = nullptr;
   }
   p.setResolution(caps.dpiX);
   p.setFullPage(true);
@@ -243,7 +282,7 @@ int StartDocA(HDC handle, const DOCINFOA* info) {
   p.setPageLayout(QPageLayout(QPageSize(job->paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                               QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   if (!job->painter.begin(&p)) {
-    if (!job->temporary.empty()) ::unlink(job->temporary.c_str());
+    Abandon(job);
     job->printer.reset();
     return -1;
   }
@@ -277,11 +316,13 @@ int EndDoc(HDC handle) {
   if (!job || !job->inDocument) return -1;
   bool ok = job->painter.end() && !job->failed;
   EndJob(dc, job);
-  if (!job->temporary.empty()) {
-    ok = ok && SyncPath(job->temporary, O_RDONLY) &&
-         ::rename(job->temporary.c_str(), job->target.c_str()) == 0;
-    if (ok) SyncPath(FolderOf(job->target), O_RDONLY | O_DIRECTORY);
-    else ::unlink(job->temporary.c_str());
+  if (job->output) {
+    if (ok) {
+      ok = outputHooks->commit(job->output);
+      job->output = nullptr;
+    } else {
+      Abandon(job);
+    }
     if (ok) lastOutput = job->target;
   } else if (ok) {
     lastOutput = job->device;
@@ -296,7 +337,7 @@ int AbortDoc(HDC handle) {
   if (!job || !job->inDocument) return -1;
   job->printer->abort();
   EndJob(dc, job);
-  if (!job->temporary.empty()) ::unlink(job->temporary.c_str());
+  Abandon(job);
   job->printer.reset();
   return 1;
 }
@@ -308,7 +349,7 @@ void ReleasePrinter(DeviceContext* dc) {
   if (job && job->inDocument) {
     job->printer->abort();
     EndJob(dc, job);
-    if (!job->temporary.empty()) ::unlink(job->temporary.c_str());
+    Abandon(job);
   }
 }
 

@@ -95,6 +95,7 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
 int DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format) {
   DeviceContext* dc = FindDC(handle);
   if (!dc || !rect) return 0;
+  if (dc->ext) return ExtendedDrawText(handle, dc, text, length, rect, format);
   QString s = Text(text, length);
   bool prefix = !(format & DT_NOPREFIX);
   QString shown = s;

@@ -57,6 +57,10 @@ class TDBManager {
   std::string externalTable;
   uint8_t mySqlLink = 0;
   std::string externalDataSource;
+  // The id counters: the next id to hand out. An id is below kIdLimit, so
+  // a counter never passes it; at kIdLimit it cannot grow and the calls
+  // that need a new id fail.
+  static constexpr int32_t kIdLimit = INT32_MAX;
   int32_t nextCategoryId = 0;
   int32_t nextRecordId = 0;
   int32_t nextEntryId = 0;
@@ -131,12 +135,14 @@ class TDBManager {
   // id.
   bool DeleteCategoryInfo(int32_t categoryId);
   // A new tree entry, listed in the entry index but in no view. It keeps a
-  // wanted id that is free; otherwise it takes the entry counter. The
-  // counter ends above the id used.
+  // wanted id that is free (and below kIdLimit); otherwise it takes the
+  // entry counter. The counter ends above the id used. Null, with nothing
+  // added, when the counter cannot grow.
   TDBCategoryData* NewEntry(int32_t categoryId, int32_t recordId, bool isCategory,
                             int32_t childPosition, EntryId wanted);
   // Lists an entry read from a file under its id (raising the counter past
-  // it); false (the caller keeps it) when the id is negative or taken.
+  // it); false (the caller keeps it) when the id is negative, not below
+  // kIdLimit or taken.
   bool RegisterEntry(std::unique_ptr<TDBCategoryData>& entry);
   // The index in entries (other than skipIndex) of the first category entry
   // for categoryId whose category record exists, or -1.
@@ -153,7 +159,8 @@ class TDBManager {
   void CheckTextSource();
 
   // A new record with the next record id, the title and a value for every
-  // field, listed in the record index.
+  // field, listed in the record index. Null, with nothing added and no
+  // field counter moved, when the record counter cannot grow.
   TDBRecordData* NewRecord(const char* title);
   // Brings the record's values to the field count (a missing value comes
   // from the field that owns its position) and lists it under its id.
@@ -186,6 +193,44 @@ class TDBManager {
   void ReadFilters(TBaseFile& file);
   // Writes the filter list as version 1.
   void WriteFilters(TBaseFile& file);
+
+  // --- the .dbd file ---
+  // Binds the database to the file at path (see dbd_open.cpp): a missing
+  // one is created by a first save when create is set and readOnly is not;
+  // a CD-ROM or read-only mount, or (without create) a write-protected
+  // file, gives a read-only database, or failure with
+  // failIfWriteProtected. A null or empty path keeps the database in
+  // memory. False on failure, with error code 25 (cannot be read) or 26
+  // (cannot be written) where the file was the cause.
+  bool Open(const char* path, bool create, bool readOnly, bool failIfWriteProtected);
+  // Empties the database and reads a whole .dbd file from file, asking
+  // for the password of an encrypted one. False for any damage, a
+  // cancelled prompt or a version outside 1..14; the database is then
+  // partly filled and refuses Save until a load succeeds.
+  bool Load(TBaseFile& file);
+  // Replaces the open file safely with the database's content (backup
+  // copy, "~name" beside it, sync, rename, folder sync, reopen). True
+  // without writing for a read-only or import database and without a
+  // file; false, the old file kept, on any failure.
+  bool Save();
+  // The whole file into stream (WriteContainer), false when it fails.
+  bool Write(TBaseFile& stream);
+  // Load, guarded the same way.
+  bool Read(TBaseFile& file);
+  // The body alone (counters to end marker) at the stream's position.
+  bool WriteBody(TBaseFile& stream);
+  // Reads a body of the database's version; false (or the file's
+  // exception) on damage.
+  bool ReadBody(TBaseFile& file);
+  // Header and body, packed and encrypted as the flags say, from the
+  // stream's start; the stream is cut after the body. False (flags kept)
+  // when packing or encryption fails.
+  bool WriteContainer(TBaseFile& file);
+  // Runs the password and compression dialog over host and takes its
+  // password and compression; the encrypted flag follows the password.
+  void ConfigurePassword(HWND host);
+  // Set when the last Load failed; Save then refuses to write.
+  uint8_t loadFailed = 0;
 
  private:
   std::vector<std::unique_ptr<TDBFieldInfo>> fields_;

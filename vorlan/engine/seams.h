@@ -6,11 +6,13 @@
 // until then the engine's stand-ins below apply.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class TBaseFile;
 class TDBManager;
 class TDBFieldInfo;
 struct TDBCategoryData;
@@ -30,6 +32,20 @@ class TDBViewSet {
   // The expanded state of the main view's root.
   virtual bool IsMainRootExpanded() const = 0;
   virtual void SetRootsExpanded(bool expanded) = 0;
+
+  // Inserts the entries just loaded from a file (in load order) into every
+  // view. Stand-in: the tree stays the entry index; the categories that
+  // category entries name are remembered for HasMainViewNode.
+  virtual void InsertLoadedEntries(const std::vector<TDBCategoryData*>& entries);
+  // True when the main view holds a node for the category. Default: a
+  // category entry among CollectAllEntries names it.
+  virtual bool HasMainViewNode(int32_t categoryId) const;
+  // The entry of the main view root's first child, or -1 when the root has
+  // none. Default: the first entry CollectAllEntries gives.
+  virtual int32_t FirstRootChild() const;
+  // Numbering and levels of every view after a load (RefreshViews).
+  // Stand-in: nothing.
+  virtual void Refresh();
 };
 
 // The named settings a database embeds besides its filters: list and sort
@@ -44,6 +60,21 @@ class TDBEmbeddedSettings {
   // The index of the list view (kind 0) or sort definition (kind 1) whose
   // name equals name ignoring case, or -1.
   virtual int FindListAndSortEntry(const char* name, int kind) const = 0;
+
+  // The stored forms inside a .dbd body. Readers replace what is held and
+  // return false on a damaged stream (a short read throws the file's
+  // exception); writers write what is held. The stand-ins hold nothing:
+  // they write the empty forms and read only streams without entries.
+  // The list and sort definitions stream.
+  virtual bool ReadListAndSort(TBaseFile& file);
+  virtual void WriteListAndSort(TBaseFile& file);
+  // The print layouts: uint32 count, then the layout records.
+  virtual bool ReadPrintLayouts(TBaseFile& file);
+  virtual void WritePrintLayouts(TBaseFile& file);
+  // Settings set index (0 clipboard, 1 field configuration, 2 file export,
+  // 3 e-mail, 4 replace, 5 calculation) as its container stream.
+  virtual bool ReadSettingsSet(int index, TBaseFile& file);
+  virtual void WriteSettingsSet(int index, TBaseFile& file);
 };
 
 struct TDBEngineHooks {
@@ -68,7 +99,35 @@ struct TDBEngineHooks {
   // The value class of a link field (that of the linked display field).
   // Stand-in: 0.
   std::function<int(const TDBFieldInfo&, TDBManager&)> linkValueClass;
+  // Asks for the password of an encrypted database file; true with the
+  // entry in password on OK, false on any other answer. Stand-in: the
+  // password prompt over the application's main window.
+  std::function<bool(TDBManager&, std::string& password)> askPassword;
+  // Runs the password and compression dialog over host (null: a frame of
+  // its own); true on OK with the accepted password and compression.
+  // Stand-in: none (the settings module installs the dialog); without it
+  // nothing changes.
+  std::function<bool(void* host, std::string& password, bool& compress)> passwordDialog;
+  // Receives the error codes of opening and saving (25 a file that cannot
+  // be read, 26 one that cannot be written). Stand-in: kept for
+  // EngineLastErrorCode.
+  std::function<void(int code)> setLastErrorCode;
+  // The product caption of prompts and boxes. Stand-in: "Vorlan Version
+  // 1.0".
+  std::function<std::string()> productCaption;
+  // Opens an ".imp" import definition as the database (which is marked as
+  // an import database and holds the path): registers it in the pool and
+  // runs the import; on failure it takes it out of the pool again. False
+  // when the import failed. Stand-in: none, so such a file cannot open.
+  std::function<bool(TDBManager&, const std::string& path)> openImport;
 };
 
 // The hooks in use; components set their members once at start-up.
 TDBEngineHooks& EngineHooks();
+
+// The last code given to the stand-in of setLastErrorCode (0 for none).
+int EngineLastErrorCode();
+// Passes an error code to setLastErrorCode (or its stand-in).
+void SetEngineErrorCode(int code);
+// The product caption through the hook.
+std::string EngineProductCaption();

@@ -65,6 +65,8 @@ void SetTenthMmOrigin(HDC dc, float x, float y) {
 }
 
 TPrintDC* CreatePrinterDC(TPrinter* printer, int& owned) {
+  static const bool installed = (InstallPrintOutputThroughFileSystem(), true);
+  (void)installed;
   owned = 0;
   if (!printer) return nullptr;
   TPrintDialog::TData& data = printer->GetSetup();

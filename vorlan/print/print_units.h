@@ -38,3 +38,7 @@ TPrintDC* CreatePrinterDC(TPrinter* printer, int& owned);
 // The physical page size and the unprintable left, top, right and bottom
 // strips in 0.1 mm. 0 (outputs untouched) without a printer DC, else 1.
 int GetPrintableArea(TPrinter* printer, float pageSize[2], float unprintable[4]);
+
+// Makes PDF jobs write their file through the library's TFileSystem (made
+// beside, synced, renamed at EndDoc). CreatePrinterDC does it on first use.
+void InstallPrintOutputThroughFileSystem();

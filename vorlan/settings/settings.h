@@ -2,3 +2,5 @@
 // definitions and the dialogs the engine runs through its hooks. Each area
 // has a header of its own, included here.
 #pragma once
+
+#include "vorlan/settings/password_dialog.h"

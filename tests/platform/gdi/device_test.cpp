@@ -282,3 +282,38 @@ TEST(MemoryDC, ABitmapIsInOneDCAtATimeAndNotDeletedWhileSelected) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, DrawTextOnAMappedDCMeasuresAndPlacesInLogicalUnits) {
+  DibSurface s(400, 200);
+  SetMapMode(s.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(s.dc, 1, 1, nullptr);
+  SetViewportExtEx(s.dc, 2, 2, nullptr);
+  HFONT font = SansFont(-10);
+  HGDIOBJ old = SelectObject(s.dc, font);
+  SIZE extent;
+  GetTextExtentPoint32A(s.dc, "Summe", 5, &extent);
+  RECT calc{0, 0, 0, 0};
+  int height = DrawTextA(s.dc, "Summe", 5, &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.right, extent.cx);
+  EXPECT_EQ(height, extent.cy);
+  // Word breaks at a width of one word give one line per word.
+  RECT narrow{0, 0, extent.cx + 2, 0};
+  EXPECT_EQ(DrawTextA(s.dc, "Summe Summe Summe", -1, &narrow, DT_CALCRECT | DT_WORDBREAK), 3 * extent.cy);
+  // Right-aligned text ends at the box's right edge (logical 150 = pixel 300).
+  SetBkMode(s.dc, TRANSPARENT);
+  RECT box{0, 0, 150, 50};
+  DrawTextA(s.dc, "Summe", 5, &box, DT_RIGHT | DT_SINGLELINE);
+  int left = s.width, right = -1;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (s.Pixel(x, y) != RGB(255, 255, 255)) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_LE(right, 300);
+  EXPECT_GE(right, 290);
+  EXPECT_NEAR(left, 300 - 2 * extent.cx, 4);
+  SelectObject(s.dc, old);
+  DeleteObject(font);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -84,6 +86,21 @@ std::string RunProgram(const std::string& command) {
   size_t n;
   while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
   return out;
+}
+
+bool WordBox(const std::string& html, const std::string& word, double* x, double* y) {
+  size_t at = html.find(">" + word + "<");
+  if (at == std::string::npos) return false;
+  size_t open = html.rfind("<word", at);
+  if (open == std::string::npos) return false;
+  auto number = [&](const char* key, double* out) {
+    size_t k = html.find(key, open);
+    if (k == std::string::npos || k > at) return false;
+    k += strlen(key);
+    auto result = std::from_chars(html.data() + k, html.data() + html.size(), *out);
+    return result.ec == std::errc();
+  };
+  return number("xMin=\"", x) && number("yMin=\"", y);
 }
 
 bool HaveProgram(const std::string& name) {

@@ -30,5 +30,8 @@ struct DibSurface {
 // Runs a program and returns its standard output; empty when it fails.
 std::string RunProgram(const std::string& command);
 bool HaveProgram(const std::string& name);
+// The top-left corner (points) of a word in pdftotext -bbox output; false
+// when the word is not there. Independent of the C locale.
+bool WordBox(const std::string& html, const std::string& word, double* x, double* y);
 
 }  // namespace gdi_test

@@ -2,8 +2,6 @@
 // same drawing done directly, and the refusal of damaged files.
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -69,6 +67,26 @@ class Metafiles : public ::testing::Test {
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(printer_, HORZRES));
+    // It measures exactly like its reference under the same mapping.
+    LOGFONTA lf{};
+    lf.lfHeight = -35;
+    std::strcpy(lf.lfFaceName, "Times New Roman");
+    HFONT font = CreateFontIndirectA(&lf);
+    for (HDC d : {dc, printer_}) {
+      SetMapMode(d, MM_ANISOTROPIC);
+      SetWindowExtEx(d, 13871, 13871, nullptr);
+      SetViewportExtEx(d, 32767, 32767, nullptr);
+    }
+    HGDIOBJ a = SelectObject(dc, font), b = SelectObject(printer_, font);
+    SIZE onMetafile, onReference;
+    GetTextExtentPoint32A(dc, "Zwischensumme", 13, &onMetafile);
+    GetTextExtentPoint32A(printer_, "Zwischensumme", 13, &onReference);
+    EXPECT_EQ(onMetafile.cx, onReference.cx);
+    EXPECT_EQ(onMetafile.cy, onReference.cy);
+    SelectObject(dc, a);
+    SelectObject(printer_, b);
+    DeleteObject(font);
+    SetMapMode(printer_, MM_TEXT);
     DrawSample(dc);
     HENHMETAFILE m = CloseEnhMetaFile(dc);
     ASSERT_NE(m, nullptr);
@@ -121,10 +139,6 @@ TEST_F(Metafiles, PlayedIntoADibTheyMatchTheSameDrawingDoneDirectly) {
   ASSERT_TRUE(PlayEnhMetaFile(played.dc, m, &target));
   EXPECT_GT(direct.CountNonWhite(), 1000);
   EXPECT_LT(played.CountDifferences(direct, 40, 1), direct.CountNonWhite() / 200);
-  if (getenv("GDI_TEST_PICTURES")) {
-    QImage(direct.bits, w, h, QImage::Format_RGB32).save("/tmp/i21_direct.png");
-    QImage(played.bits, w, h, QImage::Format_RGB32).save("/tmp/i21_played.png");
-  }
   // The target keeps its own state.
   EXPECT_EQ(GetMapMode(played.dc), MM_TEXT);
   // Scaled to half the size, in a mapped target, the picture is half as big.

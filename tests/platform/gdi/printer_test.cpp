@@ -127,16 +127,13 @@ TEST_F(PdfJobs, ADocinfoOutputGetsTheWholeJobAsPdf) {
   if (!gdi_test::HaveProgram("pdfinfo")) GTEST_SKIP() << "poppler-utils not installed";
   std::string info = gdi_test::RunProgram("pdfinfo '" + out + "'");
   int pages = 0;
-  std::sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &pages);
+  std::sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &pages);  // an integer: no locale
   EXPECT_EQ(pages, 2) << info;
   EXPECT_NE(info.find("Page size:       595 x 842 pts"), std::string::npos) << info;
   std::string text = gdi_test::RunProgram("pdftotext -bbox '" + out + "' -");
   // The word at 10 mm from the left (28.35 pt), its top near 20 mm.
-  size_t word = text.find(">Gr\xC3\xBC\xC3\x9F" "e<");
-  ASSERT_NE(word, std::string::npos) << text;
-  size_t open = text.rfind("<word", word);
   double xMin = 0, yMin = 0;
-  std::sscanf(text.c_str() + open, "<word xMin=\"%lf\" yMin=\"%lf\"", &xMin, &yMin);
+  ASSERT_TRUE(gdi_test::WordBox(text, "Gr\xC3\xBC\xC3\x9F" "e", &xMin, &yMin)) << text;
   EXPECT_NEAR(xMin, 28.35, 0.3 / 25.4 * 72 + 0.5);
   EXPECT_NEAR(yMin, 56.7, 2.5);
   EXPECT_NE(text.find(">\xE2\x82\xAC<"), std::string::npos) << text;  // the euro sign

@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "platform/user/user.h"
 #include "tests/platform/gdi/gdi_test_support.h"
+#include "tests/support/faulty_filesystem.h"
 #include "tests/support/test_support.h"
 #include "tests/vorlan/print/print_fixture.h"
 
@@ -334,13 +336,7 @@ TEST(Printing, ATablePrintedToPdfPutsTitlesPageNumbersAndCellsWhereTheLayoutSays
   sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &pages);
   EXPECT_EQ(pages, out.PageCount());
   std::string text = gdi_test::RunProgram("pdftotext -bbox '" + pdf + "' -");
-  auto word = [&](const std::string& w, double* x, double* y) {
-    size_t at = text.find(">" + w + "<");
-    if (at == std::string::npos) return false;
-    size_t open = text.rfind("<word", at);
-    sscanf(text.c_str() + open, "<word xMin=\"%lf\" yMin=\"%lf\"", x, y);
-    return true;
-  };
+  auto word = [&](const std::string& w, double* x, double* y) { return gdi_test::WordBox(text, w, x, y); };
   const double mm = 72 / 25.4;
   double x, y;
   // The first title, centred over the body from 10 mm; its top at 10 mm.
@@ -349,9 +345,17 @@ TEST(Printing, ATablePrintedToPdfPutsTitlesPageNumbersAndCellsWhereTheLayoutSays
   EXPECT_NEAR(y, 10 * mm, 1.5 * mm);
   // The first cell: at the body's left edge plus line width and inset.
   ASSERT_TRUE(word("M\xC3\xBCller", &x, &y)) << text;
-  EXPECT_NEAR(x, (10 + 0.1 + 0.1) * mm, 0.3 * mm + 0.5);
+  EXPECT_NEAR(x, (10 + 0.1 + 0.1) * mm, 0.3 * mm);
+  double rowTop = (out.BodyOrigin[1] + out.HeaderHeight + 3 * out.LineWidthTm) / 10.0;
+  EXPECT_NEAR(y, rowTop * mm, 0.3 * mm);
   EXPECT_TRUE(word("\xE2\x82\xAC", &x, &y));
-  EXPECT_TRUE(word("Seite:", &x, &y));
+  // The page number line: centred, its top where the layout puts it.
+  ASSERT_TRUE(word("Seite:", &x, &y));
+  double top = (out.UsableHeight - (out.BottomMarginTm + out.PageInfoHeight)) / 10.0;
+  EXPECT_NEAR(y, top * mm, 0.3 * mm) << "top " << top << " mm";
+  // The first title's top at the top margin.
+  ASSERT_TRUE(word("Lohnsteuertabelle", &x, &y));
+  EXPECT_NEAR(y, out.TopMarginTm / 10.0 * mm, 0.3 * mm);
 }
 
 }  // namespace
@@ -500,6 +504,256 @@ TEST(Printing, AThousandPageTablePrintsToPdfAndThroughCups) {
     if (info.find("Pages:") != std::string::npos) sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &pages);
     EXPECT_EQ(pages, queued.PageCount());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every step of putting a PDF in place fails in turn, and a crash stops
+// every step from the k-th on: the target holds the old file or the whole
+// new one, and nothing is left beside it.
+TEST(Printing, APdfReplacesItsFileSafely) {
+  PrintFixture f;
+  f.AddRows(5);
+  std::string folder = vorlan_test::MakeTempDir("pdf");
+  std::string pdf = folder + "/out.pdf";
+  f.printer.GetSetup().OutputName = pdf;
+  int steps = 0;
+  {
+    vorlan_test::TFaultyFileSystem counting;
+    TDBQelvarPrintOut out(&f.printer, "Tabelle", &f.db, f.Layout(), 0, nullptr, -1);
+    ASSERT_TRUE(f.printer.Print(nullptr, out, false));
+    steps = counting.Count();
+    EXPECT_GE(counting.IndexOf("Rename"), 0);
+  }
+  ASSERT_GE(steps, 4);
+  for (bool crash : {false, true}) {
+    for (int k = 1; k <= steps; ++k) {
+      SCOPED_TRACE(std::to_string(k) + (crash ? " crash" : " fail"));
+      ASSERT_TRUE(vorlan_test::WriteFile(pdf, "old"));
+      bool printed;
+      {
+        vorlan_test::TFaultyFileSystem faulty;
+        if (crash) faulty.CrashFromCall(k);
+        else faulty.FailCall(k);
+        TDBQelvarPrintOut out(&f.printer, "Tabelle", &f.db, f.Layout(), 0, nullptr, -1);
+        printed = f.printer.Print(nullptr, out, false);
+      }
+      std::string bytes = vorlan_test::ReadFile(pdf);
+      bool whole = bytes.rfind("%PDF-", 0) == 0 && bytes.find("%%EOF") != std::string::npos;
+      EXPECT_TRUE(bytes == "old" || whole);
+      if (printed) {
+        EXPECT_TRUE(whole);
+      }
+      if (!crash) {
+        int files = 0;
+        for (auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
+        EXPECT_EQ(files, 1);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Metafiles, APreviewPagePlaysAtItsOffsetAndZoom) {
+  PrintFixture f;
+  f.AddRows(10);
+  HDC printer = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  TDBQelvarPrintOut preview(&f.printer, "Probe", &f.db, f.Layout(), 0, nullptr, -1);
+  preview.MetafileMode = true;
+  preview.DC = printer;
+  preview.Paginate();
+  ASSERT_EQ(preview.PageCount(), 1);
+  // A 96-dpi surface: the page at half size, 10 mm from the left.
+  gdi_test::DibSurface screen(500, 600);
+  SetTenthMmMapping(screen.dc, 0, 0);
+  preview.Zoom = 0.5f;
+  EXPECT_FALSE(preview.PlayPreviewPage(screen.dc, {100, 0}, 2));
+  ASSERT_TRUE(preview.PlayPreviewPage(screen.dc, {100, 0}, 1));
+  int left = screen.width, right = -1;
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x)
+      if (screen.Pixel(x, y) != RGB(255, 255, 255)) left = std::min(left, x), right = std::max(right, x);
+  // The body starts 10 mm into the half-size page: 5 mm after the offset.
+  EXPECT_NEAR(left, (100 + 50) * 96 / 254.0, 3);
+  EXPECT_LT(right, (100 + 1050) * 96 / 254.0 + 3);
+  DeleteDC(printer);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pagination, WithoutPageNumberAndDateTheBodyGrowsByTheInfoLine) {
+  PrintFixture f;
+  f.AddRows(3);
+  TPrintData layout = f.Layout();
+  int minPage, maxPage, from, to;
+  TDBQelvarPrintOut with(&f.printer, "Probe", &f.db, layout, 0, nullptr, -1);
+  with.GetDialogInfo(minPage, maxPage, from, to);
+  layout.ShowPageNumber = layout.ShowDate = 0;
+  TDBQelvarPrintOut without(&f.printer, "Probe", &f.db, layout, 0, nullptr, -1);
+  without.GetDialogInfo(minPage, maxPage, from, to);
+  EXPECT_GT(with.PageInfoHeight, 0);
+  EXPECT_EQ(without.PageInfoHeight, 0);
+  EXPECT_NEAR(without.BodyHeight, with.BodyHeight + with.PageInfoHeight, 1);
+}
+
+TEST(Selection, RunningTotalsWithoutASourceStayAsTheyAre) {
+  PrintFixture f;
+  TDBFieldInfo empty, unknown;
+  empty.name = "OhneQuelle";
+  empty.type.dataType = kDataTypeNumber;
+  empty.type.runningTotal = 1;
+  unknown.name = "FalscheQuelle";
+  unknown.type.dataType = kDataTypeNumber;
+  unknown.type.runningTotal = 1;
+  unknown.type.runningTotalSource = "gibt es nicht";
+  TDBFieldInfo* a = f.db.InsertField(empty, -1);
+  TDBFieldInfo* b = f.db.InsertField(unknown, -1);
+  EntryId row = f.AddRow("x", 5);
+  TDBRecordData* record = f.db.GetRecord(f.db.GetEntry(row)->recordId);
+  record->SetValue(a->valuePosition, "7");
+  record->SetValue(b->valuePosition, "8");
+  SelectRecordsForPrint(&f.db, nullptr);
+  EXPECT_EQ(*f.db.GetFieldValue(row, a), "7");
+  EXPECT_EQ(*f.db.GetFieldValue(row, b), "8");
+}
+
+}  // namespace
+
+namespace {
+
+// Headings on columns 1 and 3 of four: the lines between columns 1 and 2
+// and between 3 and 4 cover only the lower half of the title row. Read
+// from the page's metafile records (vertical MOVETOEX/LINETO pairs).
+TEST(TitleRow, HeadingsHalveTheLinesBelowThem) {
+  PrintFixture f;
+  f.AddRows(2);
+  TPrintData layout;
+  for (const char* field : {"A", "B", "C", "D"}) AddColumn(layout, field, field, 30, false);
+  layout.Items[0]->Heading = "Erste";
+  layout.Items[2]->Heading = "Dritte";
+  HDC printer = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  TDBQelvarPrintOut out(&f.printer, "Probe", &f.db, layout, 0, nullptr, -1);
+  out.MetafileMode = true;
+  out.DC = printer;
+  out.Paginate();
+  ASSERT_EQ(out.PageCount(), 1);
+  ASSERT_TRUE(out.TwoLineTitles);
+  std::string emf = vorlan_test::ReadFile(out.PageFiles[0]);
+  auto get = [&](size_t at) {
+    int32_t v;
+    memcpy(&v, emf.data() + at, 4);
+    return v;
+  };
+  std::map<int, int> topOfLineAt;  // x -> smallest start y of a vertical line
+  int moveX = 0, moveY = 0;
+  int bottom = out.HeaderHeight + 2 * out.LineWidthTm;
+  for (size_t at = 0; at + 8 <= emf.size(); at += static_cast<uint32_t>(get(at + 4))) {
+    int type = get(at);
+    if (type == 27) moveX = get(at + 8), moveY = get(at + 12);
+    if (type == 54 && get(at + 8) == moveX && get(at + 12) == bottom && moveY < bottom) {
+      auto it = topOfLineAt.find(moveX);
+      topOfLineAt[moveX] = it == topOfLineAt.end() ? moveY : std::min(it->second, moveY);
+    }
+    if (get(at + 4) <= 0) break;
+  }
+  int middle = bottom / 2;
+  int x = 0;
+  std::vector<int> tops;
+  for (int c = 0; c <= 4; ++c) {
+    tops.push_back(topOfLineAt.count(x) ? topOfLineAt[x] : -1);
+    if (c < 4) x += out.ColumnWidths[c];
+  }
+  // Left edge, 1|2, 2|3, 3|4, right edge. A boundary is full when either
+  // of its two lines is.
+  EXPECT_EQ(tops, (std::vector<int>{0, middle, 0, middle, 0}));
+  DeleteDC(printer);
+}
+
+}  // namespace
+
+namespace {
+
+// Separator lines run from 0 to the body width: two with both titles and
+// the page number, one (above the page number) with only one title.
+TEST(TitleRow, SeparatorLinesNeedBothTitlesBetweenThem) {
+  PrintFixture f;
+  f.AddRows(2);
+  HDC printer = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  auto separators = [&](const TPrintData& layout) {
+    TDBQelvarPrintOut out(&f.printer, "Probe", &f.db, layout, 0, nullptr, -1);
+    out.MetafileMode = true;
+    out.DC = printer;
+    out.Paginate();
+    std::string emf = vorlan_test::ReadFile(out.PageFiles[0]);
+    auto get = [&](size_t at) {
+      int32_t v;
+      memcpy(&v, emf.data() + at, 4);
+      return v;
+    };
+    int count = 0, moveX = -1, moveY = -1;
+    for (size_t at = 0; at + 8 <= emf.size() && get(at + 4) > 0; at += static_cast<uint32_t>(get(at + 4))) {
+      if (get(at) == 27) moveX = get(at + 8), moveY = get(at + 12);
+      if (get(at) == 54 && moveX == 0 && moveY == 0 && get(at + 8) == out.BodyWidth && get(at + 12) == 0) ++count;
+    }
+    return count;
+  };
+  TPrintData layout = f.Layout();
+  layout.SeparatorLines = 1;
+  EXPECT_EQ(separators(layout), 2);
+  layout.Title2.clear();
+  EXPECT_EQ(separators(layout), 1);
+  layout.ShowPageNumber = 0;
+  EXPECT_EQ(separators(layout), 0);
+  layout.SeparatorLines = 0;
+  layout.Title2 = "Monat";
+  layout.ShowPageNumber = 1;
+  EXPECT_EQ(separators(layout), 0);
+  DeleteDC(printer);
+}
+
+}  // namespace
+
+namespace {
+
+// Style lines read from the page's metafile: bit 4 draws a line above the
+// text only without grid lines, bit 2 one line under it, bit 8 two.
+TEST(CellStyles, LinesAboveAndUnderTheText) {
+  HDC printer = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  auto lines = [&](const std::string& format, double lineWidth) {
+    PrintFixture f;
+    f.AddRow("a", 1, 2, 3, 4, format);
+    f.AddRow("b", 1, 2, 3, 4, format);
+    TPrintData layout = f.Layout();
+    layout.LineWidth = lineWidth;
+    TDBQelvarPrintOut out(&f.printer, "Probe", &f.db, layout, 0, nullptr, 5);
+    out.MetafileMode = true;
+    out.DC = printer;
+    out.Paginate();
+    std::string emf = vorlan_test::ReadFile(out.PageFiles[0]);
+    int count = 0;
+    for (size_t at = 0; at + 8 <= emf.size();) {
+      uint32_t type, size;
+      memcpy(&type, emf.data() + at, 4);
+      memcpy(&size, emf.data() + at + 4, 4);
+      count += type == 54;
+      if (size == 0) break;
+      at += size;
+    }
+    return count;
+  };
+  EXPECT_EQ(lines("", 0), 0);
+  EXPECT_EQ(lines("2,4", 0), 2);    // above, both rows
+  EXPECT_EQ(lines("2,4", 0.1), 0);  // grid lines: none
+  EXPECT_EQ(lines("2,2", 0.1), 2);
+  EXPECT_EQ(lines("2,8", 0.1), 4);
+  DeleteDC(printer);
 }
 
 }  // namespace
