@@ -178,7 +178,7 @@ bool GetDibPixelColor(TDib* dib, int x, int y, TColor* out) {
   const uint8_t* p = DibPixelAddress(dib, x, y);
   if (!p || !out) return false;
   int bits = dib->BitsPixel();
-  if (dib->NumColors() == 0) {
+  if (dib->NumColors() == 0 || bits > 8) {  // an optional table of a true-colour DIB is not used
     if (bits != 24 && bits != 32) return false;
     *out = TColor(p[2], p[1], p[0]);
     return true;
