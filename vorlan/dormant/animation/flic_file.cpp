@@ -93,7 +93,12 @@ bool WordDelta(const uint8_t* p, const uint8_t* end, uint8_t* pixels, int width,
       if (n >= 0) {
         int64_t bytes = 2 * int64_t(n);
         if (end - p < bytes) return false;
-        if (line && x + bytes <= width) std::memcpy(line + x, p, size_t(bytes));
+        if (line && x + bytes <= width) {
+          if (bytes <= 8)  // short runs are the common case; no call for them
+            for (int64_t i = 0; i < bytes; ++i) line[x + i] = p[i];
+          else
+            std::memcpy(line + x, p, size_t(bytes));
+        }
         p += bytes;
         x += bytes;
       } else {
