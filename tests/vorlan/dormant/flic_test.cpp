@@ -81,13 +81,13 @@ uint8_t Pixel(const TFlicFile& f, int x, int y) {
 }
 
 // A first frame: byte-run lines of one value each, and colours 0..3.
-Bytes FirstFrame(int w, int h, uint8_t value = 1) {
+Bytes FirstFrame(int w, int h, uint8_t value = 1, uint8_t colourBase = 0) {
   Bytes run;
   for (int y = 0; y < h; ++y) run.push_back(1), run.push_back(uint8_t(w)), run.push_back(value);
   Bytes colours;
   Add16(colours, 1);
   colours.push_back(0), colours.push_back(4);
-  for (int i = 0; i < 12; ++i) colours.push_back(uint8_t(10 * i));
+  for (int i = 0; i < 12; ++i) colours.push_back(uint8_t(10 * i + colourBase));
   return Frame({Chunk(4, colours), Chunk(15, run)});
 }
 
@@ -199,7 +199,9 @@ TEST_F(Flic, FliDelaysAndHeaderChecks) {
 }
 
 TEST_F(Flic, DamagedFramesFailCleanly) {
-  Bytes good = FirstFrame(4, 2, 3);
+  // Damaged frames whose sound chunks would change pixels and colours: a
+  // frame that fails is taken back whole.
+  Bytes good = FirstFrame(4, 2, 9, 5);
   Bytes runPastData;
   Add16(runPastData, 0);
   runPastData.insert(runPastData.end(), {1, 1, 1, 1, 2, 9});  // line 0 of 1 and 4 lines announced
@@ -209,6 +211,9 @@ TEST_F(Flic, DamagedFramesFailCleanly) {
   Bytes colours;
   Add16(colours, 1);
   colours.insert(colours.end(), {0, 0, 1, 2, 3});
+  Bytes everyLine;  // writes both lines whole: twice is more than the image holds
+  Add16(everyLine, 0), Add16(everyLine, 2);
+  everyLine.insert(everyLine.end(), {1, 0, 4, 1, 2, 3, 4, 1, 0, 4, 5, 6, 7, 8});
   struct Case {
     const char* name;
     Bytes frame;
@@ -227,6 +232,11 @@ TEST_F(Flic, DamagedFramesFailCleanly) {
       {"colour packet past the chunk", Frame({Chunk(4, colours)})},
       {"copy chunk too short", Frame({Chunk(16, Bytes(7, 1))})},
       {"word delta past the chunk", Frame({Chunk(7, {5, 0, 1, 0})})},
+      {"black, then a damaged chunk", Frame({Chunk(13, {}), Chunk(7, {5, 0, 1, 0})})},
+      {"more changes than the image holds, then a damaged chunk",
+       Frame({Chunk(12, everyLine), Chunk(12, everyLine), Chunk(12, byteDelta)})},
+      {"a word delta, then a damaged one",
+       Frame({Chunk(7, {1, 0, 1, 0, 0, 1, 8, 8}), Chunk(12, byteDelta)})},
   };
   (void)runPastData;
   for (const Case& c : cases) {

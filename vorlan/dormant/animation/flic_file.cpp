@@ -59,10 +59,11 @@ class Cursor {
   const uint8_t* end;
 };
 
-// The word-oriented delta over its data; without Apply it only checks the
-// data. Every packet is read within [p, end); writes are clipped to lines.
-template <bool Apply>
-bool WordDelta(const uint8_t* p, const uint8_t* end, uint8_t* pixels, int width, int height, int stride) {
+// The word-oriented delta over its data. Every packet is read within
+// [p, end); writes are clipped to lines and noted in the journal first.
+template <typename Journal>
+bool WordDelta(const uint8_t* p, const uint8_t* end, uint8_t* pixels, int width, int height, int stride,
+               Journal& journal) {
   if (end - p < 2) return false;
   uint32_t entries = Get16(p);
   p += 2;
@@ -77,9 +78,12 @@ bool WordDelta(const uint8_t* p, const uint8_t* end, uint8_t* pixels, int width,
       word = Get16(p);
       p += 2;
     }
-    uint8_t* line = Apply && y < height ? pixels + (height - 1 - y) * int64_t(stride) : nullptr;
+    uint8_t* line = y < height ? pixels + (height - 1 - y) * int64_t(stride) : nullptr;
     if ((word & 0xC000) == 0x8000) {
-      if (line) line[width - 1] = uint8_t(word);
+      if (line) {
+        journal.Save(line + width - 1, 1);
+        line[width - 1] = uint8_t(word);
+      }
       if (end - p < 2) return false;
       word = Get16(p);
       p += 2;
@@ -94,6 +98,7 @@ bool WordDelta(const uint8_t* p, const uint8_t* end, uint8_t* pixels, int width,
         int64_t bytes = 2 * int64_t(n);
         if (end - p < bytes) return false;
         if (line && x + bytes <= width) {
+          journal.Save(line + x, bytes);
           if (bytes <= 8)  // short runs are the common case; no call for them
             for (int64_t i = 0; i < bytes; ++i) line[x + i] = p[i];
           else
@@ -105,6 +110,7 @@ bool WordDelta(const uint8_t* p, const uint8_t* end, uint8_t* pixels, int width,
         if (end - p < 2) return false;
         int64_t bytes = -2 * int64_t(n);
         if (line && x + bytes <= width) {
+          journal.Save(line + x, bytes);
           uint8_t a = p[0], b = p[1];
           for (int64_t i = 0; i < bytes; i += 2) line[x + i] = a, line[x + i + 1] = b;
         }
@@ -150,6 +156,59 @@ struct TFlicFile::Output {
     int64_t here = Position();
     if (here < 0 || !Seek(p) || !Write(v, n) || !Seek(here)) failed = true;
     return !failed;
+  }
+};
+
+// What a frame overwrote: spans of old bytes, or (after a chunk that
+// rewrites the whole image) a copy of all pixels; undone in reverse.
+struct TFlicFile::Journal {
+  uint8_t* pixels = nullptr;
+  size_t pixelBytes = 0;
+  // Old bytes and their spans, in buffers of the image's size made once;
+  // when they would overflow, the whole image is copied instead.
+  std::unique_ptr<uint8_t[]> old;
+  std::unique_ptr<std::pair<int32_t, int32_t>[]> spans;
+  size_t used = 0, count = 0, capacity = 0;
+  std::vector<uint8_t> full;
+  bool haveFull = false;
+
+  void Reset(uint8_t* p, size_t n) {
+    if (n != capacity) {
+      old = std::make_unique<uint8_t[]>(n);
+      spans = std::make_unique<std::pair<int32_t, int32_t>[]>(n);
+      capacity = n;
+    }
+    pixels = p;
+    pixelBytes = n;
+    used = count = 0;
+    haveFull = false;
+  }
+  void Save(const uint8_t* p, int64_t n) {
+    if (haveFull || n <= 0) return;
+    if (used + size_t(n) > capacity || count == capacity) {
+      SaveAll();
+      return;
+    }
+    spans[count++] = {int32_t(p - pixels), int32_t(n)};
+    uint8_t* d = old.get() + used;
+    if (n <= 8)
+      for (int64_t i = 0; i < n; ++i) d[i] = p[i];
+    else
+      std::memcpy(d, p, size_t(n));
+    used += size_t(n);
+  }
+  void SaveAll() {
+    if (haveFull) return;
+    full.assign(pixels, pixels + pixelBytes);
+    haveFull = true;
+  }
+  void Restore() {
+    if (haveFull) std::memcpy(pixels, full.data(), pixelBytes);
+    size_t end = used;
+    for (size_t i = count; i-- > 0;) {
+      end -= size_t(spans[i].second);
+      std::memcpy(pixels + spans[i].first, old.get() + end, size_t(spans[i].second));
+    }
   }
 };
 
@@ -312,8 +371,8 @@ bool TFlicFile::ReadFrame(bool first) {
   if (size < kFrameHeader || size - kFrameHeader > DataLength() - position) return false;
   int64_t dataSize = size - kFrameHeader;
   if (dataSize > 0) {
-    // Checked whole first, then decoded over the image: a damaged frame
-    // leaves the image as it was.
+    // Decoded over the image; a frame that fails is taken back, so a
+    // damaged frame leaves the image as it was.
     const uint8_t* data = nullptr;
     HGLOBAL buffer = nullptr;
     if (memoryMade) {
@@ -325,8 +384,15 @@ bool TFlicFile::ReadFrame(bool first) {
       auto* bytes = static_cast<uint8_t*>(GlobalLock(buffer));
       if (ReadAt(position, bytes, dataSize)) data = bytes;
     }
-    bool ok = data && DecodeFrame(data, dataSize, chunks, nullptr, nullptr, false);
-    if (ok) DecodeFrame(data, dataSize, chunks, image->GetBits(), image->GetColors(), true);
+    if (!journal) journal = std::make_unique<Journal>();
+    journal->Reset(image->GetBits(), size_t(stride) * height);
+    RGBQUAD colors[256];
+    std::memcpy(colors, image->GetColors(), sizeof colors);
+    bool ok = data && DecodeFrame(data, dataSize, chunks, image->GetBits(), image->GetColors(), *journal);
+    if (!ok) {
+      journal->Restore();
+      std::memcpy(image->GetColors(), colors, sizeof colors);
+    }
     if (buffer) {
       GlobalUnlock(buffer);
       GlobalFree(buffer);
@@ -389,17 +455,21 @@ void TFlicFile::FillWords(int y, int x, uint16_t value, int n) {
 }
 
 bool TFlicFile::DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, uint8_t* pixels,
-                            RGBQUAD* colors, bool apply) {
-  // The clipped writes, on the copy being decoded.
+                            RGBQUAD* colors, Journal& journal) {
+  // The clipped writes, each noted in the journal first.
   auto line = [&](int y) { return pixels + int64_t(height - 1 - y) * stride; };
   auto inside = [&](int y, int x, int64_t bytes) {
-    return apply && x >= 0 && x < width && y >= 0 && y < height && bytes >= 0 && x + bytes <= width;
+    return x >= 0 && x < width && y >= 0 && y < height && bytes >= 0 && x + bytes <= width;
   };
   auto put = [&](int y, int x, const uint8_t* b, int n) {
-    if (inside(y, x, n)) std::memcpy(line(y) + x, b, size_t(n));
+    if (!inside(y, x, n)) return;
+    journal.Save(line(y) + x, n);
+    std::memcpy(line(y) + x, b, size_t(n));
   };
   auto fill = [&](int y, int x, uint8_t v, int n) {
-    if (inside(y, x, n)) std::memset(line(y) + x, v, size_t(n));
+    if (!inside(y, x, n)) return;
+    journal.Save(line(y) + x, n);
+    std::memset(line(y) + x, v, size_t(n));
   };
 
 
@@ -427,7 +497,7 @@ bool TFlicFile::DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, 
             if (index < 0 || index > 255) continue;
             uint8_t r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
             if (type == kColor64) r = uint8_t(r << 2), g = uint8_t(g << 2), b = uint8_t(b << 2);
-            if (apply) colors[index] = {b, g, r, 0};
+            colors[index] = {b, g, r, 0};
           }
         }
         break;
@@ -462,15 +532,15 @@ bool TFlicFile::DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, 
       case kWordDelta: {
         const uint8_t* p = data + at + kChunkHeader;
         const uint8_t* end = data + at + chunkSize;
-        if (!(apply ? WordDelta<true>(p, end, pixels, width, height, stride)
-                    : WordDelta<false>(p, end, pixels, width, height, stride)))
-          return false;
+        if (!WordDelta(p, end, pixels, width, height, stride, journal)) return false;
         break;
       }
       case kBlack:
-        if (apply) std::memset(pixels, 0, size_t(stride) * height);
+        journal.SaveAll();
+        std::memset(pixels, 0, size_t(stride) * height);
         break;
       case kByteRun:
+        journal.SaveAll();  // rewrites every line
         for (int y = 0; y < height; ++y) {
           uint8_t packets;
           if (!in.Byte(&packets)) return false;
@@ -496,8 +566,8 @@ bool TFlicFile::DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, 
       case kCopy: {
         const uint8_t* b = in.Take(int64_t(width) * height);
         if (!b) return false;
-        if (apply)
-          for (int y = 0; y < height; ++y) put(y, 0, b + int64_t(y) * width, width);
+        journal.SaveAll();
+        for (int y = 0; y < height; ++y) put(y, 0, b + int64_t(y) * width, width);
         break;
       }
       default:  // the postage stamp and unknown chunks are skipped

@@ -84,14 +84,16 @@ class TFlicFile {
 
  private:
   struct Output;
+  struct Journal;
   // Reading.
   bool ReadAt(int64_t position, void* buffer, int64_t n);
   int64_t DataLength();
   bool MakeMemoryCopy();
   bool ReadFrame(bool first);
-  // Without apply only checks that every chunk and packet lies in the data.
+  // Decodes over pixels and colors; the bytes it overwrites go to the
+  // journal, so that a frame that fails part-way can be taken back.
   bool DecodeFrame(const uint8_t* data, int64_t size, uint16_t chunks, uint8_t* pixels, RGBQUAD* colors,
-                   bool apply);
+                   Journal& journal);
   // Writing.
   bool WriteFirstFrame();
   bool WriteDeltaFrame(TDib* next);
@@ -110,6 +112,7 @@ class TFlicFile {
   bool memoryValid = false;
   bool memoryMade = false;  // reads go to the copy from now on
   std::unique_ptr<Output> output;
+  std::unique_ptr<Journal> journal;
   std::string targetName;  // Create's file
   bool borrowed = false;   // file is the caller's descriptor
 };
