@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vorlan/BASE_SOURCE/common_utils.h"
+#include "vorlan/engine/views.h"
 #include "vorlan/print/print_out.h"
 #include "vorlan/print/print_seams.h"
 
@@ -32,11 +33,11 @@ void SelectRecordsForPrint(TDBManager* database, const char* filter) {
   if (!database) return;
   database->SetAllMarks(0);
   std::string query = filter ? filter : "";
-  // The records below the main root in tree order, without temporary ones.
-  database->SetAllMarks(1);
+  // The records below the main view's root in tree order, without
+  // temporary ones.
   std::vector<TDBCategoryData*> all;
-  database->GetMarkedRecords(all);
-  database->SetAllMarks(0);
+  if (TDBNodeManagerItem* view = database->GetView(0))
+    database->CollectEntries(&view->root, all, 2, true, false, nullptr, false);
   std::vector<TDBCategoryData*> selected;
   for (TDBCategoryData* entry : all)
     if (!entry->temporary && (query.empty() || FilterMatches(database, query, entry->entryId)))

@@ -33,6 +33,7 @@ struct Table {
       field.type.dataType = kDataTypeNumber;
       fields.push_back(db.InsertField(field, -1));
     }
+    std::vector<TDBCategoryData*> entries;
     for (int i = 0; i < rows; ++i) {
       TDBRecordData* record = db.NewRecord("");
       double brutto = 1000 + i * 0.5;
@@ -42,8 +43,10 @@ struct Table {
         snprintf(text, sizeof text, "%.2f", values[f]);
         record->SetValue(fields[f]->valuePosition, text);
       }
-      db.NewEntry(-2, record->recordId, false, -1, -1)->mark = 1;
+      entries.push_back(db.NewEntry(-2, record->recordId, false, -1, -1));
+      entries.back()->mark = 1;
     }
+    db.AddEntriesToViews(entries, false);
     layout.Title1 = "Lohnsteuertabelle";
     layout.Title2 = "Monat";
     for (TDBFieldInfo* f : fields) {

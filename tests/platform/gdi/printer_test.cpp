@@ -181,8 +181,9 @@ namespace {
 // A job on a CUPS queue (the raw queue of scripts/services) arrives as PDF.
 TEST(CupsPrinter, AJobArrivesAtTheQueueAsPdf) {
   const char* queue = getenv("VORLAN_TEST_CUPS_QUEUE");
-  const char* output = getenv("VORLAN_TEST_CUPS_OUTPUT");
-  if (!queue || !output) GTEST_SKIP() << "no CUPS queue (scripts/services starts one)";
+  const char* folder = getenv("VORLAN_TEST_CUPS_OUTPUT");
+  if (!queue || !folder) GTEST_SKIP() << "no CUPS queue (scripts/services starts one)";
+  std::string output = std::string(folder) + "/Queue.prn";  // the queue names a job's file by its title
   gdi_test::StartQt();
   auto names = gdi_printing::PrinterNames();
   ASSERT_NE(std::find(names.begin(), names.end(), queue), names.end());

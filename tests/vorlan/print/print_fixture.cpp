@@ -34,12 +34,28 @@ EntryId PrintFixture::AddRow(const std::string& name, double a, double b, double
   record->SetValue(fields[5]->valuePosition, format.c_str());
   TDBCategoryData* entry = db.NewEntry(-2, record->recordId, false, -1, -1);
   entry->mark = 1;
+  if (batching_) {
+    pending_.push_back(entry);
+  } else {
+    std::vector<TDBCategoryData*> one = {entry};
+    db.AddEntriesToViews(one, false);
+  }
   return entry->entryId;
 }
 
 void PrintFixture::AddRows(int count) {
+  BeginBatch();
   for (int i = 0; i < count; ++i)
     AddRow("Zeile " + std::to_string(i + 1), i + 1, 1000.5 * i, 12345.5, -i);
+  EndBatch();
+}
+
+void PrintFixture::BeginBatch() { batching_ = true; }
+
+void PrintFixture::EndBatch() {
+  batching_ = false;
+  db.AddEntriesToViews(pending_, false);
+  pending_.clear();
 }
 
 TPrintItem* AddColumn(TPrintData& layout, const std::string& field, const std::string& title, double width,

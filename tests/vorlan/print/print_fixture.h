@@ -18,6 +18,9 @@ class PrintFixture {
   EntryId AddRow(const std::string& name, double a, double b = 0, double c = 0, double d = 0,
                  const std::string& format = "");
   void AddRows(int count);
+  // Rows added between these two enter the tree in one go.
+  void BeginBatch();
+  void EndBatch();
   // A layout over the name and the four numbers.
   TPrintData Layout(bool autoWidth = true) const;
   std::string PdfPath(const std::string& name) const;
@@ -26,6 +29,10 @@ class PrintFixture {
   TDBManager db;
   TPrinter printer;
   std::vector<TDBFieldInfo*> fields;  // Name, A, B, C, D, Format
+
+ private:
+  bool batching_ = false;
+  std::vector<TDBCategoryData*> pending_;
 };
 
 TPrintItem* AddColumn(TPrintData& layout, const std::string& field, const std::string& title, double width = 40,

@@ -14,6 +14,8 @@
 #include "tests/support/faulty_filesystem.h"
 #include "tests/support/test_support.h"
 #include "tests/vorlan/print/print_fixture.h"
+#include "vorlan/engine/seams.h"
+#include "vorlan/engine/sort.h"
 
 namespace {
 
@@ -464,11 +466,13 @@ TEST(Printing, TheDateComesFromTheKernelClock) {
 TEST(Printing, AThousandPageTablePrintsToPdfAndThroughCups) {
   PrintFixture f;
   int rows = getenv("VORLAN_PRINT_LARGE_ROWS") ? atoi(getenv("VORLAN_PRINT_LARGE_ROWS")) : 55000;
+  f.BeginBatch();
   for (int i = 0; i < rows; ++i) {
     char name[32];
     snprintf(name, sizeof name, "%d", i);
     f.AddRow(name, 1000 + i * 0.5, i * 0.09, i * 0.005, i * 0.008);
   }
+  f.EndBatch();
   TPrintData layout = f.Layout();
   layout.ShowDate = 0;
   std::string pdf = f.PdfPath("large.pdf");
@@ -483,8 +487,9 @@ TEST(Printing, AThousandPageTablePrintsToPdfAndThroughCups) {
     EXPECT_EQ(pages, out.PageCount());
   }
   const char* queue = getenv("VORLAN_TEST_CUPS_QUEUE");
-  const char* output = getenv("VORLAN_TEST_CUPS_OUTPUT");
-  if (!queue || !output) GTEST_SKIP() << "no CUPS queue (scripts/services starts one)";
+  const char* folder = getenv("VORLAN_TEST_CUPS_OUTPUT");
+  if (!queue || !folder) GTEST_SKIP() << "no CUPS queue (scripts/services starts one)";
+  std::string output = std::string(folder) + "/Tabelle.prn";  // the queue names a job's file by its title
   std::filesystem::remove(output);
   f.printer.GetSetup().DeviceName = queue;
   f.printer.GetSetup().OutputName.clear();
@@ -754,6 +759,71 @@ TEST(CellStyles, LinesAboveAndUnderTheText) {
   EXPECT_EQ(lines("2,2", 0.1), 2);
   EXPECT_EQ(lines("2,8", 0.1), 4);
   DeleteDC(printer);
+}
+
+}  // namespace
+
+namespace {
+
+class OneSortDefinition : public TDBEmbeddedSettings {
+ public:
+  void Clear() override {}
+  int FindListAndSortEntry(const char* name, int kind) const override {
+    return kind == definition.Kind && strcasecmp(name, definition.Name.c_str()) == 0 ? 0 : -1;
+  }
+  const TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int index) const override {
+    return index == 0 ? &definition : nullptr;
+  }
+  TListAndSortDisplayFieldInfoData definition;
+};
+
+// The layout's sort definition orders the rows, found without regard to
+// case; handed-in ids are sorted as a copy.
+TEST(RowOrder, TheLayoutsSortDefinitionOrdersTheRows) {
+  FakeEnvironment environment;
+  GetCurrentWindowThreadId();
+  auto saved = EngineHooks().makeSettings;
+  OneSortDefinition* settings = nullptr;
+  EngineHooks().makeSettings = [&](TDBManager&) -> std::unique_ptr<TDBEmbeddedSettings> {
+    auto made = std::make_unique<OneSortDefinition>();
+    settings = made.get();
+    return made;
+  };
+  TDBManager db;
+  EngineHooks().makeSettings = saved;
+  TDBFieldInfo name;
+  name.name = "Name";
+  TDBFieldInfo* field = db.InsertField(name, -1);
+  settings->definition.Name = "Nach Name";
+  settings->definition.Kind = 1;
+  settings->definition.StartEntry = 4711;  // the print-out sorts from the root
+  settings->definition.Columns.emplace_back();
+  settings->definition.Columns[0].FieldName = "Name";
+  settings->definition.Columns[0].Ascending = 0;
+  std::vector<TDBCategoryData*> entries;
+  for (const char* text : {"b", "c", "a"}) {
+    TDBRecordData* record = db.NewRecord(text);
+    record->SetValue(field->valuePosition, text);
+    entries.push_back(db.NewEntry(-2, record->recordId, false, -1, -1));
+    entries.back()->mark = 1;
+  }
+  db.AddEntriesToViews(entries, false);
+  TPrintData layout;
+  AddColumn(layout, "Name", "Name");
+  layout.SortName = "nach name";
+  TPrinter printer;
+  TDBQelvarPrintOut sorted(&printer, "Probe", &db, layout, 0, nullptr, -1);
+  ASSERT_EQ(sorted.Rows.size(), 3u);
+  EXPECT_EQ(sorted.CellText(0, 0), "c");
+  EXPECT_EQ(sorted.CellText(2, 0), "a");
+  EXPECT_TRUE(sorted.OwnsIds);
+  int32_t ids[3] = {entries[2]->entryId, entries[0]->entryId, entries[1]->entryId};
+  TDBQelvarPrintOut handed(&printer, "Probe", &db, layout, 3, ids, -1);
+  EXPECT_EQ(handed.CellText(0, 0), "c");
+  EXPECT_EQ(ids[0], entries[2]->entryId);  // the host's array is untouched
+  layout.SortName = "keine";
+  TDBQelvarPrintOut tree(&printer, "Probe", &db, layout, 0, nullptr, -1);
+  EXPECT_EQ(tree.CellText(0, 0), "b");
 }
 
 }  // namespace
