@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "platform/gdi/qt_bridge.h"
+#include "platform/user/icon_info.h"
 #include "platform/user/internal.h"
 
 namespace user_internal {
@@ -162,10 +164,12 @@ BOOL DestroyIcon(HICON icon) {
   std::lock_guard<std::mutex> lock(t.mutex);
   IconData* d = FindIcon(icon);
   if (!d) return FALSE;
+  if (!d->shared) t.icons.erase(reinterpret_cast<uintptr_t>(icon));  // made from pixels
   return TRUE;  // loaded icons are shared and stay
 }
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+  EnsureApplication();  // a pixmap needs Qt's application object
   QPixmap pixmap = PixmapOfIcon(icon, 32);
   if (pixmap.isNull()) return FALSE;
   if (QPainter* painter = gdi_bridge::PainterOf(dc)) painter->drawPixmap(x, y, pixmap);
@@ -288,10 +292,91 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_STRING, SC_RESTORE, "&Wiederherstellen");
     AppendMenuA(menu, MF_STRING, SC_MOVE, "&Verschieben");
+    AppendMenuA(menu, MF_STRING, SC_SIZE, "&Gr\xF6\xDF" "e \xE4ndern");
     AppendMenuA(menu, MF_STRING, SC_MINIMIZE, "Mi&nimieren");
+    AppendMenuA(menu, MF_STRING, SC_MAXIMIZE, "Ma&ximieren");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, SC_CLOSE, "&Schlie\xDF" "en\tAlt+F4");
     w->systemMenu = menu;
   }
   return w->systemMenu;
 }
+
+namespace user_internal {
+
+bool TrackSystemMenu(HWND window, POINT screen) {
+  HWND root = GetAncestor(window, GA_ROOT);
+  HMENU menu = GetSystemMenu(root, FALSE);
+  QWidget* widget = WidgetOf(root);
+  if (!menu || !widget) return false;
+  std::vector<MenuItem> items;
+  {
+    Tables& t = GetTables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (MenuData* m = FindMenu(menu)) items = m->items;
+  }
+  // The standard items are offered as the window's styles and state allow.
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrA(root, GWL_STYLE));
+  bool changed = IsIconic(root) || IsZoomed(root);
+  auto allowed = [&](UINT_PTR id) {
+    switch (id) {
+      case SC_RESTORE: return changed;
+      case SC_MOVE: return !IsZoomed(root);
+      case SC_SIZE: return (style & WS_THICKFRAME) != 0 && !changed;
+      case SC_MINIMIZE: return (style & WS_MINIMIZEBOX) != 0 && !IsIconic(root);
+      case SC_MAXIMIZE: return (style & WS_MAXIMIZEBOX) != 0 && !IsZoomed(root);
+    }
+    return true;
+  };
+  QMenu popup(widget);
+  for (const MenuItem& item : items) {
+    if (item.flags & MF_SEPARATOR) {
+      popup.addSeparator();
+      continue;
+    }
+    QAction* action = popup.addAction(ToQString(item.text));
+    action->setData(QVariant::fromValue(static_cast<qulonglong>(item.id)));
+    action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)) && allowed(item.id));
+  }
+  QAction* chosen = popup.exec(QPoint(screen.x, screen.y));
+  if (chosen && IsWindow(root))
+    PostMessageA(root, WM_SYSCOMMAND, static_cast<WPARAM>(chosen->data().toULongLong()),
+                 MAKELPARAM(static_cast<short>(screen.x), static_cast<short>(screen.y)));
+  return true;
+}
+
+}  // namespace user_internal
+
+namespace user_icons {
+
+HICON IconFromPixels(int width, int height, const uint32_t* argb) {
+  if (width <= 0 || height <= 0 || width > 1024 || height > 1024 || !argb) return nullptr;
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(image.scanLine(y), argb + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+  IconData data;
+  data.image = image;
+  data.shared = false;
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  uintptr_t handle = NewHandle(t);
+  t.icons[handle] = data;
+  return reinterpret_cast<HICON>(handle);
+}
+
+bool IconPixels(HICON icon, int* width, int* height, std::vector<uint32_t>* argb) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  IconData* d = FindIcon(icon);
+  if (!d || d->isCursor || d->image.isNull()) return false;
+  QImage image = d->image.convertToFormat(QImage::Format_ARGB32);
+  *width = image.width();
+  *height = image.height();
+  argb->resize(static_cast<size_t>(image.width()) * image.height());
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(argb->data() + static_cast<size_t>(y) * image.width(), image.constScanLine(y),
+                static_cast<size_t>(image.width()) * 4);
+  return true;
+}
+
+}  // namespace user_icons
