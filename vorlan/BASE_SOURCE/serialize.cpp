@@ -23,6 +23,21 @@ int64_t Remaining(TBaseFile& file) {
   throw TReadWriteException();
 }
 
+}  // namespace
+
+int64_t BaseFileRemaining(TBaseFile& file) { return Remaining(file); }
+
+void BaseFileFailShortRead(TBaseFile& file) { FailShortRead(file); }
+
+void BaseFileCheckCount(TBaseFile& file, int64_t count, int64_t minSize) {
+  if (count < 0) FailShortRead(file);
+  if (count == 0) return;
+  const int64_t remaining = Remaining(file);
+  if (remaining < 0 || count > remaining / (minSize > 0 ? minSize : 1)) FailShortRead(file);
+}
+
+namespace {
+
 std::string UpToNul(const char* bytes, size_t n) { return std::string(bytes, strnlen(bytes, n)); }
 
 }  // namespace

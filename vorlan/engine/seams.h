@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+class TBaseFile;
 class TDBManager;
 class TDBFieldInfo;
 struct TDBCategoryData;
+struct TListAndSortDisplayFieldInfoData;
 
 // The views of one database; view 0 is the main view with its root node.
 class TDBViewSet {
@@ -44,6 +46,39 @@ class TDBEmbeddedSettings {
   // The index of the list view (kind 0) or sort definition (kind 1) whose
   // name equals name ignoring case, or -1.
   virtual int FindListAndSortEntry(const char* name, int kind) const = 0;
+  // The definition at a position of the list and sort definitions (both
+  // kinds, stored order), null outside.
+  virtual TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int index) = 0;
+
+  // The stored forms in the order of the database body. Readers return
+  // false for a stream they refuse; short reads throw the file's exception.
+  // Either way nothing half-read is kept.
+  virtual bool ReadListAndSort(TBaseFile& file) = 0;
+  virtual void WriteListAndSort(TBaseFile& file) = 0;
+  // Settings set 0 to 5: clipboard, field configuration, file export,
+  // e-mail, replace, calculation. An index outside refuses / writes nothing.
+  static constexpr int kSettingsSetCount = 6;
+  virtual bool ReadSettingsSet(int index, TBaseFile& file) = 0;
+  virtual void WriteSettingsSet(int index, TBaseFile& file) = 0;
+  // Replaces everything by copies of source's (another database's).
+  virtual void CopyFrom(const TDBEmbeddedSettings& source) = 0;
+};
+
+// The print layouts of one database, in list order.
+class TDBPrintLayoutList {
+ public:
+  virtual ~TDBPrintLayoutList();
+  virtual int GetLayoutCount() const = 0;
+  // Empties the list.
+  virtual void Clear() = 0;
+  // Reads a uint32 count and that many layout records, each into a new
+  // layout that is appended when read whole. A damaged or short stream
+  // throws the file's exception; the layouts read before it stay.
+  virtual void ReadLayouts(TBaseFile& file) = 0;
+  // Writes the uint32 count and every layout.
+  virtual void WriteLayouts(TBaseFile& file) = 0;
+  // Replaces the layouts by copies of source's.
+  virtual void CopyFrom(const TDBPrintLayoutList& source) = 0;
 };
 
 struct TDBEngineHooks {
@@ -52,6 +87,9 @@ struct TDBEngineHooks {
   std::function<std::unique_ptr<TDBViewSet>(TDBManager&)> makeViews;
   // Builds the embedded settings of a new database. Stand-in: holds nothing.
   std::function<std::unique_ptr<TDBEmbeddedSettings>(TDBManager&)> makeSettings;
+  // Builds the print layout list of a new database. Stand-in: holds
+  // nothing, reads no layout.
+  std::function<std::unique_ptr<TDBPrintLayoutList>(TDBManager&)> makePrintLayouts;
   // Closes a database that is being destroyed: write-back, external
   // synchronisation, auto-save, link and file closed. Stand-in: nothing.
   std::function<void(TDBManager&)> close;
@@ -68,6 +106,10 @@ struct TDBEngineHooks {
   // The value class of a link field (that of the linked display field).
   // Stand-in: 0.
   std::function<int(const TDBFieldInfo&, TDBManager&)> linkValueClass;
+  // The linked database and its display field of the link field at
+  // fieldIndex; false when it cannot be resolved. Stand-in: none.
+  std::function<bool(TDBManager&, int fieldIndex, TDBManager*& linked, TDBFieldInfo*& display)>
+      crossTable;
 };
 
 // The hooks in use; components set their members once at start-up.
