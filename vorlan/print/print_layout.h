@@ -134,6 +134,9 @@ struct TPrintData {
 // added.
 class TPrintLayoutList : public TDBPrintLayoutList {
  public:
+  TPrintLayoutList() = default;
+  // Copies hold copies of every layout.
+  TPrintLayoutList(const TPrintLayoutList& source) : TDBPrintLayoutList() { *this = source; }
   int GetLayoutCount() const override { return static_cast<int>(layouts_.size()); }
   // The layout at index, null outside.
   TPrintData* At(int index) const;
