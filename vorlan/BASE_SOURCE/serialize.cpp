@@ -60,9 +60,13 @@ void BaseFileReadString(std::string& text, TBaseFile& file) {
   file.Read(length, 4);
   const int32_t n = static_cast<int32_t>(GetLE32(length));
   if (n < 0 || n > Remaining(file)) FailShortRead(file);
-  std::vector<char> bytes(static_cast<size_t>(n) + 1, '\0');
+  // Read in place: one allocation (none for short texts).
+  std::string bytes(static_cast<size_t>(n), '\0');
   if (n != 0) file.Read(bytes.data(), n);
-  text = UpToNul(bytes.data(), static_cast<size_t>(n));
+  if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
+    bytes.resize(static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()));
+  }
+  text = std::move(bytes);
 }
 
 void BaseFileWriteShortString(const std::string& text, TBaseFile& file) {

@@ -2,6 +2,7 @@
 // columns, and a database's layout list.
 #include "vorlan/print/print_layout.h"
 
+#include <climits>
 #include <cstring>
 
 #include "platform/kernel/text.h"
@@ -16,48 +17,75 @@ namespace {
 constexpr int64_t kSmallestColumn = 116;
 constexpr int64_t kSmallestLayout = 586;
 
-void PutInt16(TBaseFile& file, int16_t value) {
-  uint8_t bytes[2];
-  PutLE16(bytes, static_cast<uint16_t>(value));
-  file.Write(bytes, 2);
-}
-void PutInt32(TBaseFile& file, int32_t value) {
-  uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(value));
-  file.Write(bytes, 4);
-}
-void PutUInt8(TBaseFile& file, uint8_t value) { file.Write(&value, 1); }
-void PutDouble(TBaseFile& file, double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, 8);
-  uint8_t bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-  file.Write(bytes, 8);
-}
+// A record assembled in memory and written with one transfer.
+class TRecordBytes {
+ public:
+  void Int16(int16_t value) { Little(static_cast<uint16_t>(value), 2); }
+  void Int32(int32_t value) { Little(static_cast<uint32_t>(value), 4); }
+  void UInt8(uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+  void Double(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    Little(bits, 8);
+  }
+  // The serialised string of text up to its first NUL.
+  void String(const std::string& text) {
+    const size_t n = std::strlen(text.c_str());
+    if (n > static_cast<size_t>(INT32_MAX)) throw TReadWriteException();
+    Int32(static_cast<int32_t>(n));
+    bytes_.append(text.c_str(), n);
+  }
+  void Font(const TChooseFontData& font) {
+    uint8_t record[kFontRecordSize];
+    EncodeFontRecord(font, record);
+    bytes_.append(reinterpret_cast<const char*>(record), kFontRecordSize);
+  }
+  void WriteTo(TBaseFile& file) {
+    if (bytes_.size() > static_cast<size_t>(INT32_MAX)) throw TReadWriteException();
+    if (!bytes_.empty()) file.Write(bytes_.data(), static_cast<int32_t>(bytes_.size()));
+    bytes_.clear();
+  }
 
-int16_t GetInt16(TBaseFile& file) {
-  uint8_t bytes[2];
-  file.Read(bytes, 2);
-  return static_cast<int16_t>(GetLE16(bytes));
-}
+ private:
+  void Little(uint64_t value, int n) {
+    for (int i = 0; i < n; ++i) bytes_.push_back(static_cast<char>(value >> (8 * i)));
+  }
+  std::string bytes_;
+};
+
+// Decodes fixed fields from a block read with one transfer.
+class TBlockReader {
+ public:
+  explicit TBlockReader(const uint8_t* bytes) : p_(bytes) {}
+  int16_t Int16() { return static_cast<int16_t>(Take<uint16_t>(2)); }
+  int32_t Int32() { return static_cast<int32_t>(Take<uint32_t>(4)); }
+  uint8_t UInt8() { return *p_++; }
+  double Double() {
+    const uint64_t bits = Take<uint64_t>(8);
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+  }
+  void Font(TChooseFontData& font) {
+    DecodeFontRecord(*reinterpret_cast<const uint8_t(*)[kFontRecordSize]>(p_), font);
+    p_ += kFontRecordSize;
+  }
+
+ private:
+  template <class T>
+  T Take(int n) {
+    T value = 0;
+    for (int i = 0; i < n; ++i) value |= static_cast<T>(static_cast<T>(p_[i]) << (8 * i));
+    p_ += n;
+    return value;
+  }
+  const uint8_t* p_;
+};
+
 int32_t GetInt32(TBaseFile& file) {
   uint8_t bytes[4];
   file.Read(bytes, 4);
   return static_cast<int32_t>(GetLE32(bytes));
-}
-uint8_t GetUInt8(TBaseFile& file) {
-  uint8_t value;
-  file.Read(&value, 1);
-  return value;
-}
-double GetDouble(TBaseFile& file) {
-  uint8_t bytes[8];
-  file.Read(bytes, 8);
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
-  double value;
-  std::memcpy(&value, &bits, 8);
-  return value;
 }
 
 // The layouts' font: scalable, "Arial", at the screen's resolution.
@@ -76,45 +104,67 @@ TPrintItem::TPrintItem() {
   Font = font;
 }
 
-void TPrintItem::Write(TBaseFile& file) {
-  Version = 4;
-  PutInt32(file, Version);
-  BaseFileWriteString(FieldName, file);
-  BaseFileWriteString(Title, file);
-  BaseFileWriteString(Heading, file);
-  BaseFileWriteFont(Font, file);
-  PutDouble(file, Width);
-  PutDouble(file, Height);
-  PutUInt8(file, AutoWidth);
-  PutUInt8(file, AutoHeight);
-  PutInt16(file, Alignment);
-  PutUInt8(file, Sum);
-  PutUInt8(file, Subtotals);
-  PutUInt8(file, MaxWidth);
-  PutUInt8(file, MaxHeight);
-  PutUInt8(file, CenterTitle);
+namespace {
+
+// The column record (version 4) appended to a record being assembled.
+void AppendColumn(TPrintItem& item, TRecordBytes& record) {
+  item.Version = 4;
+  record.Int32(item.Version);
+  record.String(item.FieldName);
+  record.String(item.Title);
+  record.String(item.Heading);
+  record.Font(item.Font);
+  record.Double(item.Width);
+  record.Double(item.Height);
+  record.UInt8(item.AutoWidth);
+  record.UInt8(item.AutoHeight);
+  record.Int16(item.Alignment);
+  record.UInt8(item.Sum);
+  record.UInt8(item.Subtotals);
+  record.UInt8(item.MaxWidth);
+  record.UInt8(item.MaxHeight);
+  record.UInt8(item.CenterTitle);
 }
 
+}  // namespace
+
+void TPrintItem::Write(TBaseFile& file) {
+  TRecordBytes record;
+  AppendColumn(*this, record);
+  record.WriteTo(file);
+}
+
+// Fixed part after the texts: font, two doubles, six bytes; then one byte
+// per version gate.
+constexpr int32_t kColumnFixedPart = kFontRecordSize + 16 + 6;
+
 void TPrintItem::Read(TBaseFile& file) {
-  TPrintItem item = *this;
-  item.Version = GetInt32(file);
-  BaseFileReadString(item.FieldName, file);
-  BaseFileReadString(item.Title, file);
-  if (item.Version >= 2) BaseFileReadString(item.Heading, file);
-  BaseFileReadFont(item.Font, file);
-  item.Width = GetDouble(file);
-  item.Height = GetDouble(file);
-  item.AutoWidth = GetUInt8(file);
-  item.AutoHeight = GetUInt8(file);
-  item.Alignment = GetInt16(file);
-  item.Sum = GetUInt8(file);
-  item.Subtotals = GetUInt8(file);
-  if (item.Version >= 3) {
-    item.MaxWidth = GetUInt8(file);
-    item.MaxHeight = GetUInt8(file);
+  const int32_t version = GetInt32(file);
+  std::string fieldName, title, heading = Heading;
+  BaseFileReadString(fieldName, file);
+  BaseFileReadString(title, file);
+  if (version >= 2) BaseFileReadString(heading, file);
+  uint8_t block[kColumnFixedPart + 3];
+  file.Read(block, kColumnFixedPart + (version >= 3 ? 2 : 0) + (version >= 4 ? 1 : 0));
+  // Nothing changes before the whole record is read.
+  TBlockReader fixed(block);
+  Version = version;
+  FieldName = std::move(fieldName);
+  Title = std::move(title);
+  Heading = std::move(heading);
+  fixed.Font(Font);
+  Width = fixed.Double();
+  Height = fixed.Double();
+  AutoWidth = fixed.UInt8();
+  AutoHeight = fixed.UInt8();
+  Alignment = fixed.Int16();
+  Sum = fixed.UInt8();
+  Subtotals = fixed.UInt8();
+  if (version >= 3) {
+    MaxWidth = fixed.UInt8();
+    MaxHeight = fixed.UInt8();
   }
-  if (item.Version >= 4) item.CenterTitle = GetUInt8(file);
-  *this = std::move(item);
+  if (version >= 4) CenterTitle = fixed.UInt8();
 }
 
 // Defaults: a table layout, 10-point fonts with bold column titles, 8
@@ -133,91 +183,104 @@ TPrintData::TPrintData() {
 
 void TPrintData::Write(TBaseFile& file) {
   Version = 5;
-  PutInt32(file, Version);
-  PutInt32(file, Flags);
-  PutUInt8(file, PrintType);
-  BaseFileWriteString(Title1, file);
-  BaseFileWriteString(Title2, file);
-  BaseFileWriteString(Name, file);
-  BaseFileWriteFont(ColumnTitleFont, file);
-  BaseFileWriteFont(FieldFont, file);
-  BaseFileWriteFont(PageInfoFont, file);
-  BaseFileWriteFont(Title1Font, file);
-  BaseFileWriteFont(Title2Font, file);
-  PutInt32(file, LineColor);
-  PutDouble(file, LeftMargin);
-  PutDouble(file, RightMargin);
-  PutDouble(file, TopMargin);
-  PutDouble(file, BottomMargin);
-  for (double measure : ExtraMeasures) PutDouble(file, measure);
-  for (int16_t count : ExtraCounts) PutInt16(file, count);
-  PutInt16(file, Title1Align);
-  PutInt16(file, Title2Align);
-  PutInt16(file, PageNumberAlign);
-  PutUInt8(file, ShowTitle1);
-  PutUInt8(file, ShowTitle2);
-  PutUInt8(file, ShowPageNumber);
-  PutUInt8(file, Reserved1);
-  PutDouble(file, LineWidth);
-  PutDouble(file, CellSpace);
+  TRecordBytes record;
+  record.Int32(Version);
+  record.Int32(Flags);
+  record.UInt8(PrintType);
+  record.String(Title1);
+  record.String(Title2);
+  record.String(Name);
+  record.Font(ColumnTitleFont);
+  record.Font(FieldFont);
+  record.Font(PageInfoFont);
+  record.Font(Title1Font);
+  record.Font(Title2Font);
+  record.Int32(LineColor);
+  record.Double(LeftMargin);
+  record.Double(RightMargin);
+  record.Double(TopMargin);
+  record.Double(BottomMargin);
+  for (double measure : ExtraMeasures) record.Double(measure);
+  for (int16_t count : ExtraCounts) record.Int16(count);
+  record.Int16(Title1Align);
+  record.Int16(Title2Align);
+  record.Int16(PageNumberAlign);
+  record.UInt8(ShowTitle1);
+  record.UInt8(ShowTitle2);
+  record.UInt8(ShowPageNumber);
+  record.UInt8(Reserved1);
+  record.Double(LineWidth);
+  record.Double(CellSpace);
   // The date line's settings stand after the two doubles.
-  PutInt16(file, DateAlign);
-  PutUInt8(file, Reserved2);
-  PutUInt8(file, ShowDate);
-  PutUInt8(file, SeparatorLines);
-  PutUInt8(file, Landscape);
-  BaseFileWriteString(Description, file);
-  BaseFileWriteString(IgnoreText, file);
-  BaseFileWriteString(SortName, file);
-  PutInt32(file, static_cast<int32_t>(Items.size()));
-  for (TPrintItem& item : Items) item.Write(file);
+  record.Int16(DateAlign);
+  record.UInt8(Reserved2);
+  record.UInt8(ShowDate);
+  record.UInt8(SeparatorLines);
+  record.UInt8(Landscape);
+  record.String(Description);
+  record.String(IgnoreText);
+  record.String(SortName);
+  record.Int32(static_cast<int32_t>(Items.size()));
+  for (TPrintItem& item : Items) AppendColumn(item, record);
+  record.WriteTo(file);
 }
+
+// Fixed parts: version, flags and type; the five fonts and fields 12 to
+// 41.
+constexpr int32_t kLayoutHead = 9;
+constexpr int32_t kLayoutFixedPart = 5 * kFontRecordSize + 151;
 
 void TPrintData::Read(TBaseFile& file) {
   TPrintData layout = *this;
-  layout.Items.clear();
-  layout.Version = GetInt32(file);
-  layout.Flags = GetInt32(file);
-  layout.PrintType = GetUInt8(file);
+  uint8_t head[kLayoutHead];
+  file.Read(head, kLayoutHead);
+  TBlockReader first(head);
+  layout.Version = first.Int32();
+  layout.Flags = first.Int32();
+  layout.PrintType = first.UInt8();
   BaseFileReadString(layout.Title1, file);
   BaseFileReadString(layout.Title2, file);
   BaseFileReadString(layout.Name, file);
-  BaseFileReadFont(layout.ColumnTitleFont, file);
-  BaseFileReadFont(layout.FieldFont, file);
-  BaseFileReadFont(layout.PageInfoFont, file);
-  BaseFileReadFont(layout.Title1Font, file);
-  BaseFileReadFont(layout.Title2Font, file);
-  layout.LineColor = GetInt32(file);
-  layout.LeftMargin = GetDouble(file);
-  layout.RightMargin = GetDouble(file);
-  layout.TopMargin = GetDouble(file);
-  layout.BottomMargin = GetDouble(file);
-  for (double& measure : layout.ExtraMeasures) measure = GetDouble(file);
-  for (int16_t& count : layout.ExtraCounts) count = GetInt16(file);
-  layout.Title1Align = GetInt16(file);
-  layout.Title2Align = GetInt16(file);
-  layout.PageNumberAlign = GetInt16(file);
-  layout.ShowTitle1 = GetUInt8(file);
-  layout.ShowTitle2 = GetUInt8(file);
-  layout.ShowPageNumber = GetUInt8(file);
-  layout.Reserved1 = GetUInt8(file);
-  layout.LineWidth = GetDouble(file);
-  layout.CellSpace = GetDouble(file);
-  layout.DateAlign = GetInt16(file);
-  layout.Reserved2 = GetUInt8(file);
-  layout.ShowDate = GetUInt8(file);
-  layout.SeparatorLines = GetUInt8(file);
-  if (layout.Version >= 2) layout.Landscape = GetUInt8(file);
+  uint8_t block[kLayoutFixedPart + 1];
+  file.Read(block, kLayoutFixedPart + (layout.Version >= 2 ? 1 : 0));
+  TBlockReader fixed(block);
+  fixed.Font(layout.ColumnTitleFont);
+  fixed.Font(layout.FieldFont);
+  fixed.Font(layout.PageInfoFont);
+  fixed.Font(layout.Title1Font);
+  fixed.Font(layout.Title2Font);
+  layout.LineColor = fixed.Int32();
+  layout.LeftMargin = fixed.Double();
+  layout.RightMargin = fixed.Double();
+  layout.TopMargin = fixed.Double();
+  layout.BottomMargin = fixed.Double();
+  for (double& measure : layout.ExtraMeasures) measure = fixed.Double();
+  for (int16_t& count : layout.ExtraCounts) count = fixed.Int16();
+  layout.Title1Align = fixed.Int16();
+  layout.Title2Align = fixed.Int16();
+  layout.PageNumberAlign = fixed.Int16();
+  layout.ShowTitle1 = fixed.UInt8();
+  layout.ShowTitle2 = fixed.UInt8();
+  layout.ShowPageNumber = fixed.UInt8();
+  layout.Reserved1 = fixed.UInt8();
+  layout.LineWidth = fixed.Double();
+  layout.CellSpace = fixed.Double();
+  layout.DateAlign = fixed.Int16();
+  layout.Reserved2 = fixed.UInt8();
+  layout.ShowDate = fixed.UInt8();
+  layout.SeparatorLines = fixed.UInt8();
+  if (layout.Version >= 2) layout.Landscape = fixed.UInt8();
   if (layout.Version >= 3) BaseFileReadString(layout.Description, file);
   if (layout.Version >= 4) BaseFileReadString(layout.IgnoreText, file);
   if (layout.Version >= 5) BaseFileReadString(layout.SortName, file);
   const int32_t count = GetInt32(file);
   BaseFileCheckCount(file, count, kSmallestColumn);
+  std::vector<TPrintItem> items;
   for (int32_t i = 0; i < count; ++i) {
-    TPrintItem item;
-    item.Read(file);
-    layout.Items.push_back(std::move(item));
+    items.emplace_back();
+    items.back().Read(file);
   }
+  layout.Items = std::move(items);
   *this = std::move(layout);
 }
 
