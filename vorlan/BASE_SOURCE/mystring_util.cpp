@@ -67,7 +67,12 @@ constexpr size_t kLinearSearchLimit = 32;
 int32_t TUSStrings::FindFirst(const std::string& text) {
   if (Items.size() <= kLinearSearchLimit) {
     for (size_t i = 0; i < Items.size(); ++i) {
-      if (Items[i] == text) return static_cast<int32_t>(i);
+      const std::string& item = Items[i];
+      // Names often differ only at the end ("Feld 1", "Feld 2").
+      if (item.size() == text.size() && (text.empty() || item.back() == text.back()) &&
+          item == text) {
+        return static_cast<int32_t>(i);
+      }
     }
     return -1;
   }

@@ -7,6 +7,7 @@
 
 #include "platform/kernel/text.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
+#include "vorlan/BASE_SOURCE/record_io.h"
 #include "vorlan/BASE_SOURCE/serialize.h"
 #include "vorlan/engine/dbmanager.h"
 
@@ -16,77 +17,6 @@ namespace {
 // with empty texts and no columns.
 constexpr int64_t kSmallestColumn = 116;
 constexpr int64_t kSmallestLayout = 586;
-
-// A record assembled in memory and written with one transfer.
-class TRecordBytes {
- public:
-  void Int16(int16_t value) { Little(static_cast<uint16_t>(value), 2); }
-  void Int32(int32_t value) { Little(static_cast<uint32_t>(value), 4); }
-  void UInt8(uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
-  void Double(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    Little(bits, 8);
-  }
-  // The serialised string of text up to its first NUL.
-  void String(const std::string& text) {
-    const size_t n = std::strlen(text.c_str());
-    if (n > static_cast<size_t>(INT32_MAX)) throw TReadWriteException();
-    Int32(static_cast<int32_t>(n));
-    bytes_.append(text.c_str(), n);
-  }
-  void Font(const TChooseFontData& font) {
-    uint8_t record[kFontRecordSize];
-    EncodeFontRecord(font, record);
-    bytes_.append(reinterpret_cast<const char*>(record), kFontRecordSize);
-  }
-  void WriteTo(TBaseFile& file) {
-    if (bytes_.size() > static_cast<size_t>(INT32_MAX)) throw TReadWriteException();
-    if (!bytes_.empty()) file.Write(bytes_.data(), static_cast<int32_t>(bytes_.size()));
-    bytes_.clear();
-  }
-
- private:
-  void Little(uint64_t value, int n) {
-    for (int i = 0; i < n; ++i) bytes_.push_back(static_cast<char>(value >> (8 * i)));
-  }
-  std::string bytes_;
-};
-
-// Decodes fixed fields from a block read with one transfer.
-class TBlockReader {
- public:
-  explicit TBlockReader(const uint8_t* bytes) : p_(bytes) {}
-  int16_t Int16() { return static_cast<int16_t>(Take<uint16_t>(2)); }
-  int32_t Int32() { return static_cast<int32_t>(Take<uint32_t>(4)); }
-  uint8_t UInt8() { return *p_++; }
-  double Double() {
-    const uint64_t bits = Take<uint64_t>(8);
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
-  }
-  void Font(TChooseFontData& font) {
-    DecodeFontRecord(*reinterpret_cast<const uint8_t(*)[kFontRecordSize]>(p_), font);
-    p_ += kFontRecordSize;
-  }
-
- private:
-  template <class T>
-  T Take(int n) {
-    T value = 0;
-    for (int i = 0; i < n; ++i) value |= static_cast<T>(static_cast<T>(p_[i]) << (8 * i));
-    p_ += n;
-    return value;
-  }
-  const uint8_t* p_;
-};
-
-int32_t GetInt32(TBaseFile& file) {
-  uint8_t bytes[4];
-  file.Read(bytes, 4);
-  return static_cast<int32_t>(GetLE32(bytes));
-}
 
 // The layouts' font: scalable, "Arial", at the screen's resolution.
 TChooseFontData LayoutFont(int points, int weight = 0) {
@@ -104,67 +34,59 @@ TPrintItem::TPrintItem() {
   Font = font;
 }
 
-namespace {
-
-// The column record (version 4) appended to a record being assembled.
-void AppendColumn(TPrintItem& item, TRecordBytes& record) {
-  item.Version = 4;
-  record.Int32(item.Version);
-  record.String(item.FieldName);
-  record.String(item.Title);
-  record.String(item.Heading);
-  record.Font(item.Font);
-  record.Double(item.Width);
-  record.Double(item.Height);
-  record.UInt8(item.AutoWidth);
-  record.UInt8(item.AutoHeight);
-  record.Int16(item.Alignment);
-  record.UInt8(item.Sum);
-  record.UInt8(item.Subtotals);
-  record.UInt8(item.MaxWidth);
-  record.UInt8(item.MaxHeight);
-  record.UInt8(item.CenterTitle);
+void TPrintItem::AppendTo(TRecordWriter& record) {
+  Version = 4;
+  record.Int32(Version);
+  record.String(FieldName);
+  record.String(Title);
+  record.String(Heading);
+  record.Font(Font);
+  record.Double(Width);
+  record.Double(Height);
+  record.UInt8(AutoWidth);
+  record.UInt8(AutoHeight);
+  record.Int16(Alignment);
+  record.UInt8(Sum);
+  record.UInt8(Subtotals);
+  record.UInt8(MaxWidth);
+  record.UInt8(MaxHeight);
+  record.UInt8(CenterTitle);
 }
 
-}  // namespace
-
 void TPrintItem::Write(TBaseFile& file) {
-  TRecordBytes record;
-  AppendColumn(*this, record);
+  TRecordWriter record;
+  AppendTo(record);
   record.WriteTo(file);
 }
 
-// Fixed part after the texts: font, two doubles, six bytes; then one byte
-// per version gate.
-constexpr int32_t kColumnFixedPart = kFontRecordSize + 16 + 6;
-
 void TPrintItem::Read(TBaseFile& file) {
-  const int32_t version = GetInt32(file);
-  std::string fieldName, title, heading = Heading;
-  BaseFileReadString(fieldName, file);
-  BaseFileReadString(title, file);
-  if (version >= 2) BaseFileReadString(heading, file);
-  uint8_t block[kColumnFixedPart + 3];
-  file.Read(block, kColumnFixedPart + (version >= 3 ? 2 : 0) + (version >= 4 ? 1 : 0));
-  // Nothing changes before the whole record is read.
-  TBlockReader fixed(block);
-  Version = version;
-  FieldName = std::move(fieldName);
-  Title = std::move(title);
-  Heading = std::move(heading);
-  fixed.Font(Font);
-  Width = fixed.Double();
-  Height = fixed.Double();
-  AutoWidth = fixed.UInt8();
-  AutoHeight = fixed.UInt8();
-  Alignment = fixed.Int16();
-  Sum = fixed.UInt8();
-  Subtotals = fixed.UInt8();
-  if (version >= 3) {
-    MaxWidth = fixed.UInt8();
-    MaxHeight = fixed.UInt8();
+  TPrintItem item = *this;
+  {
+    TRecordReader record(file);
+    item.Read(record);
   }
-  if (version >= 4) CenterTitle = fixed.UInt8();
+  *this = std::move(item);
+}
+
+void TPrintItem::Read(TRecordReader& record) {
+  TPrintItem& item = *this;
+  item.Version = record.Int32();
+  record.String(item.FieldName);
+  record.String(item.Title);
+  if (item.Version >= 2) record.String(item.Heading);
+  record.Font(item.Font);
+  item.Width = record.Double();
+  item.Height = record.Double();
+  item.AutoWidth = record.UInt8();
+  item.AutoHeight = record.UInt8();
+  item.Alignment = record.Int16();
+  item.Sum = record.UInt8();
+  item.Subtotals = record.UInt8();
+  if (item.Version >= 3) {
+    item.MaxWidth = record.UInt8();
+    item.MaxHeight = record.UInt8();
+  }
+  if (item.Version >= 4) item.CenterTitle = record.UInt8();
 }
 
 // Defaults: a table layout, 10-point fonts with bold column titles, 8
@@ -181,9 +103,8 @@ TPrintData::TPrintData() {
   Title2Font = large;
 }
 
-void TPrintData::Write(TBaseFile& file) {
+void TPrintData::AppendTo(TRecordWriter& record) {
   Version = 5;
-  TRecordBytes record;
   record.Int32(Version);
   record.Int32(Flags);
   record.UInt8(PrintType);
@@ -221,67 +142,68 @@ void TPrintData::Write(TBaseFile& file) {
   record.String(IgnoreText);
   record.String(SortName);
   record.Int32(static_cast<int32_t>(Items.size()));
-  for (TPrintItem& item : Items) AppendColumn(item, record);
+  for (TPrintItem& item : Items) item.AppendTo(record);
+}
+
+void TPrintData::Write(TBaseFile& file) {
+  TRecordWriter record;
+  AppendTo(record);
   record.WriteTo(file);
 }
 
-// Fixed parts: version, flags and type; the five fonts and fields 12 to
-// 41.
-constexpr int32_t kLayoutHead = 9;
-constexpr int32_t kLayoutFixedPart = 5 * kFontRecordSize + 151;
-
 void TPrintData::Read(TBaseFile& file) {
   TPrintData layout = *this;
-  uint8_t head[kLayoutHead];
-  file.Read(head, kLayoutHead);
-  TBlockReader first(head);
-  layout.Version = first.Int32();
-  layout.Flags = first.Int32();
-  layout.PrintType = first.UInt8();
-  BaseFileReadString(layout.Title1, file);
-  BaseFileReadString(layout.Title2, file);
-  BaseFileReadString(layout.Name, file);
-  uint8_t block[kLayoutFixedPart + 1];
-  file.Read(block, kLayoutFixedPart + (layout.Version >= 2 ? 1 : 0));
-  TBlockReader fixed(block);
-  fixed.Font(layout.ColumnTitleFont);
-  fixed.Font(layout.FieldFont);
-  fixed.Font(layout.PageInfoFont);
-  fixed.Font(layout.Title1Font);
-  fixed.Font(layout.Title2Font);
-  layout.LineColor = fixed.Int32();
-  layout.LeftMargin = fixed.Double();
-  layout.RightMargin = fixed.Double();
-  layout.TopMargin = fixed.Double();
-  layout.BottomMargin = fixed.Double();
-  for (double& measure : layout.ExtraMeasures) measure = fixed.Double();
-  for (int16_t& count : layout.ExtraCounts) count = fixed.Int16();
-  layout.Title1Align = fixed.Int16();
-  layout.Title2Align = fixed.Int16();
-  layout.PageNumberAlign = fixed.Int16();
-  layout.ShowTitle1 = fixed.UInt8();
-  layout.ShowTitle2 = fixed.UInt8();
-  layout.ShowPageNumber = fixed.UInt8();
-  layout.Reserved1 = fixed.UInt8();
-  layout.LineWidth = fixed.Double();
-  layout.CellSpace = fixed.Double();
-  layout.DateAlign = fixed.Int16();
-  layout.Reserved2 = fixed.UInt8();
-  layout.ShowDate = fixed.UInt8();
-  layout.SeparatorLines = fixed.UInt8();
-  if (layout.Version >= 2) layout.Landscape = fixed.UInt8();
-  if (layout.Version >= 3) BaseFileReadString(layout.Description, file);
-  if (layout.Version >= 4) BaseFileReadString(layout.IgnoreText, file);
-  if (layout.Version >= 5) BaseFileReadString(layout.SortName, file);
-  const int32_t count = GetInt32(file);
-  BaseFileCheckCount(file, count, kSmallestColumn);
-  std::vector<TPrintItem> items;
-  for (int32_t i = 0; i < count; ++i) {
-    items.emplace_back();
-    items.back().Read(file);
+  {
+    TRecordReader record(file);
+    layout.Read(record);
   }
-  layout.Items = std::move(items);
   *this = std::move(layout);
+}
+
+void TPrintData::Read(TRecordReader& record) {
+  TPrintData& layout = *this;
+  layout.Items.clear();
+  layout.Version = record.Int32();
+  layout.Flags = record.Int32();
+  layout.PrintType = record.UInt8();
+  record.String(layout.Title1);
+  record.String(layout.Title2);
+  record.String(layout.Name);
+  record.Font(layout.ColumnTitleFont);
+  record.Font(layout.FieldFont);
+  record.Font(layout.PageInfoFont);
+  record.Font(layout.Title1Font);
+  record.Font(layout.Title2Font);
+  layout.LineColor = record.Int32();
+  layout.LeftMargin = record.Double();
+  layout.RightMargin = record.Double();
+  layout.TopMargin = record.Double();
+  layout.BottomMargin = record.Double();
+  for (double& measure : layout.ExtraMeasures) measure = record.Double();
+  for (int16_t& count : layout.ExtraCounts) count = record.Int16();
+  layout.Title1Align = record.Int16();
+  layout.Title2Align = record.Int16();
+  layout.PageNumberAlign = record.Int16();
+  layout.ShowTitle1 = record.UInt8();
+  layout.ShowTitle2 = record.UInt8();
+  layout.ShowPageNumber = record.UInt8();
+  layout.Reserved1 = record.UInt8();
+  layout.LineWidth = record.Double();
+  layout.CellSpace = record.Double();
+  layout.DateAlign = record.Int16();
+  layout.Reserved2 = record.UInt8();
+  layout.ShowDate = record.UInt8();
+  layout.SeparatorLines = record.UInt8();
+  if (layout.Version >= 2) layout.Landscape = record.UInt8();
+  if (layout.Version >= 3) record.String(layout.Description);
+  if (layout.Version >= 4) record.String(layout.IgnoreText);
+  if (layout.Version >= 5) record.String(layout.SortName);
+  const int32_t count = record.Int32();
+  record.CheckCount(count, kSmallestColumn);
+  for (int32_t i = 0; i < count; ++i) {
+    layout.Items.emplace_back();
+    layout.Items.back().Read(record);
+  }
 }
 
 TPrintData* TPrintLayoutList::At(int index) const {
@@ -308,22 +230,21 @@ bool TPrintLayoutList::Remove(int index) {
 }
 
 void TPrintLayoutList::ReadLayouts(TBaseFile& file) {
-  uint8_t bytes[4];
-  file.Read(bytes, 4);
-  const uint32_t count = GetLE32(bytes);
-  BaseFileCheckCount(file, count, kSmallestLayout);
+  TRecordReader record(file);
+  const uint32_t count = record.UInt32();
+  record.CheckCount(count, kSmallestLayout);
   for (uint32_t i = 0; i < count; ++i) {
     auto layout = std::make_unique<TPrintData>();
-    layout->Read(file);
+    layout->Read(record);
     layouts_.push_back(std::move(layout));
   }
 }
 
 void TPrintLayoutList::WriteLayouts(TBaseFile& file) {
-  uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(layouts_.size()));
-  file.Write(bytes, 4);
-  for (auto& layout : layouts_) layout->Write(file);
+  TRecordWriter record;
+  record.UInt32(static_cast<uint32_t>(layouts_.size()));
+  for (auto& layout : layouts_) layout->AppendTo(record);
+  record.WriteTo(file);
 }
 
 void TPrintLayoutList::CopyFrom(const TDBPrintLayoutList& source) {

@@ -28,6 +28,8 @@
 #include "vorlan/engine/seams.h"
 
 class TBaseFile;
+class TRecordReader;
+class TRecordWriter;
 
 // Alignment codes of the layout's lines and columns.
 enum : int16_t { kPrintAlignLeft = 0, kPrintAlignRight = 1, kPrintAlignCentre = 2 };
@@ -69,6 +71,10 @@ struct TPrintItem {
   // keep their values. On the file's exception (short or damaged record)
   // the column is unchanged.
   void Read(TBaseFile& file);
+  // The same inside a record being read or assembled; this reader leaves
+  // a part of the record in the column when it throws.
+  void Read(TRecordReader& record);
+  void AppendTo(TRecordWriter& record);
 };
 
 struct TPrintData {
@@ -127,6 +133,10 @@ struct TPrintData {
   // beyond the data) throws the file's exception and leaves the layout
   // unchanged.
   void Read(TBaseFile& file);
+  // The same inside a record being read or assembled; this reader leaves
+  // a part of the record in the layout when it throws.
+  void Read(TRecordReader& record);
+  void AppendTo(TRecordWriter& record);
 };
 
 // A database's print layouts. Layouts stay at their address until they are

@@ -3,6 +3,7 @@
 
 #include "vorlan/BASE_SOURCE/filesystem.h"
 #include "vorlan/BASE_SOURCE/memfile.h"
+#include "vorlan/BASE_SOURCE/record_io.h"
 #include "vorlan/BASE_SOURCE/serialize.h"
 
 namespace {
@@ -14,12 +15,6 @@ std::vector<TPrintData*> ListOf(TPrintLayoutList& layouts) {
   std::vector<TPrintData*> list;
   for (int i = 0; i < layouts.GetLayoutCount(); ++i) list.push_back(layouts.At(i));
   return list;
-}
-
-int32_t ReadInt32(TBaseFile& file) {
-  uint8_t bytes[4];
-  file.Read(bytes, 4);
-  return static_cast<int32_t>(GetLE32(bytes));
 }
 
 void WriteInt32(TBaseFile& file, uint32_t value) {
@@ -49,14 +44,15 @@ TPrintLayoutFileResult ReadPrintLayoutFile(TBaseFile& file, int printType,
                                            std::vector<TPrintData>& layouts) {
   std::vector<TPrintData> read;
   try {
-    if (static_cast<uint32_t>(ReadInt32(file)) != kPrintLayoutFileMagic) {
+    TRecordReader record(file);
+    if (record.UInt32() != kPrintLayoutFileMagic) {
       return TPrintLayoutFileResult::WrongTypeOrDamaged;
     }
-    const int32_t count = ReadInt32(file);
-    BaseFileCheckCount(file, count, kSmallestLayout);
+    const int32_t count = record.Int32();
+    record.CheckCount(count, kSmallestLayout);
     for (int32_t i = 0; i < count; ++i) {
       TPrintData layout;
-      layout.Read(file);
+      layout.Read(record);
       if (layout.PrintType != printType) return TPrintLayoutFileResult::ForeignPrintType;
       read.push_back(std::move(layout));
     }

@@ -1,54 +1,34 @@
 // Entry records of the six settings kinds.
 #include "vorlan/settings/config_entries.h"
 
+#include "vorlan/BASE_SOURCE/record_io.h"
 #include "vorlan/BASE_SOURCE/serialize.h"
 
-namespace {
-
-int32_t GetInt32(TBaseFile& file) {
-  uint8_t bytes[4];
-  file.Read(bytes, 4);
-  return static_cast<int32_t>(GetLE32(bytes));
-}
-void PutInt32(TBaseFile& file, int32_t value) {
-  uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(value));
-  file.Write(bytes, 4);
-}
-uint8_t GetUInt8(TBaseFile& file) {
-  uint8_t value;
-  file.Read(&value, 1);
-  return value;
-}
-void PutUInt8(TBaseFile& file, uint8_t value) { file.Write(&value, 1); }
-
-}  // namespace
-
-bool TConfigEntryHeader::ReadHeader(TBaseFile& file, int32_t highest) {
-  if (static_cast<uint32_t>(GetInt32(file)) != kConfigEntryMarker) return false;
-  Version = GetInt32(file);
+bool TConfigEntryHeader::ReadHeader(TRecordReader& record, int32_t highest) {
+  if (record.UInt32() != kConfigEntryMarker) return false;
+  Version = record.Int32();
   if (Version > highest) return false;
-  HeaderVersion = GetInt32(file);
+  HeaderVersion = record.Int32();
   // A header of a later version keeps its fields out of the record.
   if (HeaderVersion <= 2) {
-    Tag = GetInt32(file);
-    BaseFileReadString(Name, file);
-    BaseFileReadString(Description, file);
-    if (HeaderVersion > 1) Extra = GetInt32(file);
+    Tag = record.Int32();
+    record.String(Name);
+    record.String(Description);
+    if (HeaderVersion > 1) Extra = record.Int32();
   }
   return true;
 }
 
-void TConfigEntryHeader::WriteHeader(TBaseFile& file, int32_t current) {
+void TConfigEntryHeader::AppendHeader(TRecordWriter& record, int32_t current) {
   Version = current;
   HeaderVersion = 2;
-  PutInt32(file, static_cast<int32_t>(kConfigEntryMarker));
-  PutInt32(file, Version);
-  PutInt32(file, HeaderVersion);
-  PutInt32(file, Tag);
-  BaseFileWriteString(Name, file);
-  BaseFileWriteString(Description, file);
-  PutInt32(file, Extra);
+  record.UInt32(kConfigEntryMarker);
+  record.Int32(Version);
+  record.Int32(HeaderVersion);
+  record.Int32(Tag);
+  record.String(Name);
+  record.String(Description);
+  record.Int32(Extra);
 }
 
 void TExportDefinition::Assign(const void* data, int32_t size) {
@@ -83,100 +63,119 @@ bool TExportDefinition::WriteTo(TBaseFile& file) const {
   }
 }
 
-void TExportDefinition::ReadRecord(TBaseFile& file) {
-  const int32_t size = GetInt32(file);
-  BaseFileCheckCount(file, size, 1);
+void TExportDefinition::ReadRecord(TRecordReader& record) {
+  const int32_t size = record.Int32();
+  record.CheckCount(size, 1);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0) file.Read(bytes.data(), size);
+  if (size > 0) record.Bytes(bytes.data(), size);
   Bytes = std::move(bytes);
 }
 
-void TExportDefinition::WriteRecord(TBaseFile& file) const {
-  PutInt32(file, GetSize());
-  if (!Bytes.empty()) file.Write(Bytes.data(), GetSize());
+void TExportDefinition::AppendRecord(TRecordWriter& record) const {
+  record.Int32(GetSize());
+  if (!Bytes.empty()) record.Bytes(Bytes.data(), Bytes.size());
 }
 
-bool TClipBoardData::Read(TBaseFile& file) {
-  if (!ReadHeader(file, kCurrentVersion)) return false;
-  RecordSeparator = GetUInt8(file);
-  FieldSeparator = GetUInt8(file);
-  BaseFileReadStringList(Fields, file);
+bool TClipBoardData::Read(TRecordReader& record) {
+  if (!ReadHeader(record, kCurrentVersion)) return false;
+  RecordSeparator = record.UInt8();
+  FieldSeparator = record.UInt8();
+  ReadStringList(Fields, record);
   return true;
 }
 
-void TClipBoardData::Write(TBaseFile& file) {
-  WriteHeader(file, kCurrentVersion);
-  PutUInt8(file, RecordSeparator);
-  PutUInt8(file, FieldSeparator);
-  BaseFileWriteStringList(Fields, file);
+void TClipBoardData::AppendTo(TRecordWriter& record) {
+  AppendHeader(record, kCurrentVersion);
+  record.UInt8(RecordSeparator);
+  record.UInt8(FieldSeparator);
+  AppendStringList(Fields, record);
 }
 
-bool TDBFieldConfigData::Read(TBaseFile& file) {
-  if (!ReadHeader(file, kCurrentVersion)) return false;
-  BaseFileReadStringList(Fields, file);
+bool TDBFieldConfigData::Read(TRecordReader& record) {
+  if (!ReadHeader(record, kCurrentVersion)) return false;
+  ReadStringList(Fields, record);
   return true;
 }
 
-void TDBFieldConfigData::Write(TBaseFile& file) {
-  WriteHeader(file, kCurrentVersion);
-  BaseFileWriteStringList(Fields, file);
+void TDBFieldConfigData::AppendTo(TRecordWriter& record) {
+  AppendHeader(record, kCurrentVersion);
+  AppendStringList(Fields, record);
 }
 
-bool TFileExpData::Read(TBaseFile& file) {
-  if (!ReadHeader(file, kCurrentVersion)) return false;
-  Definition.ReadRecord(file);
+bool TFileExpData::Read(TRecordReader& record) {
+  if (!ReadHeader(record, kCurrentVersion)) return false;
+  Definition.ReadRecord(record);
   return true;
 }
 
-void TFileExpData::Write(TBaseFile& file) {
-  WriteHeader(file, kCurrentVersion);
-  Definition.WriteRecord(file);
+void TFileExpData::AppendTo(TRecordWriter& record) {
+  AppendHeader(record, kCurrentVersion);
+  Definition.AppendRecord(record);
 }
 
-bool TEmailData::Read(TBaseFile& file) {
-  if (!ReadHeader(file, kCurrentVersion)) return false;
+bool TEmailData::Read(TRecordReader& record) {
+  if (!ReadHeader(record, kCurrentVersion)) return false;
   // Version 1 had no field list.
-  if (Version > 1) BaseFileReadStringList(Fields, file);
-  BaseFileReadString(Subject, file);
-  BaseFileReadString(Message, file);
-  BaseFileReadString(Attachment, file);
-  Flags = GetInt32(file);
+  if (Version > 1) ReadStringList(Fields, record);
+  record.String(Subject);
+  record.String(Message);
+  record.String(Attachment);
+  Flags = record.Int32();
   return true;
 }
 
-void TEmailData::Write(TBaseFile& file) {
-  WriteHeader(file, kCurrentVersion);
-  BaseFileWriteStringList(Fields, file);
-  BaseFileWriteString(Subject, file);
-  BaseFileWriteString(Message, file);
-  BaseFileWriteString(Attachment, file);
-  PutInt32(file, Flags);
+void TEmailData::AppendTo(TRecordWriter& record) {
+  AppendHeader(record, kCurrentVersion);
+  AppendStringList(Fields, record);
+  record.String(Subject);
+  record.String(Message);
+  record.String(Attachment);
+  record.Int32(Flags);
 }
 
-bool TReplaceData::Read(TBaseFile& file) {
-  if (!ReadHeader(file, kCurrentVersion)) return false;
-  BaseFileReadStringList(Fields, file);
-  BaseFileReadString(ReplaceText, file);
-  Flags = GetInt32(file);
+bool TReplaceData::Read(TRecordReader& record) {
+  if (!ReadHeader(record, kCurrentVersion)) return false;
+  ReadStringList(Fields, record);
+  record.String(ReplaceText);
+  Flags = record.Int32();
   return true;
 }
 
-void TReplaceData::Write(TBaseFile& file) {
-  WriteHeader(file, kCurrentVersion);
-  BaseFileWriteStringList(Fields, file);
-  BaseFileWriteString(ReplaceText, file);
-  PutInt32(file, Flags);
+void TReplaceData::AppendTo(TRecordWriter& record) {
+  AppendHeader(record, kCurrentVersion);
+  AppendStringList(Fields, record);
+  record.String(ReplaceText);
+  record.Int32(Flags);
 }
 
-bool TCalcData::Read(TBaseFile& file) {
-  if (!ReadHeader(file, kCurrentVersion)) return false;
-  BaseFileReadString(Script, file);
-  Flags = GetInt32(file);
+bool TCalcData::Read(TRecordReader& record) {
+  if (!ReadHeader(record, kCurrentVersion)) return false;
+  record.String(Script);
+  Flags = record.Int32();
   return true;
 }
 
-void TCalcData::Write(TBaseFile& file) {
-  WriteHeader(file, kCurrentVersion);
-  BaseFileWriteString(Script, file);
-  PutInt32(file, Flags);
+void TCalcData::AppendTo(TRecordWriter& record) {
+  AppendHeader(record, kCurrentVersion);
+  record.String(Script);
+  record.Int32(Flags);
 }
+
+// The file forms of each kind's reader and writer.
+#define CONFIG_ENTRY_FILE_FORMS(T)          \
+  bool T::Read(TBaseFile& file) {           \
+    TRecordReader record(file);             \
+    return Read(record);                    \
+  }                                         \
+  void T::Write(TBaseFile& file) {          \
+    TRecordWriter record;                   \
+    AppendTo(record);                       \
+    record.WriteTo(file);                   \
+  }
+CONFIG_ENTRY_FILE_FORMS(TClipBoardData)
+CONFIG_ENTRY_FILE_FORMS(TDBFieldConfigData)
+CONFIG_ENTRY_FILE_FORMS(TFileExpData)
+CONFIG_ENTRY_FILE_FORMS(TEmailData)
+CONFIG_ENTRY_FILE_FORMS(TReplaceData)
+CONFIG_ENTRY_FILE_FORMS(TCalcData)
+#undef CONFIG_ENTRY_FILE_FORMS

@@ -14,6 +14,9 @@
 #include "vorlan/BASE_SOURCE/fileex.h"
 #include "vorlan/settings/string_lists.h"
 
+class TRecordReader;
+class TRecordWriter;
+
 constexpr uint32_t kConfigEntryMarker = 0x41524D59;
 
 // The header every entry kind shares.
@@ -29,9 +32,9 @@ struct TConfigEntryHeader {
   explicit TConfigEntryHeader(int32_t version) : Version(version) {}
   // Reads marker, version and header; false for a wrong marker or a
   // version above highest. Throws the file's exception on a short read.
-  bool ReadHeader(TBaseFile& file, int32_t highest);
-  // Sets Version to current and HeaderVersion to 2, writes them.
-  void WriteHeader(TBaseFile& file, int32_t current);
+  bool ReadHeader(TRecordReader& record, int32_t highest);
+  // Sets Version to current and HeaderVersion to 2, appends them.
+  void AppendHeader(TRecordWriter& record, int32_t current);
 };
 
 // The whole content of an export definition file, kept as opaque bytes.
@@ -55,8 +58,8 @@ class TExportDefinition {
   // The record part: int32 size, then the bytes. A negative size or one
   // beyond the rest of the file fails like a short read before anything is
   // allocated; the definition is then unchanged.
-  void ReadRecord(TBaseFile& file);
-  void WriteRecord(TBaseFile& file) const;
+  void ReadRecord(TRecordReader& record);
+  void AppendRecord(TRecordWriter& record) const;
 
  private:
   std::vector<uint8_t> Bytes;
@@ -79,6 +82,8 @@ struct TClipBoardData : TConfigEntryHeader {
 
   bool Read(TBaseFile& file);
   void Write(TBaseFile& file);
+  bool Read(TRecordReader& record);
+  void AppendTo(TRecordWriter& record);
 };
 
 struct TDBFieldConfigData : TConfigEntryHeader {
@@ -91,6 +96,8 @@ struct TDBFieldConfigData : TConfigEntryHeader {
 
   bool Read(TBaseFile& file);
   void Write(TBaseFile& file);
+  bool Read(TRecordReader& record);
+  void AppendTo(TRecordWriter& record);
 };
 
 struct TFileExpData : TConfigEntryHeader {
@@ -103,6 +110,8 @@ struct TFileExpData : TConfigEntryHeader {
 
   bool Read(TBaseFile& file);
   void Write(TBaseFile& file);
+  bool Read(TRecordReader& record);
+  void AppendTo(TRecordWriter& record);
 };
 
 // Flags of TEmailData.
@@ -122,6 +131,8 @@ struct TEmailData : TConfigEntryHeader {
 
   bool Read(TBaseFile& file);
   void Write(TBaseFile& file);
+  bool Read(TRecordReader& record);
+  void AppendTo(TRecordWriter& record);
 };
 
 struct TReplaceData : TConfigEntryHeader {
@@ -136,6 +147,8 @@ struct TReplaceData : TConfigEntryHeader {
 
   bool Read(TBaseFile& file);
   void Write(TBaseFile& file);
+  bool Read(TRecordReader& record);
+  void AppendTo(TRecordWriter& record);
 };
 
 // Flags of TCalcData.
@@ -152,4 +165,6 @@ struct TCalcData : TConfigEntryHeader {
 
   bool Read(TBaseFile& file);
   void Write(TBaseFile& file);
+  bool Read(TRecordReader& record);
+  void AppendTo(TRecordWriter& record);
 };

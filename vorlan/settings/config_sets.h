@@ -17,7 +17,7 @@
 
 #include "platform/kernel/text.h"
 #include "vorlan/BASE_SOURCE/fileex.h"
-#include "vorlan/BASE_SOURCE/serialize.h"
+#include "vorlan/BASE_SOURCE/record_io.h"
 
 class TDBManager;
 class TPropertyPage;
@@ -149,20 +149,17 @@ class TBaseConfigClassContainer : public TBaseConfigClass {
 
   bool Read(TBaseFile& file) override {
     Entries.clear();
-    uint8_t bytes[4];
-    file.Read(bytes, 4);
-    if (GetLE32(bytes) != kConfigSetMarker) return false;
-    file.Read(bytes, 4);
-    Version = static_cast<int32_t>(GetLE32(bytes));
+    TRecordReader record(file);
+    if (record.UInt32() != kConfigSetMarker) return false;
+    Version = record.Int32();
     if (Version > kConfigSetVersion) return false;
-    BaseFileReadString(CurrentName, file);
-    file.Read(bytes, 4);
-    const int32_t count = static_cast<int32_t>(GetLE32(bytes));
+    record.String(CurrentName);
+    const int32_t count = record.Int32();
     // Each record holds at least its marker and two versions.
-    if (count > 0) BaseFileCheckCount(file, count, 12);
+    if (count > 0) record.CheckCount(count, 12);
     for (int32_t i = 0; i < count; ++i) {
       auto entry = std::make_unique<T>();
-      if (!entry->Read(file)) return false;
+      if (!entry->Read(record)) return false;
       Entries.push_back(std::move(entry));
     }
     return true;
@@ -170,15 +167,13 @@ class TBaseConfigClassContainer : public TBaseConfigClass {
 
   bool Write(TBaseFile& file) override {
     Version = kConfigSetVersion;
-    uint8_t bytes[4];
-    PutLE32(bytes, kConfigSetMarker);
-    file.Write(bytes, 4);
-    PutLE32(bytes, static_cast<uint32_t>(Version));
-    file.Write(bytes, 4);
-    BaseFileWriteString(CurrentName, file);
-    PutLE32(bytes, static_cast<uint32_t>(Entries.size()));
-    file.Write(bytes, 4);
-    for (auto& entry : Entries) entry->Write(file);
+    TRecordWriter record;
+    record.UInt32(kConfigSetMarker);
+    record.Int32(Version);
+    record.String(CurrentName);
+    record.Int32(static_cast<int32_t>(Entries.size()));
+    for (auto& entry : Entries) entry->AppendTo(record);
+    record.WriteTo(file);
     return true;
   }
 

@@ -1,6 +1,7 @@
 // List views and sort definitions: stored forms and the manager.
 #include "vorlan/settings/list_sort_definitions.h"
 
+#include "vorlan/BASE_SOURCE/record_io.h"
 #include "vorlan/settings/config_entries.h"
 
 namespace {
@@ -10,51 +11,34 @@ namespace {
 constexpr int64_t kSmallestColumn = 32;
 constexpr int64_t kSmallestDefinition = 31;
 
-int32_t GetInt32(TBaseFile& file) {
-  uint8_t bytes[4];
-  file.Read(bytes, 4);
-  return static_cast<int32_t>(GetLE32(bytes));
-}
-void PutInt32(TBaseFile& file, int32_t value) {
-  uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(value));
-  file.Write(bytes, 4);
-}
-uint8_t GetUInt8(TBaseFile& file) {
-  uint8_t value;
-  file.Read(&value, 1);
-  return value;
-}
-void PutUInt8(TBaseFile& file, uint8_t value) { file.Write(&value, 1); }
-
-bool ReadColumn(TListSortAndDisplayFieldInfo& column, TBaseFile& file) {
-  if (static_cast<uint32_t>(GetInt32(file)) != kConfigEntryMarker) return false;
-  column.Version = GetInt32(file);
-  column.Extra = GetInt32(file);
-  column.Alignment = GetUInt8(file);
-  column.Ascending = GetUInt8(file);
-  column.PunctuationAsSymbol = GetUInt8(file);
-  column.ReadOnly = GetUInt8(file);
-  column.Width = GetInt32(file);
-  BaseFileReadString(column.FieldName, file);
-  BaseFileReadString(column.Caption, file);
-  GetInt32(file);
+bool ReadColumn(TListSortAndDisplayFieldInfo& column, TRecordReader& record) {
+  if (record.UInt32() != kConfigEntryMarker) return false;
+  column.Version = record.Int32();
+  column.Extra = record.Int32();
+  column.Alignment = record.UInt8();
+  column.Ascending = record.UInt8();
+  column.PunctuationAsSymbol = record.UInt8();
+  column.ReadOnly = record.UInt8();
+  column.Width = record.Int32();
+  record.String(column.FieldName);
+  record.String(column.Caption);
+  record.Int32();
   return true;
 }
 
-void WriteColumn(TListSortAndDisplayFieldInfo& column, TBaseFile& file) {
+void AppendColumn(TListSortAndDisplayFieldInfo& column, TRecordWriter& record) {
   column.Version = 2;
-  PutInt32(file, static_cast<int32_t>(kConfigEntryMarker));
-  PutInt32(file, column.Version);
-  PutInt32(file, column.Extra);
-  PutUInt8(file, column.Alignment);
-  PutUInt8(file, column.Ascending);
-  PutUInt8(file, column.PunctuationAsSymbol);
-  PutUInt8(file, column.ReadOnly);
-  PutInt32(file, column.Width);
-  BaseFileWriteString(column.FieldName, file);
-  BaseFileWriteString(column.Caption, file);
-  PutInt32(file, 0);
+  record.UInt32(kConfigEntryMarker);
+  record.Int32(column.Version);
+  record.Int32(column.Extra);
+  record.UInt8(column.Alignment);
+  record.UInt8(column.Ascending);
+  record.UInt8(column.PunctuationAsSymbol);
+  record.UInt8(column.ReadOnly);
+  record.Int32(column.Width);
+  record.String(column.FieldName);
+  record.String(column.Caption);
+  record.Int32(0);
 }
 
 std::string WithoutTrailingBlanks(const char* text) {
@@ -70,46 +54,57 @@ TPropertyPage* TBaseConfigClass::CreatePage(int, TPropertySheet*, TDBManager*, c
   return nullptr;
 }
 
-bool ReadListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TBaseFile& file) {
-  if (static_cast<uint32_t>(GetInt32(file)) != kConfigEntryMarker) return false;
-  def.Version = GetInt32(file);
-  def.Extra = GetInt32(file);
-  def.Kind = GetUInt8(file);
-  def.StartEntry = GetInt32(file);
-  def.SortCategories = GetUInt8(file);
-  def.Recursive = GetUInt8(file);
-  if (def.Version > 1) def.IgnoreCategories = GetUInt8(file);
-  BaseFileReadString(def.Name, file);
-  if (def.Version > 2) BaseFileReadString(def.Description, file);
-  if (def.Version > 3) def.NotifyControls = GetUInt8(file);
+bool ReadListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TRecordReader& record) {
+  if (record.UInt32() != kConfigEntryMarker) return false;
+  def.Version = record.Int32();
+  def.Extra = record.Int32();
+  def.Kind = record.UInt8();
+  def.StartEntry = record.Int32();
+  def.SortCategories = record.UInt8();
+  def.Recursive = record.UInt8();
+  if (def.Version > 1) def.IgnoreCategories = record.UInt8();
+  record.String(def.Name);
+  if (def.Version > 2) record.String(def.Description);
+  if (def.Version > 3) def.NotifyControls = record.UInt8();
   def.Columns.clear();
-  const int32_t count = GetInt32(file);
-  if (count > 0) BaseFileCheckCount(file, count, kSmallestColumn);
+  const int32_t count = record.Int32();
+  if (count > 0) record.CheckCount(count, kSmallestColumn);
   for (int32_t i = 0; i < count; ++i) {
     TListSortAndDisplayFieldInfo column;
-    if (!ReadColumn(column, file)) return false;
+    if (!ReadColumn(column, record)) return false;
     def.Columns.push_back(std::move(column));
   }
-  GetInt32(file);
+  record.Int32();
   return true;
 }
 
-void WriteListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TBaseFile& file) {
+void AppendListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TRecordWriter& record) {
   def.Version = 4;
-  PutInt32(file, static_cast<int32_t>(kConfigEntryMarker));
-  PutInt32(file, def.Version);
-  PutInt32(file, def.Extra);
-  PutUInt8(file, def.Kind);
-  PutInt32(file, def.StartEntry);
-  PutUInt8(file, def.SortCategories);
-  PutUInt8(file, def.Recursive);
-  PutUInt8(file, def.IgnoreCategories);
-  BaseFileWriteString(def.Name, file);
-  BaseFileWriteString(def.Description, file);
-  PutUInt8(file, def.NotifyControls);
-  PutInt32(file, static_cast<int32_t>(def.Columns.size()));
-  for (TListSortAndDisplayFieldInfo& column : def.Columns) WriteColumn(column, file);
-  PutInt32(file, 0);
+  record.UInt32(kConfigEntryMarker);
+  record.Int32(def.Version);
+  record.Int32(def.Extra);
+  record.UInt8(def.Kind);
+  record.Int32(def.StartEntry);
+  record.UInt8(def.SortCategories);
+  record.UInt8(def.Recursive);
+  record.UInt8(def.IgnoreCategories);
+  record.String(def.Name);
+  record.String(def.Description);
+  record.UInt8(def.NotifyControls);
+  record.Int32(static_cast<int32_t>(def.Columns.size()));
+  for (TListSortAndDisplayFieldInfo& column : def.Columns) AppendColumn(column, record);
+  record.Int32(0);
+}
+
+bool ReadListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TBaseFile& file) {
+  TRecordReader record(file);
+  return ReadListAndSortDefinition(def, record);
+}
+
+void WriteListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TBaseFile& file) {
+  TRecordWriter record;
+  AppendListAndSortDefinition(def, record);
+  record.WriteTo(file);
 }
 
 TListAndSortDisplayFieldInfoMananger& TListAndSortDisplayFieldInfoMananger::operator=(
@@ -192,18 +187,19 @@ bool TListAndSortDisplayFieldInfoMananger::SetDescription(int n, const char* tex
 
 bool TListAndSortDisplayFieldInfoMananger::Read(TBaseFile& file) {
   Entries.clear();
-  const uint32_t marker = static_cast<uint32_t>(GetInt32(file));
+  TRecordReader record(file);
+  const uint32_t marker = record.UInt32();
   if (marker == kConfigSetMarker) {
-    Version = GetInt32(file);
-    BaseFileReadString(CurrentName, file);
+    Version = record.Int32();
+    record.String(CurrentName);
   } else if (marker != kConfigEntryMarker) {
     return false;
   }
-  const int32_t count = GetInt32(file);
-  if (count > 0) BaseFileCheckCount(file, count, kSmallestDefinition);
+  const int32_t count = record.Int32();
+  if (count > 0) record.CheckCount(count, kSmallestDefinition);
   for (int32_t i = 0; i < count; ++i) {
     auto def = std::make_unique<TListAndSortDisplayFieldInfoData>();
-    if (!ReadListAndSortDefinition(*def, file)) return false;
+    if (!ReadListAndSortDefinition(*def, record)) return false;
     Entries.push_back(std::move(def));
   }
   return true;
@@ -211,11 +207,13 @@ bool TListAndSortDisplayFieldInfoMananger::Read(TBaseFile& file) {
 
 bool TListAndSortDisplayFieldInfoMananger::Write(TBaseFile& file) {
   Version = kConfigSetVersion;
-  PutInt32(file, static_cast<int32_t>(kConfigSetMarker));
-  PutInt32(file, Version);
-  BaseFileWriteString(CurrentName, file);
-  PutInt32(file, static_cast<int32_t>(Entries.size()));
-  for (auto& def : Entries) WriteListAndSortDefinition(*def, file);
+  TRecordWriter record;
+  record.UInt32(kConfigSetMarker);
+  record.Int32(Version);
+  record.String(CurrentName);
+  record.Int32(static_cast<int32_t>(Entries.size()));
+  for (auto& def : Entries) AppendListAndSortDefinition(*def, record);
+  record.WriteTo(file);
   return true;
 }
 

@@ -28,6 +28,9 @@
 bool ReadListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TBaseFile& file);
 // Sets the versions to 4 and 2 and writes the record.
 void WriteListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TBaseFile& file);
+// The same inside a record being read or assembled.
+bool ReadListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TRecordReader& record);
+void AppendListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TRecordWriter& record);
 
 class TListAndSortDisplayFieldInfoMananger : public TBaseConfigClass {
  public:

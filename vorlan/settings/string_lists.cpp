@@ -3,28 +3,35 @@
 
 #include <string>
 
-#include "vorlan/BASE_SOURCE/serialize.h"
+#include "vorlan/BASE_SOURCE/record_io.h"
 
 namespace {
 constexpr int64_t kSmallestString = 4;  // the length alone
 }  // namespace
 
-void BaseFileReadStringList(TUSStrings& list, TBaseFile& file) {
+void ReadStringList(TUSStrings& list, TRecordReader& record) {
   list.SetCount(0);
-  uint8_t bytes[4];
-  file.Read(bytes, 4);
-  const int32_t count = static_cast<int32_t>(GetLE32(bytes));
-  BaseFileCheckCount(file, count, kSmallestString);
+  const int32_t count = record.Int32();
+  record.CheckCount(count, kSmallestString);
   std::string text;
   for (int32_t i = 0; i < count; ++i) {
-    BaseFileReadString(text, file);
+    record.String(text);
     list.Add(text);
   }
 }
 
+void AppendStringList(const TUSStrings& list, TRecordWriter& record) {
+  record.Int32(list.GetCount());
+  for (int32_t i = 0; i < list.GetCount(); ++i) record.String(list.At(i));
+}
+
+void BaseFileReadStringList(TUSStrings& list, TBaseFile& file) {
+  TRecordReader record(file);
+  ReadStringList(list, record);
+}
+
 void BaseFileWriteStringList(const TUSStrings& list, TBaseFile& file) {
-  uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(list.GetCount()));
-  file.Write(bytes, 4);
-  for (int32_t i = 0; i < list.GetCount(); ++i) BaseFileWriteString(list.At(i), file);
+  TRecordWriter record;
+  AppendStringList(list, record);
+  record.WriteTo(file);
 }

@@ -24,3 +24,9 @@ class TFieldNameList : public TUSStrings {
 void BaseFileReadStringList(TUSStrings& list, TBaseFile& file);
 // Writes the count and every string; the file's exception on a short write.
 void BaseFileWriteStringList(const TUSStrings& list, TBaseFile& file);
+
+// The same inside a record being read or assembled.
+class TRecordReader;
+class TRecordWriter;
+void ReadStringList(TUSStrings& list, TRecordReader& record);
+void AppendStringList(const TUSStrings& list, TRecordWriter& record);

@@ -129,7 +129,10 @@ BENCHMARK(BM_UnpackSameBytes)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 namespace {
-void BM_PartRead(benchmark::State& state) {
+
+// Each part alone: 0 list and sort definitions, 1 layouts, 2 to 7 the six
+// settings sets.
+void BM_SettingsReadPart(benchmark::State& state) {
   TSettingsFixture& fixture = Fixture();
   TMemFile file(1 << 20);
   const int part = static_cast<int>(state.range(0));
@@ -144,6 +147,7 @@ void BM_PartRead(benchmark::State& state) {
     if (part == 1) layouts.ReadLayouts(file);
     if (part >= 2) settings.ReadSettingsSet(part - 2, file);
   }
+  state.SetLabel(part == 0 ? "list and sort" : part == 1 ? "layouts" : "settings set");
 }
-BENCHMARK(BM_PartRead)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingsReadPart)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 }  // namespace
