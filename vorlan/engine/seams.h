@@ -51,8 +51,9 @@ class TDBEmbeddedSettings {
   virtual TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int index) = 0;
 
   // The stored forms in the order of the database body. Readers return
-  // false for a stream they refuse; short reads throw the file's exception.
-  // Either way nothing half-read is kept.
+  // false for a stream they refuse; short or damaged streams throw the
+  // file's exception. An entry or definition that fails is never kept; the
+  // ones read before it stay (the load fails anyway).
   virtual bool ReadListAndSort(TBaseFile& file) = 0;
   virtual void WriteListAndSort(TBaseFile& file) = 0;
   // Settings set 0 to 5: clipboard, field configuration, file export,

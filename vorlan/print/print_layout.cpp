@@ -2,9 +2,6 @@
 // columns, and a database's layout list.
 #include "vorlan/print/print_layout.h"
 
-#include <climits>
-#include <cstring>
-
 #include "platform/kernel/text.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
 #include "vorlan/BASE_SOURCE/record_io.h"

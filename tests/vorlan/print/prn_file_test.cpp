@@ -75,6 +75,13 @@ TEST(PrnFile, DamagedOrForeignFilesTakeNothingOver) {
     EXPECT_EQ(ReadPrintLayoutFile(*FileOf(c.bytes), 2, layouts), c.result);
     EXPECT_EQ(layouts.size(), 1u);
   }
+  for (size_t n = 0; n < golden.size(); ++n) {
+    std::vector<TPrintData> layouts;
+    ASSERT_EQ(ReadPrintLayoutFile(*FileOf(Bytes(golden.begin(), golden.begin() + n)), 2, layouts),
+              TPrintLayoutFileResult::WrongTypeOrDamaged)
+        << n;
+    ASSERT_TRUE(layouts.empty());
+  }
   std::vector<TPrintData> none;
   EXPECT_EQ(ReadPrintLayoutFile(*FileOf(Hex("3A 8A 67 00 00 00 00 00")), 2, none),
             TPrintLayoutFileResult::Ok);
