@@ -131,6 +131,26 @@ TEST(ConfigEntries, OlderRecordsAndListsReadAsThePartsSay) {
   EXPECT_EQ(exported.Definition.GetData(), nullptr);
 }
 
+// Short lists are searched directly and long ones through an index: the
+// refusal of duplicates holds on both sides of the change and after a
+// text was changed in place.
+TEST(ConfigEntries, FieldListsRefuseDuplicatesAtEveryLength) {
+  TFieldNameList fields;
+  for (int i = 0; i < 80; ++i) {
+    const std::string name = "Feld " + std::to_string(i);
+    ASSERT_EQ(fields.Add(name), i) << i;
+    for (int j = 0; j <= i; j += 7) {
+      ASSERT_EQ(fields.Add("Feld " + std::to_string(j)), -1) << i << " " << j;
+    }
+  }
+  fields[40] = "neu";
+  EXPECT_EQ(fields.Add("neu"), -1);
+  EXPECT_EQ(fields.Add("Feld 40"), 80);
+  TFieldNameList copy = fields;
+  EXPECT_EQ(copy.Add("Feld 3"), -1);
+  EXPECT_EQ(copy.GetCount(), 81);
+}
+
 // A file whose reads always fail, as a broken medium would.
 class TBrokenFile : public TMemFile {
  public:
