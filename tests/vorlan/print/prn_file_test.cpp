@@ -105,6 +105,13 @@ TEST(PrnFile, ExportAndImportThroughPaths) {
   EXPECT_EQ(ImportPrintLayoutFile(dir + "/missing.prn", 2, layouts),
             TPrintLayoutFileResult::WrongTypeOrDamaged);
 
+  // A file cut short, read through the operating system's file.
+  const Bytes golden = Hex(kTwoLayouts);
+  ASSERT_TRUE(vorlan_test::WriteFile(dir + "/cut.prn", AsString(Bytes(golden.begin(), golden.end() - 1))));
+  std::vector<TPrintData> none;
+  EXPECT_EQ(ImportPrintLayoutFile(dir + "/cut.prn", 2, none), TPrintLayoutFileResult::WrongTypeOrDamaged);
+  EXPECT_TRUE(none.empty());
+
   // A path through a file cannot be written.
   ASSERT_TRUE(vorlan_test::WriteFile(dir + "/plain", "x"));
   EXPECT_EQ(ExportPrintLayoutFile(dir + "/plain/layouts.prn", list),

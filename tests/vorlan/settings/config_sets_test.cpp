@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "tests/support/hex_bytes.h"
+#include "tests/support/test_support.h"
 #include "vorlan/settings/config_entries.h"
 
 namespace {
@@ -329,6 +330,25 @@ TEST(ConfigSets, DamagedStreamsNeverKeepAHalfReadEntry) {
                  TMemFileReadWriteException);
     EXPECT_EQ(entry.Definition.GetSize(), 4);
   }
+}
+
+// The same stream through a file of the operating system: whole, and cut
+// in its last record (the file's own exception, two entries kept).
+TEST(ConfigSets, ReadsThroughAnOperatingSystemFile) {
+  const std::string dir = vorlan_test::MakeTempDir();
+  const Bytes golden = Hex(kTaggedStream);
+  ASSERT_TRUE(vorlan_test::WriteFile(dir + "/whole", std::string(golden.begin(), golden.end())));
+  ASSERT_TRUE(vorlan_test::WriteFile(dir + "/cut", std::string(golden.begin(), golden.end() - 2)));
+  TBaseConfigClassContainer<TCalcData> set;
+  TFileEx whole;
+  ASSERT_TRUE(whole.Open((dir + "/whole").c_str(), FILEEX_READ));
+  ASSERT_TRUE(set.Read(whole));
+  EXPECT_EQ(set.AllEntries().size(), 3u);
+  EXPECT_EQ(whole.Position(), whole.Length());
+  TFileEx cut;
+  ASSERT_TRUE(cut.Open((dir + "/cut").c_str(), FILEEX_READ));
+  EXPECT_THROW(set.Read(cut), TReadWriteException);
+  EXPECT_EQ(set.AllEntries().size(), 2u);
 }
 
 }  // namespace
