@@ -106,4 +106,31 @@ TEST_F(EmbeddedSettings, CopyFromAnotherDatabaseAndClear) {
   EXPECT_EQ(SettingsOf(target)->Email.Selector, 3);
 }
 
+// The engine's stand-ins, taken before any test installs the modules.
+const TDBEngineHooks kStandIns = EngineHooks();
+
+TEST(EmbeddedSettingsStandIns, WithoutTheModulesADatabaseStoresEmptySettings) {
+  const TDBEngineHooks installed = EngineHooks();
+  EngineHooks() = kStandIns;
+  {
+    TDBManager database;
+    EXPECT_EQ(SettingsOf(database), nullptr);
+    EXPECT_EQ(PrintLayoutsOf(database), nullptr);
+    TMemFile file(256);
+    database.Settings().WriteListAndSort(file);
+    database.PrintLayouts().WriteLayouts(file);
+    database.Settings().WriteSettingsSet(0, file);
+    const std::string empty = "F3 EE 27 04 01 00 00 00 00 00 00 00 00 00 00 00 ";
+    EXPECT_EQ(BytesOf(file), vorlan_test::Hex(empty + "00 00 00 00 " + empty));
+    file.SeekToBegin();
+    EXPECT_TRUE(database.Settings().ReadListAndSort(file));
+    database.PrintLayouts().ReadLayouts(file);
+    EXPECT_TRUE(database.Settings().ReadSettingsSet(0, file));
+    // A stream with entries cannot be kept without the module.
+    auto full = vorlan_test::FileOf(vorlan_test::Hex("F3 EE 27 04 01 00 00 00 00 00 00 00 01 00 00 00"));
+    EXPECT_FALSE(database.Settings().ReadSettingsSet(1, *full));
+  }
+  EngineHooks() = installed;
+}
+
 }  // namespace
