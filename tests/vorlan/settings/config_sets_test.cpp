@@ -236,7 +236,7 @@ TEST(ConfigSets, AddCopyDeleteAndNames) {
   copy->Fields.Add("Ort");
   EXPECT_EQ(first->Fields.GetCount(), 1);
   // Entries keep their address while others come.
-  for (int i = 0; i < 500; ++i) set.Add(("n" + std::to_string(i)).c_str());
+  for (int i = 0; i < 500; ++i) set.Add(std::to_string(i).c_str());
   EXPECT_EQ(set.EntryAt(0), first);
   set.SetCurrentName("Ärger");
   EXPECT_TRUE(set.Delete(0));

@@ -28,7 +28,7 @@ class FilterText : public ::testing::Test {
     return db.InsertField(field, -1);
   }
 
-  static TDBFilterParts Row(const char* field, const char* value) {
+  static TDBFilterParts Row(const std::string& field, const std::string& value) {
     TDBFilterParts row;
     row.FieldName = field;
     row.Value = value;
