@@ -96,6 +96,10 @@ class TReplacingFile {
   // Removes the temporary file; the target stays as it was.
   void Abandon();
 
+  // The temporary file's descriptor while it is being written (-1 before
+  // Begin and after Commit or Abandon), for writers that must seek.
+  int Descriptor() const { return descriptor_; }
+
   // The file being replaced and the temporary file beside it.
   const std::string& Target() const { return target_; }
   const std::string& TemporaryPath() const { return temporary_; }

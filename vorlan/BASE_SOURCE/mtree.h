@@ -124,6 +124,16 @@ class MTREE {
   // Removes the element at a position (-1: the last), copying it out first.
   bool RemoveAt(int32_t position, T* element = nullptr);
 
+  // The names the memory-budget cache's access tree uses for Remove and
+  // SetAt. ReplaceAt without an element only tells whether the position is
+  // in range; an element whose key belongs elsewhere stays where it is put.
+  bool RemoveKey(const T& key, int direction, T* element = nullptr, int32_t* position = nullptr) {
+    return Remove(key, direction, element, position);
+  }
+  bool ReplaceAt(int32_t position, const T* element = nullptr) {
+    return element == nullptr ? position >= 0 && position < Count : SetAt(position, *element);
+  }
+
   // Frees every node: no root, count 0.
   void Clear();
 
