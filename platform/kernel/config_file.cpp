@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <cstring>
 
 #include "platform/kernel/error.h"
@@ -104,15 +105,79 @@ bool ReadWholeFile(const std::string& native_path, std::string& contents, DWORD*
   return true;
 }
 
+std::string FollowLinks(const std::string& native_path) {
+  std::string path = native_path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return path;
+    target.resize(static_cast<size_t>(length));
+    if (target[0] != '/') {
+      const size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  return path;
+}
+
+namespace {
+
+constexpr char kTempMarker[] = ".~write-";
+constexpr size_t kTempMarkerLength = sizeof kTempMarker - 1;
+constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+constexpr time_t kStaleTempSeconds = 60;
+
+std::string FolderOf(const std::string& native_path) {
+  const size_t slash = native_path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : native_path.substr(0, slash));
+}
+
+bool IsWriterTemp(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length <= kTempMarkerLength + kTempSuffixLength) return false;
+  const char* marker = name + length - kTempSuffixLength - kTempMarkerLength;
+  if (std::memcmp(marker, kTempMarker, kTempMarkerLength) != 0) return false;
+  for (const char* p = marker + kTempMarkerLength; *p; ++p) {
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
+  }
+  return true;
+}
+
+// Temporary files of writers that died during a write. Runs under the
+// folder lock, so no live writer of this layer holds one; the age spares a
+// writer that does not take the lock.
+void RemoveStaleTemps(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const time_t now = time(nullptr);
+  while (const struct dirent* entry = readdir(dir)) {
+    if (!IsWriterTemp(entry->d_name)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kStaleTempSeconds) {
+      unlink(path.c_str());
+    }
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
 bool ReplaceWholeFile(const std::string& native_path, const std::string& contents, DWORD* error) {
-  std::string temp = native_path + ".XXXXXX";
+  // Through a link the link stays and its target is replaced.
+  const std::string target = FollowLinks(native_path);
+  RemoveStaleTemps(FolderOf(target));
+  std::string temp = target + kTempMarker + "XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
-    *error = PathError(native_path, errno);
+    *error = PathError(target, errno);
     return false;
   }
   struct stat st;
-  fchmod(fd, stat(native_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
   size_t written = 0;
   while (written < contents.size()) {
     const ssize_t n = write(fd, contents.data() + written, contents.size() - written);
@@ -123,7 +188,7 @@ bool ReplaceWholeFile(const std::string& native_path, const std::string& content
   const bool ok = written == contents.size() && fsync(fd) == 0;
   const int saved = errno;
   close(fd);
-  if (!ok || rename(temp.c_str(), native_path.c_str()) != 0) {
+  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
     *error = ErrorFromErrno(ok ? errno : saved);
     unlink(temp.c_str());
     return false;
@@ -132,10 +197,7 @@ bool ReplaceWholeFile(const std::string& native_path, const std::string& content
 }
 
 FolderLock::FolderLock(const std::string& native_file_path) {
-  const size_t slash = native_file_path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : native_file_path.substr(0, slash));
-  fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fd_ = open(FolderOf(FollowLinks(native_file_path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ >= 0) {
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }

@@ -223,6 +223,15 @@ BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data);
 // Ends a search.
 BOOL FindClose(HANDLE search);
 
+// The number of matching names that the last FindFirstFileA of this thread
+// left out because their caller's form (see AnsiPathFromNative) does not
+// fit cFileName; 0 when none. Callers that must not lose files (scans,
+// copies) check it. A helper of this layer.
+DWORD GetFindSkippedCount();
+
+// Of those, the folders.
+DWORD GetFindSkippedFolderCount();
+
 // The pattern rules of FindFirstFileA on one name (a helper of this layer).
 bool MatchesFindPattern(LPCSTR name, LPCSTR pattern);
 

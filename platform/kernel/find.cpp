@@ -23,6 +23,9 @@ class FindObject : public kernel_internal::KernelObject {
   size_t next = 0;
 };
 
+thread_local DWORD skipped_count = 0;
+thread_local DWORD skipped_folder_count = 0;
+
 bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 bool Match(const unsigned char* name, const unsigned char* pattern) {
@@ -108,7 +111,13 @@ bool MatchesFindPattern(LPCSTR name, LPCSTR pattern) {
   return Match(reinterpret_cast<const unsigned char*>(name), reinterpret_cast<const unsigned char*>(p.c_str()));
 }
 
+DWORD GetFindSkippedCount() { return skipped_count; }
+
+DWORD GetFindSkippedFolderCount() { return skipped_folder_count; }
+
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+  skipped_count = 0;
+  skipped_folder_count = 0;
   if (!pattern || !data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -146,8 +155,15 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     const std::string native_name = entry->d_name;
     if (native_folder == "/" && (native_name == "." || native_name == "..")) continue;
     const std::string ansi_name = kernel_internal::AnsiFromNative(native_name);
-    if (ansi_name.size() >= MAX_PATH) continue;
     if (!MatchesFindPattern(ansi_name.c_str(), mask.c_str())) continue;
+    if (ansi_name.size() >= MAX_PATH) {
+      ++skipped_count;
+      struct stat st;
+      if (stat((native_folder + "/" + native_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        ++skipped_folder_count;
+      }
+      continue;
+    }
     WIN32_FIND_DATAA found;
     if (FillEntry(native_folder, native_name, ansi_name, found)) search->matches.push_back(found);
   }

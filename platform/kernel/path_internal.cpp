@@ -11,15 +11,9 @@
 
 namespace kernel_internal {
 
-std::string NativePath(LPCSTR ansi_path) {
-  std::string path = ansi_path ? ansi_path : "";
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return Utf8FromAnsi(path);
-}
+std::string NativePath(LPCSTR ansi_path) { return NativePathFromAnsi(ansi_path ? ansi_path : ""); }
 
-std::string AnsiFromNative(const std::string& native_path) { return AnsiFromUtf8(native_path); }
+std::string AnsiFromNative(const std::string& native_path) { return AnsiPathFromNative(native_path); }
 
 DWORD PathError(const std::string& native_path, int error_number) {
   if (error_number == ENOENT) {

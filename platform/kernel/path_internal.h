@@ -7,12 +7,10 @@
 
 namespace kernel_internal {
 
-// The file-system form of a caller's path: "\" becomes "/", the text
-// becomes UTF-8.
+// The file-system form of a caller's path (NativePathFromAnsi).
 std::string NativePath(LPCSTR ansi_path);
 
-// The caller's form of a file-system path (Windows-1252, '?' for what it
-// cannot show).
+// The caller's form of a file-system path (AnsiPathFromNative).
 std::string AnsiFromNative(const std::string& native_path);
 
 // The Win32 error for a failed call on `native_path` with `error_number`:

@@ -52,7 +52,9 @@ Profile Load(const std::string& path) {
     size_t end = contents.find('\n', start);
     if (end == std::string::npos) end = contents.size();
     std::string line = contents.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // In a file of "\r\n" lines that "\r" ends the line; in a file of "\n"
+    // lines it belongs to the value.
+    if (profile.crlf && !line.empty() && line.back() == '\r') line.pop_back();
     profile.lines.push_back(std::move(line));
     start = end + 1;
   }
@@ -171,7 +173,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value,
     }
     return CopyList(names, buffer, size);
   }
-  const long header = FindSection(profile, section);
+  const long header = FindSection(profile, Trim(section));
   if (!key) {
     std::vector<std::string> names;
     if (header >= 0) {
@@ -184,7 +186,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value,
     }
     return CopyList(names, buffer, size);
   }
-  const long line = header >= 0 ? FindKey(profile, header, key) : -1;
+  const long line = header >= 0 ? FindKey(profile, header, Trim(key)) : -1;
   if (line < 0) {
     std::string_view fallback = default_value ? default_value : "";
     while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
@@ -228,7 +230,7 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
     return 0;
   }
   const Profile profile = Load(ResolveProfilePath(file));
-  const long header = FindSection(profile, section);
+  const long header = FindSection(profile, Trim(section));
   std::vector<std::string> lines;
   if (header >= 0) {
     const size_t end = SectionEnd(profile, header);
@@ -247,8 +249,27 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
   return CopyList(lines, buffer, size);
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  if (!section || !*section) {
+namespace {
+
+// True when the names and the value make lines that read back as written:
+// a section name without line breaks or "]", a key without line breaks or
+// "=" that does not start like a comment or a section, a value on one line.
+// Anything else would be written and never found again, or would add
+// lines of its own to the file.
+bool IsStorable(std::string_view section, std::string_view key, LPCSTR value) {
+  if (section.find_first_of("\r\n]") != std::string_view::npos) return false;
+  if (key.find_first_of("\r\n=") != std::string_view::npos) return false;
+  if (!key.empty() && (key.front() == ';' || key.front() == '#' || key.front() == '[')) return false;
+  return !value || std::strchr(value, '\n') == nullptr;
+}
+
+}  // namespace
+
+BOOL WritePrivateProfileStringA(LPCSTR section_argument, LPCSTR key_argument, LPCSTR value, LPCSTR file) {
+  // Names are written, as they are read, without blanks around them.
+  const std::string_view section = Trim(section_argument ? section_argument : "");
+  const std::string_view key = Trim(key_argument ? key_argument : "");
+  if (section.empty() || !IsStorable(section, key, value)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -263,7 +284,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   Profile profile = Load(path);
   const long header = FindSection(profile, section);
   bool changed = false;
-  if (!key) {
+  if (!key_argument) {
     if (header >= 0) {
       profile.lines.erase(profile.lines.begin() + header, profile.lines.begin() + static_cast<long>(SectionEnd(profile, header)));
       changed = true;
@@ -277,7 +298,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   } else {
     const std::string entry = std::string(key) + "=" + value;
     if (header < 0) {
-      profile.lines.push_back(std::string("[") + section + "]");
+      profile.lines.push_back("[" + std::string(section) + "]");
       profile.lines.push_back(entry);
     } else if (const long line = FindKey(profile, header, key); line >= 0) {
       profile.lines[static_cast<size_t>(line)] = entry;

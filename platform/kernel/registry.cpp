@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/kernel/config_file.h"
@@ -83,8 +84,8 @@ std::string Escape(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '\\' || c == '"') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
+    if (c == '\n' || c == '\r') {
+      out += c == '\n' ? "\\n" : "\\r";
       continue;
     }
     out += c;
@@ -102,7 +103,7 @@ bool Unescape(const std::string& text, size_t& i, std::string& out) {
     }
     if (text[i] == '\\' && i + 1 < text.size()) {
       ++i;
-      out += text[i] == 'n' ? '\n' : text[i];
+      out += text[i] == 'n' ? '\n' : text[i] == 'r' ? '\r' : text[i];
     } else {
       out += text[i];
     }
@@ -233,9 +234,21 @@ std::vector<const Key*> Children(const Hive& hive, const std::string& path) {
 
 bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
+// True when a sub-key path can be a section of the file: no line break or
+// "]" in it, and no empty part (a leading or doubled "\"); one trailing
+// "\" is allowed.
+bool IsStorableSubKey(LPCSTR sub_key) {
+  if (!sub_key) return true;
+  const std::string_view path = sub_key;
+  if (path.find_first_of("\r\n]") != std::string_view::npos) return false;
+  if (!path.empty() && path.front() == '\\') return false;
+  return path.find("\\\\") == std::string_view::npos;
+}
+
 LONG OpenKey(HKEY parent, LPCSTR sub_key, PHKEY result, bool create, LPDWORD disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
+  if (create && !IsStorableSubKey(sub_key)) return ERROR_INVALID_PARAMETER;
   std::string base;
   if (!PathOf(parent, base)) return ERROR_INVALID_HANDLE;
   const std::string path = Join(base, sub_key);

@@ -49,6 +49,24 @@ std::string Utf8FromAnsi(std::string_view ansi);
 // cannot show, and every byte of a malformed UTF-8 sequence, becomes '?'.
 std::string AnsiFromUtf8(std::string_view utf8);
 
+// --- File names (helpers of this layer, not Win32) ---
+//
+// A name on disk is a byte string, usually UTF-8. Its caller's form is
+// Windows-1252 where that is possible; what is not (a byte of a malformed
+// UTF-8 sequence, a character without a Windows-1252 form, a "\" inside a
+// name, which the layer reads as a separator) travels as "|" and two
+// capital hex digits per byte: "latin\xFC.txt" is found as "latin|FC.txt".
+// "|" cannot occur in a valid Windows name, and a "|" on disk that is
+// followed by two capital hex digits is escaped itself, so the conversion
+// is reversible: the caller's form of every name reaches exactly that name.
+
+// The caller's form of a file-system path or name. "/" stays "/".
+std::string AnsiPathFromNative(std::string_view native);
+
+// The file-system form of a caller's path: "\" becomes "/", an escape
+// "|XX" becomes the byte XX (not NUL, not "/"), the rest becomes UTF-8.
+std::string NativePathFromAnsi(std::string_view ansi);
+
 // The Unicode code point of a Windows-1252 byte.
 char32_t UnicodeFromAnsiChar(unsigned char ansi);
 

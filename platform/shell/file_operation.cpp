@@ -83,7 +83,7 @@ int ExpandSource(const std::string& entry, bool filesOnly, std::vector<SourceIte
   std::string path = Normalise(entry);
   if (path.empty()) return ERROR_INVALID_PARAMETER;
   if (!HasWildcard(path)) {
-    fs::path native = ToSystemText(path);
+    fs::path native = ToSystemPath(path);
     if (!Exists(native)) {
       fs::path parent = native.parent_path();
       return parent.empty() || fs::is_directory(parent) ? ERROR_FILE_NOT_FOUND
@@ -96,12 +96,18 @@ int ExpandSource(const std::string& entry, bool filesOnly, std::vector<SourceIte
   std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(path.c_str(), &found);
+  // A matching name the caller's form cannot carry is never passed over
+  // silently: the operation fails before it touches anything.
+  if (GetFindSkippedCount() != 0) {
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    return ERROR_FILENAME_EXCED_RANGE;
+  }
   if (search == INVALID_HANDLE_VALUE) return ERROR_FILE_NOT_FOUND;
   size_t before = items.size();
   do {
     std::string name = found.cFileName;
     if (name == "." || name == "..") continue;
-    fs::path native = ToSystemText(folder + name);
+    fs::path native = ToSystemPath(folder + name);
     bool isFolder = IsRealFolder(native);
     if (filesOnly && isFolder) continue;
     items.push_back({native, isFolder});
@@ -160,7 +166,7 @@ int CopyOrMove(const std::vector<SourceItem>& items, const std::string& toEntry,
                bool move) {
   std::string to = Normalise(toEntry);
   if (to.empty() || HasWildcard(to)) return ERROR_INVALID_PARAMETER;
-  fs::path target = ToSystemText(to);
+  fs::path target = ToSystemPath(to);
   bool intoFolder = several || fs::is_directory(target);
   if (intoFolder && !fs::is_directory(target)) {
     std::error_code error;
@@ -183,7 +189,7 @@ int Rename(const std::vector<SourceItem>& items, const std::string& toEntry) {
   if (items.size() != 1) return ERROR_INVALID_PARAMETER;
   std::string to = Normalise(toEntry);
   if (to.empty() || HasWildcard(to)) return ERROR_INVALID_PARAMETER;
-  fs::path target = ToSystemText(to);
+  fs::path target = ToSystemPath(to);
   if (to.find('/') == std::string::npos) target = items[0].path.parent_path() / target;
   if (Exists(target)) return ERROR_ALREADY_EXISTS;
   std::error_code error;

@@ -50,7 +50,7 @@ std::vector<std::string> ProgramSetting(const char* section, const char* key,
 namespace {
 
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& directory,
-            int inputDescriptor) {
+            int inputDescriptor, const std::vector<size_t>& paths) {
   if (arguments.empty()) {
     errno = EINVAL;
     return -1;
@@ -58,6 +58,9 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& direct
   std::vector<std::string> native;
   native.reserve(arguments.size());
   for (const std::string& argument : arguments) native.push_back(ToSystemText(argument));
+  for (size_t index : paths) {
+    if (index < arguments.size()) native[index] = ToSystemPath(arguments[index]);
+  }
   std::vector<char*> argv;
   for (std::string& argument : native) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -68,7 +71,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& direct
     posix_spawn_file_actions_adddup2(&actions, inputDescriptor, 0);
   else
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::string nativeDirectory = ToSystemText(directory);
+  std::string nativeDirectory = ToSystemPath(directory);
   if (!nativeDirectory.empty())
     posix_spawn_file_actions_addchdir_np(&actions, nativeDirectory.c_str());
   pid_t process = -1;
@@ -83,14 +86,15 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& direct
 
 }  // namespace
 
-pid_t StartProcess(const std::vector<std::string>& arguments, const std::string& directory) {
-  return Spawn(arguments, directory, -1);
+pid_t StartProcess(const std::vector<std::string>& arguments, const std::string& directory,
+                   const std::vector<size_t>& paths) {
+  return Spawn(arguments, directory, -1, paths);
 }
 
 pid_t StartProcessWithInput(const std::vector<std::string>& arguments, int* input) {
   int ends[2];
   if (!input || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
-  pid_t process = Spawn(arguments, "", ends[1]);
+  pid_t process = Spawn(arguments, "", ends[1], {});
   int error = errno;
   close(ends[1]);
   if (process < 0) {

@@ -25,7 +25,10 @@ std::vector<std::string> ProgramSetting(const char* section, const char* key, co
 // in PATH when it holds no "/") in `directory` (empty: the current one),
 // with standard input from /dev/null. Returns the process id, or -1 with
 // errno set when the program cannot be started (also when exec fails).
-pid_t StartProcess(const std::vector<std::string>& arguments, const std::string& directory);
+// The arguments at the indexes in `paths` are paths and convert as paths
+// do (see AnsiPathFromNative), so a found name reaches its file.
+pid_t StartProcess(const std::vector<std::string>& arguments, const std::string& directory,
+                   const std::vector<size_t>& paths = {});
 
 // As StartProcess, with standard input connected to a stream socket whose
 // other end goes to *input (the caller writes with send(MSG_NOSIGNAL), so a

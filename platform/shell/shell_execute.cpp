@@ -57,9 +57,9 @@ std::string FindInSearchPath(const std::string& name, const std::string& fallbac
     if (end == std::string::npos) end = folders.size();
     std::string folder = folders.substr(start, end - start);
     if (!folder.empty()) {
-      std::string candidate = FromSystemText(folder) + "/" + name;
+      std::string candidate = FromSystemPath(folder) + "/" + name;
       struct stat status;
-      std::string native = ToSystemText(candidate);
+      std::string native = ToSystemPath(candidate);
       if (stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
           access(native.c_str(), X_OK) == 0)
         return candidate;
@@ -90,6 +90,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   const std::string directory = info->lpDirectory ? NativePath(info->lpDirectory) : "";
 
   std::vector<std::string> arguments;
+  std::vector<size_t> paths;  // the arguments that name the file
   if (IsLink(file)) {
     if (verb == Verb::kPrint) return Fail(info, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
     arguments = platform_shell::ProgramSetting("SHELL", "OPENER", "xdg-open");
@@ -99,18 +100,19 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
     std::string located = path;
     if (!path.empty() && path[0] != '/' && !directory.empty()) located = directory + "/" + path;
     struct stat status;
-    if (stat(ToSystemText(located).c_str(), &status) != 0 && path.find('/') == std::string::npos)
+    if (stat(ToSystemPath(located).c_str(), &status) != 0 && path.find('/') == std::string::npos)
       located = FindInSearchPath(path, located);
-    if (stat(ToSystemText(located).c_str(), &status) != 0) {
+    if (stat(ToSystemPath(located).c_str(), &status) != 0) {
       std::string parent = located.substr(0, located.find_last_of('/') + 1);
       struct stat parentStatus;
-      bool parentThere = parent.empty() || stat(ToSystemText(parent).c_str(), &parentStatus) == 0;
+      bool parentThere = parent.empty() || stat(ToSystemPath(parent).c_str(), &parentStatus) == 0;
       return parentThere ? Fail(info, SE_ERR_FNF, ERROR_FILE_NOT_FOUND)
                          : Fail(info, SE_ERR_PNF, ERROR_PATH_NOT_FOUND);
     }
     const bool runItself = verb == Verb::kOpen && S_ISREG(status.st_mode) &&
-                           access(ToSystemText(located).c_str(), X_OK) == 0;
+                           access(ToSystemPath(located).c_str(), X_OK) == 0;
     if (runItself) {
+      paths.push_back(0);
       arguments.push_back(located.find('/') == std::string::npos ? "./" + located : located);
       for (std::string& argument :
            platform_shell::SplitArguments(info->lpParameters ? info->lpParameters : ""))
@@ -119,14 +121,15 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
       arguments = verb == Verb::kPrint
                       ? platform_shell::ProgramSetting("SHELL", "PRINTER", "lp")
                       : platform_shell::ProgramSetting("SHELL", "OPENER", "xdg-open");
+      paths.push_back(arguments.size());
       arguments.push_back(located);
     }
   }
 
-  pid_t process = platform_shell::StartProcess(arguments, directory);
+  pid_t process = platform_shell::StartProcess(arguments, directory, paths);
   if (process < 0) {
     if (errno == ENOMEM) return Fail(info, SE_ERR_OOM, ERROR_NOT_ENOUGH_MEMORY);
-    if (errno == ENOENT && !directory.empty() && access(ToSystemText(directory).c_str(), F_OK) != 0)
+    if (errno == ENOENT && !directory.empty() && access(ToSystemPath(directory).c_str(), F_OK) != 0)
       return Fail(info, SE_ERR_PNF, ERROR_PATH_NOT_FOUND);
     return Fail(info, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
   }

@@ -121,6 +121,12 @@ bool CopyMatchingFiles(const TCopyMatchingFilesRecord& record) {
   TDirectoryScanner scanner(false, false, 100, false, false);
   for (int i = 0; i < record.masks->GetCount(); ++i) scanner.AddMask((*record.masks)[i].c_str());
   scanner.Scan(source.c_str());
+  // A matching file whose name the scan could not give would be left
+  // behind: fail before copying anything.
+  if (scanner.GetSkippedCount() > 0) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
   CreateDirectoryTree(target.c_str());
   for (int i = 0; i < scanner.Count(); ++i) {
     std::string file = scanner.Item(i) ? scanner.Item(i) : "";
@@ -137,6 +143,7 @@ void CollectMatchingFiles(const std::string& folder, const TUSStrings& masks, bo
   TDirectoryScanner scanner(false, recursive, 100, true, false);
   for (int i = 0; i < masks.GetCount(); ++i) scanner.AddMask(masks[i].c_str());
   scanner.Scan(folder.c_str());
+  record.skipped += scanner.GetSkippedCount();
   for (int i = 0; i < scanner.Count(); ++i) {
     std::string file = scanner.Item(i) ? scanner.Item(i) : "";
     bool listed = false;

@@ -200,12 +200,18 @@ struct TCopyMatchingFilesRecord {
   const TUSStrings* masks;
 };
 // Copies the files of the source folder that match a mask into the target
-// folder (created as needed), made writable. False at the first failure.
+// folder (created as needed), made writable. False at the first failure,
+// and before copying anything when a matching name is too long to be given
+// (ERROR_FILENAME_EXCED_RANGE).
 bool CopyMatchingFiles(const TCopyMatchingFilesRecord& record);
 
 struct TCollectFilesRecord {
   TUSStrings* list;
   bool allowDuplicates;
+  // Matching names left out because they are too long to be given (see
+  // TDirectoryScanner::GetSkippedCount), added up over the calls: a copy
+  // of the list is not complete while this is not 0.
+  int32_t skipped = 0;
 };
 // Appends the files of `folder` that match a mask to the record's list.
 void CollectMatchingFiles(const std::string& folder, const TUSStrings& masks, bool recursive,

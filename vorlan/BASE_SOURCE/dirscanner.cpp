@@ -6,6 +6,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "vorlan/BASE_SOURCE/mystring_util.h"
+#include "vorlan/BASE_SOURCE/system_path.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool IsFolder(const WIN32_FIND_DATAA& entry) {
 // could lead back up the tree).
 bool IsRealFolder(const std::string& fullName) {
   struct stat st {};
-  return lstat(Utf8FromAnsi(fullName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return lstat(vorlan_path::ToSystem(fullName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -57,6 +58,7 @@ const char* TDirectoryScanner::Item(int32_t index) const {
 void TDirectoryScanner::Scan(const char* folder, bool foldersOnly, void* userData,
                              TScanFileCallback callback, const TUSStrings* ignoreList) {
   MatchCount = 0;
+  SkippedCount = 0;
   TotalSize = 0;
   std::string start = folder == nullptr ? "" : folder;
   while (!start.empty() && (start.back() == '\\' || start.back() == '/')) start.pop_back();
@@ -70,6 +72,7 @@ bool TDirectoryScanner::ScanFolder(const std::string& folder, bool foldersOnly, 
     const std::string pattern = folder + "/" + Masks.Item(m)->Text;
     WIN32_FIND_DATAA entry{};
     const HANDLE find = FindFirstFileA(pattern.c_str(), &entry);
+    SkippedCount += static_cast<int32_t>(GetFindSkippedCount());
     if (find == INVALID_HANDLE_VALUE) continue;
     bool stop = false;
     do {
@@ -98,6 +101,8 @@ bool TDirectoryScanner::ScanFolder(const std::string& folder, bool foldersOnly, 
   if (!Recursive || depth >= kMaxDepth) return true;
   WIN32_FIND_DATAA entry{};
   const HANDLE find = FindFirstFileA((folder + "/*.*").c_str(), &entry);
+  // A folder left out here takes its files with it: counted as well.
+  SkippedCount += static_cast<int32_t>(GetFindSkippedFolderCount());
   if (find == INVALID_HANDLE_VALUE) return true;
   do {
     if (IsDotEntry(entry.cFileName) || !IsFolder(entry)) continue;

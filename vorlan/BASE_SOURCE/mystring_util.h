@@ -146,6 +146,10 @@ class TDirectoryScanner {
   // The full name of result index, null outside.
   const char* Item(int32_t index) const;
   int32_t GetMatchCount() const { return MatchCount; }
+  // Names the last scan left out because their caller's form is too long
+  // for a path (see GetFindSkippedCount); 0 when it saw every name. A
+  // folder left out counts for the masks and for the descent.
+  int32_t GetSkippedCount() const { return SkippedCount; }
   long double GetTotalSize() const { return TotalSize; }
 
  private:
@@ -156,6 +160,7 @@ class TDirectoryScanner {
   TCookieStringList Results;
   bool Recursive;
   int32_t MatchCount = 0;
+  int32_t SkippedCount = 0;
   long double TotalSize = 0;
 };
 

@@ -8,7 +8,7 @@
 
 namespace vorlan_path {
 
-inline std::string ToSystem(const std::string& path) { return Utf8FromAnsi(path); }
-inline std::string FromSystem(const std::string& path) { return AnsiFromUtf8(path); }
+inline std::string ToSystem(const std::string& path) { return NativePathFromAnsi(path); }
+inline std::string FromSystem(const std::string& path) { return AnsiPathFromNative(path); }
 
 }  // namespace vorlan_path

@@ -229,6 +229,9 @@ int TCopyThread::Run() {
 
   // 5-7: expansion into single files.
   std::vector<BackupSourceItem> items;
+  // Folder entries with names the scan could not give (too long): those
+  // files are not backed up, and the run says so.
+  std::vector<std::pair<std::string, int32_t>> unnamed;
   TUSStrings ignore(settings.IGNOREFILTER.c_str(), ';', -1, true, false);
   for (const std::string& entry : entries) {
     if (entry.empty() || !FileExists(entry.c_str())) continue;
@@ -238,6 +241,7 @@ int TCopyThread::Run() {
       ScanContext context{1, &items, entry};
       scanner.Scan(entry.c_str(), false, &context, CollectScannedFile,
                    ignore.GetCount() ? &ignore : nullptr);
+      if (scanner.GetSkippedCount() > 0) unnamed.emplace_back(entry, scanner.GetSkippedCount());
     } else {
       items.push_back({"", entry});
     }
@@ -256,6 +260,11 @@ int TCopyThread::Run() {
     anyError = true;
     if (count) ++errors;
   };
+  for (const auto& [entry, count] : unnamed) {
+    addError("\r\nNicht gesichert: " + std::to_string(count) + " Name(n) unter '" + entry +
+                 "' sind zu lang, um sie zu lesen.",
+             true);
+  }
   auto progressHead = [&](size_t index, const std::string& source, const std::string& target) {
     return BackupString(3003) + "\r\n" + source + "\r\n" + BackupString(3004) + "\r\n" + target + "\r\n" +
            "Fortschritt: " + std::to_string((index + 1) * 100 / items.size());

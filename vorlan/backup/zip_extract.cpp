@@ -115,7 +115,10 @@ int32_t ExtractCurrentEntry(unzFile archive, uint64_t total, const std::string& 
   if (dropFolders) parts.erase(parts.begin(), parts.end() - 1);
 
   std::string shown = targetText;
-  for (const std::string& part : parts) shown += "/" + AnsiFromUtf8(part);
+  for (const std::string& part : parts) {
+    shown += '/';
+    shown += AnsiFromUtf8(part);
+  }
   if (shown.size() >= kMaxPath) return kZipUnusable;
 
   TFolder folder(::dup(targetFolder));

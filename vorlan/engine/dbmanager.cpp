@@ -101,9 +101,10 @@ bool TDBManager::DeleteCategoryInfo(int32_t categoryId) {
 TDBCategoryData* TDBManager::NewEntry(int32_t categoryId, int32_t recordId, bool isCategory,
                                       int32_t childPosition, EntryId wanted) {
   EntryId id = wanted;
-  if (id < 0 || entries_.Find(id) != nullptr) {
-    id = nextEntryId;
-    while (entries_.Find(id) != nullptr) ++id;
+  if (id < 0 || id >= kIdLimit || entries_.Find(id) != nullptr) {
+    id = nextEntryId < 0 ? 0 : nextEntryId;
+    while (id < kIdLimit && entries_.Find(id) != nullptr) ++id;
+    if (id >= kIdLimit) return nullptr;
   }
   if (nextEntryId <= id) nextEntryId = id + 1;
   auto entry = std::make_unique<TDBCategoryData>();
@@ -118,7 +119,7 @@ TDBCategoryData* TDBManager::NewEntry(int32_t categoryId, int32_t recordId, bool
 }
 
 bool TDBManager::RegisterEntry(std::unique_ptr<TDBCategoryData>& entry) {
-  if (entry == nullptr || entry->entryId < 0) return false;
+  if (entry == nullptr || entry->entryId < 0 || entry->entryId >= kIdLimit) return false;
   const EntryId id = entry->entryId;
   if (!entries_.Add(id, entry)) return false;
   if (nextEntryId <= id) nextEntryId = id + 1;

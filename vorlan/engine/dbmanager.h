@@ -57,6 +57,10 @@ class TDBManager {
   std::string externalTable;
   uint8_t mySqlLink = 0;
   std::string externalDataSource;
+  // The id counters: the next id to hand out. An id is below kIdLimit, so
+  // a counter never passes it; at kIdLimit it cannot grow and the calls
+  // that need a new id fail.
+  static constexpr int32_t kIdLimit = INT32_MAX;
   int32_t nextCategoryId = 0;
   int32_t nextRecordId = 0;
   int32_t nextEntryId = 0;
@@ -132,12 +136,14 @@ class TDBManager {
   // id.
   bool DeleteCategoryInfo(int32_t categoryId);
   // A new tree entry, listed in the entry index but in no view. It keeps a
-  // wanted id that is free; otherwise it takes the entry counter. The
-  // counter ends above the id used.
+  // wanted id that is free (and below kIdLimit); otherwise it takes the
+  // entry counter. The counter ends above the id used. Null, with nothing
+  // added, when the counter cannot grow.
   TDBCategoryData* NewEntry(int32_t categoryId, int32_t recordId, bool isCategory,
                             int32_t childPosition, EntryId wanted);
   // Lists an entry read from a file under its id (raising the counter past
-  // it); false (the caller keeps it) when the id is negative or taken.
+  // it); false (the caller keeps it) when the id is negative, not below
+  // kIdLimit or taken.
   bool RegisterEntry(std::unique_ptr<TDBCategoryData>& entry);
   // The index in entries (other than skipIndex) of the first category entry
   // for categoryId whose category record exists, or -1.
@@ -154,7 +160,8 @@ class TDBManager {
   void CheckTextSource();
 
   // A new record with the next record id, the title and a value for every
-  // field, listed in the record index.
+  // field, listed in the record index. Null, with nothing added and no
+  // field counter moved, when the record counter cannot grow.
   TDBRecordData* NewRecord(const char* title);
   // Brings the record's values to the field count (a missing value comes
   // from the field that owns its position) and lists it under its id.

@@ -3,11 +3,13 @@
 #include "vorlan/engine/dbmanager.h"
 
 TDBRecordData* TDBManager::NewRecord(const char* title) {
+  // A damaged counter must not hand out an id that is taken.
+  if (nextRecordId < 0) nextRecordId = 0;
+  while (nextRecordId < kIdLimit && records_.Find(nextRecordId) != nullptr) ++nextRecordId;
+  if (nextRecordId >= kIdLimit) return nullptr;
   auto record = std::make_unique<TDBRecordData>();
   record->values.resize(fields_.size());
   record->useCount = 1;
-  // A damaged counter must not hand out an id that is taken.
-  while (records_.Find(nextRecordId) != nullptr) ++nextRecordId;
   record->recordId = nextRecordId++;
   record->title = title != nullptr ? title : "";
   for (auto& field : fields_) {

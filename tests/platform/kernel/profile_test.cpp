@@ -1,6 +1,8 @@
 // INI profiles and the registry.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +137,105 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
   ASSERT_TRUE(SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
+TEST_F(ProfileTest, NamesWithBlanksAroundThemAreTrimmedOnWriteAndRead) {
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(WritePrivateProfileStringA(" Main\t", "  Number ", "7", path_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("  Fresh ", " key ", "v", path_.c_str()));
+  }
+  EXPECT_EQ(Get("Main", "Number"), "7");
+  EXPECT_EQ(Get(" Main ", " Number\t"), "7");
+  EXPECT_EQ(Get(" Fresh", "key "), "v");
+  const std::string text = vorlan_test::ReadFile(path_);
+  EXPECT_EQ(text.find("Number"), text.rfind("Number")) << text;  // one line, not one per write
+  EXPECT_NE(text.find("[Fresh]\r\nkey=v\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[ Main"), std::string::npos);
+  ASSERT_TRUE(WritePrivateProfileStringA(" Fresh ", " key ", nullptr, path_.c_str()));
+  EXPECT_EQ(Get("Fresh", "key"), "def");
+  EXPECT_FALSE(WritePrivateProfileStringA("  ", "a", "b", path_.c_str()));
+}
+
+TEST_F(ProfileTest, NamesAndValuesThatWouldNotReadBackAreRefused) {
+  const std::string before = vorlan_test::ReadFile(path_);
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Main", "k", "one\n[Other]\nk=injected"},  // a value adding lines
+      {"Ma]in", "k", "v"},     {"Ma\nin", "k", "v"}, {"Main", "a=b", "v"},
+      {"Main", "a\nb", "v"},  {"Main", ";k", "v"},   {"Main", "#k", "v"},
+      {"Main", "[k", "v"},     {"Main", "a\rb", "v"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, path_.c_str())) << c.key << c.value;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_EQ(vorlan_test::ReadFile(path_), before);
+  EXPECT_EQ(Get("Other", "k"), "v");
+  // What reads back is still written: "=" and ";" inside a value, "[" inside a key.
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "a[1]", "x=y;z", path_.c_str()));
+  EXPECT_EQ(Get("Main", "a[1]"), "x=y;z");
+}
+
+TEST(ProfileFile, ValueBytesSurviveARewrite) {
+  const std::string path = vorlan_test::MakeTempDir("ini") + "/lf.ini";
+  ASSERT_TRUE(vorlan_test::WriteFile(path, "[s]\nk=v\n"));  // "\n" lines
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "cr", "abc\r", path.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "other", "1", path.c_str()));
+  char buffer[16];
+  EXPECT_EQ(GetPrivateProfileStringA("s", "cr", "", buffer, sizeof buffer, path.c_str()), 4u);
+  EXPECT_STREQ(buffer, "abc\r");
+  const std::string crlf = vorlan_test::MakeTempDir("ini") + "/crlf.ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "cr", "abc\r", crlf.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "other", "1", crlf.c_str()));
+  EXPECT_EQ(GetPrivateProfileStringA("s", "cr", "", buffer, sizeof buffer, crlf.c_str()), 4u);
+  EXPECT_STREQ(buffer, "abc\r");
+}
+
+TEST(ProfileFile, WritesThroughASymbolicLink) {
+  const std::string dir = vorlan_test::MakeTempDir("ini");
+  ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+  ASSERT_TRUE(vorlan_test::WriteFile(dir + "/real/app.ini", "[a]\r\nold=1\r\n"));
+  ASSERT_EQ(symlink("real/app.ini", (dir + "/link.ini").c_str()), 0);
+  ASSERT_EQ(symlink("link.ini", (dir + "/link2.ini").c_str()), 0);  // a link to a link
+  ASSERT_TRUE(WritePrivateProfileStringA("a", "new", "2", (dir + "/link2.ini").c_str()));
+  struct stat st;
+  ASSERT_EQ(lstat((dir + "/link.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(lstat((dir + "/link2.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(vorlan_test::ReadFile(dir + "/real/app.ini"), "[a]\r\nold=1\r\nnew=2\r\n");
+  // A link whose target is missing gets its target made.
+  ASSERT_EQ(symlink("real/later.ini", (dir + "/dangling.ini").c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileStringA("b", "k", "v", (dir + "/dangling.ini").c_str()));
+  EXPECT_EQ(vorlan_test::ReadFile(dir + "/real/later.ini"), "[b]\r\nk=v\r\n");
+}
+
+TEST(ProfileFile, StaleTemporaryFilesOfDeadWritersAreRemoved) {
+  const std::string dir = vorlan_test::MakeTempDir("ini");
+  const std::string path = dir + "/app.ini";
+  const std::string stale = path + ".~write-Ab12Cd";
+  const std::string fresh = path + ".~write-Zz9Yy8";
+  const std::string other = dir + "/notes.~write-x";  // not one of the writer's names
+  for (const std::string& name : {stale, fresh, other}) ASSERT_TRUE(vorlan_test::WriteFile(name, "torn"));
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  const struct timeval old[2] = {{now.tv_sec - 120, 0}, {now.tv_sec - 120, 0}};
+  ASSERT_EQ(utimes(stale.c_str(), old), 0);
+  ASSERT_EQ(utimes(other.c_str(), old), 0);
+  ASSERT_TRUE(WritePrivateProfileStringA("a", "k", "v", path.c_str()));
+  EXPECT_NE(access(stale.c_str(), F_OK), 0);
+  EXPECT_EQ(access(fresh.c_str(), F_OK), 0);  // may belong to a writer still at work
+  EXPECT_EQ(access(other.c_str(), F_OK), 0);
+  // The writer's own temporary name is the recognisable one.
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA((dir + "/app.ini.~write-*").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(data.cFileName, "app.ini.~write-Zz9Yy8");
+  EXPECT_FALSE(FindNextFileA(search, &data));
+  FindClose(search);
+}
+
 TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
   const std::string path = vorlan_test::MakeTempDir("ini") + "/shared.ini";
   const pid_t child = fork();
@@ -244,6 +345,48 @@ TEST(Registry, CreateSetQueryEnumerateDelete) {
   EXPECT_EQ(RegCloseKey(parent), ERROR_INVALID_HANDLE);
   EXPECT_NE(vorlan_test::ReadFile(WindowsFolderPath() + "/registry.reg").find("[HKEY_CURRENT_USER\\Software\\Test\\alpha]"),
             std::string::npos);
+}
+
+TEST(Registry, NamesTheFileCannotHoldAreRefusedAndValueBytesKept) {
+  const std::string file = WindowsFolderPath() + "/registry.reg";
+  HKEY key = nullptr;
+  for (const char* bad : {"Software\\Bad\nKey", "Software\\Bad\rKey", "Software\\Bad]Key", "\\Software\\Bad",
+                          "Software\\\\Bad"}) {
+    EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, bad, &key), ERROR_INVALID_PARAMETER) << bad;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, bad, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(vorlan_test::ReadFile(file).find("Bad"), std::string::npos);
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Good\\", &key), ERROR_SUCCESS);
+  // Value names and data with line breaks, quotes and backslashes are kept
+  // whole across rewrites of the file.
+  const std::string names[] = {"two\nlines", "cr\r", "\"quoted\\\"", "=eq"};
+  const std::string data = "ends in cr\r";
+  for (const std::string& name : names) {
+    ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>(data.size() + 1)),
+              ERROR_SUCCESS);
+  }
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExA(key, "later", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Good", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (const std::string& name : names) {
+    char buffer[32] = {};
+    DWORD size = sizeof buffer;
+    ASSERT_EQ(RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+              ERROR_SUCCESS)
+        << name;
+    EXPECT_EQ(std::string(buffer), data);
+  }
+  DWORD count = 0;
+  char name[32];
+  for (;; ++count) {
+    DWORD name_size = sizeof name;
+    if (RegEnumValueA(key, count, name, &name_size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+  }
+  EXPECT_EQ(count, 5u);
+  RegCloseKey(key);
 }
 
 TEST(Registry, BrowserCommandDefaultsUnlessTheFileSaysOtherwise) {

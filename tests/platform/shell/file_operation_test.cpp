@@ -58,6 +58,17 @@ TEST_F(FileOperationTest, CopiesTreeAndSingleFileUnderNewName) {
   EXPECT_EQ(vorlan_test::ReadFile(root_ + "/copy/a.txt"), "A");
 }
 
+TEST_F(FileOperationTest, WildcardCopyOfNamesThatDoNotConvert) {
+  // A Latin-1 name is copied under its own bytes; a name too long for the
+  // caller's form stops the copy before anything is copied.
+  vorlan_test::WriteFile(root_ + "/latin\xFC.txt", "L");
+  EXPECT_EQ(FileOp(FO_COPY, root_ + "/*.txt", root_ + "/out", FOF_FILESONLY | FOF_NOCONFIRMATION), 0);
+  EXPECT_EQ(vorlan_test::ReadFile(root_ + "/out/latin\xFC.txt"), "L");
+  vorlan_test::WriteFile(root_ + "/" + std::string(100, '\xFC') + ".txt", "X");
+  EXPECT_NE(FileOp(FO_COPY, root_ + "/*.txt", root_ + "/out2", FOF_FILESONLY | FOF_NOCONFIRMATION), 0);
+  EXPECT_FALSE(fs::exists(root_ + "/out2/a.txt"));
+}
+
 TEST_F(FileOperationTest, MovesAndRenames) {
   EXPECT_EQ(FileOp(FO_MOVE, root_ + "/sub.txt", root_ + "/moved", 0), 0);
   EXPECT_FALSE(fs::exists(root_ + "/sub.txt"));

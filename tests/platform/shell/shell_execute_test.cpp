@@ -48,6 +48,17 @@ TEST_F(ShellExecuteTest, OpensDocumentWithBackslashesAndUmlaut) {
   EXPECT_EQ(shell_test::WaitForFile(record_), "--from-test\n" + Utf8FromAnsi(document) + "\n");
 }
 
+TEST_F(ShellExecuteTest, OpensAFoundNameThatIsNoUtf8AsItsOwnBytes) {
+  vorlan_test::WriteFile(folder_ + "/latin\xFC.txt", "text");  // Latin-1 bytes on disk
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder_ + "/latin*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  FindClose(search);
+  HINSTANCE result = ShellExecuteA(nullptr, "open", (folder_ + "/" + found.cFileName).c_str(), nullptr, nullptr, 1);
+  EXPECT_GT(reinterpret_cast<intptr_t>(result), 32);
+  EXPECT_EQ(shell_test::WaitForFile(record_), "--from-test\n" + folder_ + "/latin\xFC.txt\n");
+}
+
 TEST_F(ShellExecuteTest, ReportsMissingFileAndMissingFolder) {
   struct Case {
     std::string file;

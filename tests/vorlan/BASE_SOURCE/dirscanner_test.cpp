@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/kernel/kernel.h"
 #include "tests/support/test_support.h"
 #include "vorlan/BASE_SOURCE/mystring_util.h"
 
@@ -95,6 +96,27 @@ TEST_F(DirectoryScannerTest, CallbackZeroStopsOnlyThatFolder) {
   EXPECT_EQ(scanner.Count(), 0);
   EXPECT_EQ(seen.names, (V{Root + "/a.txt", Root + "/.hidden/x.txt", Root + "/sub/d.txt",
                            Root + "/sub2/f.txt", Root + "/sub2/g.txt"}));
+}
+
+TEST_F(DirectoryScannerTest, NamesThatDoNotConvertAreFoundOrReported) {
+  // A Latin-1 name (no UTF-8) is found under a name that reaches it; one too
+  // long for a path in its escaped form is reported, in a subfolder too.
+  ASSERT_TRUE(vorlan_test::WriteFile(Root + "/sub/latin\xFC.txt", "abcd"));
+  ASSERT_EQ(mkdir((Root + "/sub/" + std::string(100, '\xFF')).c_str(), 0755), 0);
+  ASSERT_TRUE(vorlan_test::WriteFile(Root + "/sub2/" + std::string(100, '\xFE') + ".txt", "x"));
+  TDirectoryScanner scanner(true, true, 10, true, false);
+  scanner.AddMask("*.txt");
+  scanner.Scan(Root.c_str());
+  EXPECT_EQ(Results(scanner), (V{Root + "/.hidden/x.txt", Root + "/a.txt", Root + "/sub/d.txt",
+                                 Root + "/sub/deeper/e.txt", Root + "/sub/latin|FC.txt",
+                                 Root + "/sub2/f.txt", Root + "/sub2/g.txt"}));
+  EXPECT_EQ(scanner.GetSkippedCount(), 2);
+  EXPECT_EQ(GetFileAttributesA((Root + "/sub/latin|FC.txt").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+
+  TDirectoryScanner clean(false, true, 10, true, false);
+  clean.AddMask("*.txt");
+  clean.Scan((Root + "/sub/deeper").c_str());
+  EXPECT_EQ(clean.GetSkippedCount(), 0);
 }
 
 TEST_F(DirectoryScannerTest, FoldersOnlySortedAndMissingFolder) {

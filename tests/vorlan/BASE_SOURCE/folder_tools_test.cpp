@@ -59,11 +59,30 @@ TEST(FolderToolsTest, ListingsAndMatchingCopies) {
   EXPECT_FALSE(fs::exists(root + "/out/layouts/c.txt"));
   EXPECT_FALSE(fs::exists(root + "/out/layouts/d.prn"));  // not recursive
 
+  // A matching name too long for its caller's form stops the copy before
+  // it starts; a Latin-1 name is copied under its own bytes.
+  vorlan_test::WriteFile(root + "/src/latin\xFC.prn", "L");
+  TCopyMatchingFilesRecord again{root + "/src/", root + "/out/second", &masks};
+  EXPECT_TRUE(CopyMatchingFiles(again));
+  EXPECT_EQ(vorlan_test::ReadFile(root + "/out/second/latin\xFC.prn"), "L");
+  vorlan_test::WriteFile(root + "/src/" + std::string(100, '\xFC') + ".prn", "X");
+  TCopyMatchingFilesRecord skipped{root + "/src/", root + "/out/third", &masks};
+  EXPECT_FALSE(CopyMatchingFiles(skipped));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+  EXPECT_FALSE(fs::exists(root + "/out/third/a.prn"));
+  TUSStrings collected;
+  TCollectFilesRecord withSkip{&collected, false};
+  CollectMatchingFiles(root + "/src", masks, false, withSkip);
+  EXPECT_EQ(withSkip.skipped, 1);
+  fs::remove(root + "/src/" + std::string(100, '\xFC') + ".prn");
+  fs::remove(root + "/src/latin\xFC.prn");
+
   TUSStrings found;
   found.Add(root + "/src/a.prn");
   TCollectFilesRecord collect{&found, false};
   CollectMatchingFiles(root + "/src", masks, true, collect);
   EXPECT_EQ(found.GetCount(), 3);  // a.prn already listed, b.PRN, Unter/d.prn
+  EXPECT_EQ(collect.skipped, 0);
 }
 
 TEST(FolderToolsTest, CurrentFolderSwitch) {

@@ -119,6 +119,17 @@ TEST_F(BackupRun, CopyModeMapsFolderAndFileEntriesAndHonoursTheIgnoreFilter) {
   EXPECT_NE(ReadFile(dir_ + "/Backup.Ini").find("IGNOREFILTER=bak| txt2"), std::string::npos);
 }
 
+TEST_F(BackupRun, NamesTooLongToReadAreReportedNotPassedOver) {
+  File(source_ + "latin\xFC.txt", "L");  // Latin-1 bytes on disk: backed up under them
+  File(source_ + std::string(100, '\xFC') + ".txt", "X");
+  const auto boxes = Backup({source_}, nullptr);
+  EXPECT_EQ(ReadFile(target_ + "Daten/latin\xFC.txt"), "L");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Es sind Fehler aufgetreten!");
+  EXPECT_EQ(ReadFile(dir_ + "/error.txt"),
+            "\r\nNicht gesichert: 1 Name(n) unter '" + source_ + "' sind zu lang, um sie zu lesen.");
+}
+
 TEST_F(BackupRun, OverwriteQuestion) {
   const int answers[] = {IDYES, IDNO, IDCANCEL};
   for (int answer : answers) {

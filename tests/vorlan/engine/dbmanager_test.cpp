@@ -94,6 +94,31 @@ TEST_F(DBManagerTest, NewEntryKeepsAFreeWantedIdAndRaisesTheCounter) {
   EXPECT_FALSE(HasValidMarker(low));
 }
 
+TEST_F(DBManagerTest, AnEntryCounterThatCannotGrowFailsCleanly) {
+  const int32_t limit = TDBManager::kIdLimit;
+  db.nextEntryId = limit - 1;
+  TDBCategoryData* last = db.NewEntry(-2, -1, false, -1, -1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->entryId, limit - 1);
+  EXPECT_EQ(db.GetEntry(limit - 1), last);
+  EXPECT_EQ(db.nextEntryId, limit);
+  const int before = db.EntryIndex().Count();
+  EXPECT_EQ(db.NewEntry(-2, -1, false, -1, -1), nullptr);
+  EXPECT_EQ(db.NewEntry(-2, -1, false, -1, limit), nullptr);      // no id at the limit
+  EXPECT_EQ(db.NewEntry(-2, -1, false, -1, limit - 1), nullptr);  // taken
+  EXPECT_EQ(db.EntryIndex().Count(), before);
+  EXPECT_EQ(db.nextEntryId, limit);
+  ASSERT_NE(db.NewEntry(-2, -1, false, -1, 7), nullptr);  // a free wanted id still works
+  auto loaded = std::make_unique<TDBCategoryData>();
+  loaded->entryId = limit;
+  EXPECT_FALSE(db.RegisterEntry(loaded));
+  ASSERT_NE(loaded, nullptr);  // still the caller's
+  EXPECT_EQ(db.nextEntryId, limit);
+  loaded->entryId = limit - 2;
+  EXPECT_TRUE(db.RegisterEntry(loaded));
+  EXPECT_EQ(db.nextEntryId, limit);
+}
+
 TEST_F(DBManagerTest, EntryTextsAndNames) {
   TDBCategoryData* named = AddCategory("Kunden");
   TDBCategoryData* shown = AddCategory("Intern", "Sichtbar");

@@ -158,6 +158,28 @@ TEST_F(RecordsTest, NewRecordSkipsIdsThatAreTaken) {
   EXPECT_EQ(db.nextRecordId, 2);
 }
 
+TEST_F(RecordsTest, ARecordCounterThatCannotGrowFailsCleanly) {
+  TDBFieldInfo* counter = AddCounter("Nr", 5);
+  db.nextRecordId = TDBManager::kIdLimit - 1;
+  TDBRecordData* last = db.NewRecord("last");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->recordId, TDBManager::kIdLimit - 1);
+  EXPECT_EQ(db.GetRecord(last->recordId), last);
+  EXPECT_EQ(db.nextRecordId, TDBManager::kIdLimit);
+  EXPECT_EQ(db.NewRecord("one too many"), nullptr);
+  EXPECT_EQ(db.nextRecordId, TDBManager::kIdLimit);
+  EXPECT_EQ(db.RecordIndex().Count(), 1);
+  EXPECT_EQ(counter->type.counterValue, 6);  // the failed record took no number
+  // Taken ids up to the limit are skipped into the same clean failure.
+  TDBManager full;
+  auto loaded = std::make_unique<TDBRecordData>();
+  loaded->recordId = TDBManager::kIdLimit - 1;
+  ASSERT_NE(full.RegisterRecord(loaded), nullptr);
+  full.nextRecordId = TDBManager::kIdLimit - 1;
+  EXPECT_EQ(full.NewRecord("x"), nullptr);
+  EXPECT_EQ(full.RecordIndex().Count(), 1);
+}
+
 TEST_F(RecordsTest, ReleaseAndDeleteIfUnused) {
   TDBRecordData* record = db.NewRecord("a");
   const int32_t id = record->recordId;

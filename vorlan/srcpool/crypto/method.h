@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// Abstract block cipher. A cipher object lives on the caller's stack, owns
-// no memory outside itself and serves one thread. Every failure throws
+// Abstract block cipher. A cipher object serves one thread; what it owns
+// besides itself its class says. Every failure throws
 // std::runtime_error with one of the texts "Crypto: Error#1!" to
 // "Crypto: Error#8!" (7 and 8 followed by a file name and "!") or
 // "Illegal Key Length!", and leaves the object as it was.

@@ -1,10 +1,16 @@
-// Rijndael key setup, block encryption and decryption (a separate path for
-// 16-byte blocks), the modes of chaining, and the key fingerprint.
+// Rijndael key setup, block encryption and decryption, the modes of
+// chaining, and the key fingerprint. 16-byte blocks (AES) run on OpenSSL's
+// EVP ciphers, which use the processor's AES instructions; 24- and 32-byte
+// blocks, which no library offers, run on the code here.
 #include "vorlan/srcpool/crypto/rijndael.h"
+
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "vorlan/srcpool/crypto/rijndael_tables.h"
 #include "vorlan/srcpool/crypto/sha.h"
@@ -54,6 +60,53 @@ constexpr Shifts ShiftsFor(int columns) {
   return columns == 8 ? Shifts{1, 3, 4} : Shifts{1, 2, 3};
 }
 
+// The EVP cipher of a key length (16, 24, 32) and mode, fetched once per
+// process.
+const EVP_CIPHER* AesCipher(int keyLength, int mode) {
+  static EVP_CIPHER* const ciphers[3][3] = {
+      {EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr),
+       EVP_CIPHER_fetch(nullptr, "AES-128-CFB", nullptr)},
+      {EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-192-CBC", nullptr),
+       EVP_CIPHER_fetch(nullptr, "AES-192-CFB", nullptr)},
+      {EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr),
+       EVP_CIPHER_fetch(nullptr, "AES-256-CFB", nullptr)}};
+  const EVP_CIPHER* cipher = ciphers[(keyLength - 16) / 8][mode];
+  if (cipher == nullptr) throw std::runtime_error("Crypto: AES not available!");
+  return cipher;
+}
+
+// A context for whole blocks without padding; throws std::bad_alloc.
+EVP_CIPHER_CTX* NewAesContext(int keyLength, int mode, const std::uint8_t* key,
+                              const std::uint8_t* iv, bool encrypt) {
+  EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+  if (context == nullptr ||
+      EVP_CipherInit_ex(context, AesCipher(keyLength, mode), nullptr, key, iv, encrypt ? 1 : 0) != 1 ||
+      EVP_CIPHER_CTX_set_padding(context, 0) != 1) {
+    EVP_CIPHER_CTX_free(context);
+    throw std::bad_alloc();
+  }
+  return context;
+}
+
+EVP_CIPHER_CTX* CopyContext(const EVP_CIPHER_CTX* other) {
+  if (other == nullptr) return nullptr;
+  EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+  if (context == nullptr || EVP_CIPHER_CTX_copy(context, other) != 1) {
+    EVP_CIPHER_CTX_free(context);
+    throw std::bad_alloc();
+  }
+  return context;
+}
+
+// Runs length bytes (whole blocks) through a context.
+void RunAes(EVP_CIPHER_CTX* context, const std::uint8_t* in, std::uint8_t* out, unsigned int length) {
+  int done = 0;
+  if (EVP_CipherUpdate(context, out, &done, in, static_cast<int>(length)) != 1 ||
+      done != static_cast<int>(length)) {
+    throw std::runtime_error("Crypto: AES failed!");
+  }
+}
+
 }  // namespace
 
 void CRijndael::MakeKey(const char* keyText, int keyTextLength,
@@ -67,6 +120,24 @@ void CRijndael::MakeKey(const char* keyText, int keyTextLength,
   if (blockSize != 16 && blockSize != 24 && blockSize != 32) ThrowError(6);
   if (mode < kModeEcb || mode > kModeCfb) ThrowError(2);
   if (padding < kPaddingZero || padding > kPaddingCount) ThrowError(3);
+
+  std::uint8_t key[32] = {};
+  for (int j = 0; j < keyLength; ++j) key[j] = static_cast<std::uint8_t>(keyText[j % keyTextLength]);
+  // The contexts first: should one fail, the object stays as it was.
+  EVP_CIPHER_CTX* blockEncrypt = nullptr;
+  EVP_CIPHER_CTX* blockDecrypt = nullptr;
+  if (blockSize == 16) {
+    blockEncrypt = NewAesContext(keyLength, kModeEcb, key, nullptr, true);
+    try {
+      blockDecrypt = NewAesContext(keyLength, kModeEcb, key, nullptr, false);
+    } catch (...) {
+      EVP_CIPHER_CTX_free(blockEncrypt);
+      throw;
+    }
+  }
+  FreeContexts();
+  blockEncrypt_ = blockEncrypt;
+  blockDecrypt_ = blockDecrypt;
 
   mode_ = mode;
   padding_ = padding;
@@ -108,74 +179,6 @@ void CRijndael::MakeKey(const char* keyText, int keyTextLength,
     }
   }
   initialised_ = true;
-}
-
-void CRijndael::EncryptBlock16(const std::uint8_t* in, std::uint8_t* out) const {
-  const auto& te = kTables.te;
-  const std::uint32_t* rk = encryptKeys_[0];
-  std::uint32_t s0 = Load32(in) ^ rk[0];
-  std::uint32_t s1 = Load32(in + 4) ^ rk[1];
-  std::uint32_t s2 = Load32(in + 8) ^ rk[2];
-  std::uint32_t s3 = Load32(in + 12) ^ rk[3];
-  for (int r = 1; r < rounds_; ++r) {
-    rk = encryptKeys_[r];
-    const std::uint32_t t0 =
-        te[0][B0(s0)] ^ te[1][B1(s1)] ^ te[2][B2(s2)] ^ te[3][B3(s3)] ^ rk[0];
-    const std::uint32_t t1 =
-        te[0][B0(s1)] ^ te[1][B1(s2)] ^ te[2][B2(s3)] ^ te[3][B3(s0)] ^ rk[1];
-    const std::uint32_t t2 =
-        te[0][B0(s2)] ^ te[1][B1(s3)] ^ te[2][B2(s0)] ^ te[3][B3(s1)] ^ rk[2];
-    const std::uint32_t t3 =
-        te[0][B0(s3)] ^ te[1][B1(s0)] ^ te[2][B2(s1)] ^ te[3][B3(s2)] ^ rk[3];
-    s0 = t0;
-    s1 = t1;
-    s2 = t2;
-    s3 = t3;
-  }
-  const auto& s = kTables.sbox;
-  rk = encryptKeys_[rounds_];
-  auto last = [&s](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    return (std::uint32_t{s[B0(a)]} << 24) | (std::uint32_t{s[B1(b)]} << 16) |
-           (std::uint32_t{s[B2(c)]} << 8) | std::uint32_t{s[B3(d)]};
-  };
-  Store32(last(s0, s1, s2, s3) ^ rk[0], out);
-  Store32(last(s1, s2, s3, s0) ^ rk[1], out + 4);
-  Store32(last(s2, s3, s0, s1) ^ rk[2], out + 8);
-  Store32(last(s3, s0, s1, s2) ^ rk[3], out + 12);
-}
-
-void CRijndael::DecryptBlock16(const std::uint8_t* in, std::uint8_t* out) const {
-  const auto& td = kTables.td;
-  const std::uint32_t* rk = decryptKeys_[0];
-  std::uint32_t s0 = Load32(in) ^ rk[0];
-  std::uint32_t s1 = Load32(in + 4) ^ rk[1];
-  std::uint32_t s2 = Load32(in + 8) ^ rk[2];
-  std::uint32_t s3 = Load32(in + 12) ^ rk[3];
-  for (int r = 1; r < rounds_; ++r) {
-    rk = decryptKeys_[r];
-    const std::uint32_t t0 =
-        td[0][B0(s0)] ^ td[1][B1(s3)] ^ td[2][B2(s2)] ^ td[3][B3(s1)] ^ rk[0];
-    const std::uint32_t t1 =
-        td[0][B0(s1)] ^ td[1][B1(s0)] ^ td[2][B2(s3)] ^ td[3][B3(s2)] ^ rk[1];
-    const std::uint32_t t2 =
-        td[0][B0(s2)] ^ td[1][B1(s1)] ^ td[2][B2(s0)] ^ td[3][B3(s3)] ^ rk[2];
-    const std::uint32_t t3 =
-        td[0][B0(s3)] ^ td[1][B1(s2)] ^ td[2][B2(s1)] ^ td[3][B3(s0)] ^ rk[3];
-    s0 = t0;
-    s1 = t1;
-    s2 = t2;
-    s3 = t3;
-  }
-  const auto& is = kTables.inverseSbox;
-  rk = decryptKeys_[rounds_];
-  auto last = [&is](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    return (std::uint32_t{is[B0(a)]} << 24) | (std::uint32_t{is[B1(b)]} << 16) |
-           (std::uint32_t{is[B2(c)]} << 8) | std::uint32_t{is[B3(d)]};
-  };
-  Store32(last(s0, s3, s2, s1) ^ rk[0], out);
-  Store32(last(s1, s0, s3, s2) ^ rk[1], out + 4);
-  Store32(last(s2, s1, s0, s3) ^ rk[2], out + 8);
-  Store32(last(s3, s2, s1, s0) ^ rk[3], out + 12);
 }
 
 namespace {
@@ -265,10 +268,95 @@ void CRijndael::DecryptBlockGeneral(const std::uint8_t* in, std::uint8_t* out) c
   }
 }
 
+CRijndael::CRijndael(const CRijndael& other)
+    : IMethod(other),
+      rounds_(other.rounds_),
+      chainMode_(other.chainMode_),
+      chainHolder_(other.chainHolder_) {
+  std::memcpy(key_, other.key_, sizeof key_);
+  std::memcpy(encryptKeys_, other.encryptKeys_, sizeof encryptKeys_);
+  std::memcpy(decryptKeys_, other.decryptKeys_, sizeof decryptKeys_);
+  std::memcpy(initialVector_, other.initialVector_, sizeof initialVector_);
+  std::memcpy(chain_, other.chain_, sizeof chain_);
+  try {
+    blockEncrypt_ = CopyContext(other.blockEncrypt_);
+    blockDecrypt_ = CopyContext(other.blockDecrypt_);
+    chainEncrypt_ = CopyContext(other.chainEncrypt_);
+    chainDecrypt_ = CopyContext(other.chainDecrypt_);
+  } catch (...) {
+    FreeContexts();
+    throw;
+  }
+}
+
+CRijndael::CRijndael(CRijndael&& other) noexcept : CRijndael() { SwapWith(other); }
+
+CRijndael& CRijndael::operator=(const CRijndael& other) {
+  if (this != &other) {
+    CRijndael copy(other);
+    SwapWith(copy);
+  }
+  return *this;
+}
+
+CRijndael& CRijndael::operator=(CRijndael&& other) noexcept {
+  SwapWith(other);
+  return *this;
+}
+
+CRijndael::~CRijndael() { FreeContexts(); }
+
+void CRijndael::SwapWith(CRijndael& other) noexcept {
+  std::swap(initialised_, other.initialised_);
+  std::swap(blockSize_, other.blockSize_);
+  std::swap(keyLength_, other.keyLength_);
+  std::swap(mode_, other.mode_);
+  std::swap(padding_, other.padding_);
+  std::swap(key_, other.key_);
+  std::swap(encryptKeys_, other.encryptKeys_);
+  std::swap(decryptKeys_, other.decryptKeys_);
+  std::swap(rounds_, other.rounds_);
+  std::swap(initialVector_, other.initialVector_);
+  std::swap(chain_, other.chain_);
+  std::swap(blockEncrypt_, other.blockEncrypt_);
+  std::swap(blockDecrypt_, other.blockDecrypt_);
+  std::swap(chainEncrypt_, other.chainEncrypt_);
+  std::swap(chainDecrypt_, other.chainDecrypt_);
+  std::swap(chainMode_, other.chainMode_);
+  std::swap(chainHolder_, other.chainHolder_);
+}
+
+void CRijndael::FreeContexts() noexcept {
+  for (evp_cipher_ctx_st** context : {&blockEncrypt_, &blockDecrypt_, &chainEncrypt_, &chainDecrypt_}) {
+    EVP_CIPHER_CTX_free(*context);
+    *context = nullptr;
+  }
+  chainMode_ = -1;
+  chainHolder_ = kChainNowhere;
+}
+
+void CRijndael::PrepareChainContexts() {
+  if (chainMode_ == mode_) return;
+  EVP_CIPHER_CTX* encrypt = NewAesContext(keyLength_, mode_, key_, chain_, true);
+  EVP_CIPHER_CTX* decrypt = nullptr;
+  try {
+    decrypt = NewAesContext(keyLength_, mode_, key_, chain_, false);
+  } catch (...) {
+    EVP_CIPHER_CTX_free(encrypt);
+    throw;
+  }
+  EVP_CIPHER_CTX_free(chainEncrypt_);
+  EVP_CIPHER_CTX_free(chainDecrypt_);
+  chainEncrypt_ = encrypt;
+  chainDecrypt_ = decrypt;
+  chainMode_ = mode_;
+  chainHolder_ = kChainNowhere;
+}
+
 void CRijndael::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
   RequireKey();
   if (blockSize_ == 16) {
-    EncryptBlock16(in, out);
+    RunAes(blockEncrypt_, in, out, 16);
   } else {
     EncryptBlockGeneral(in, out);
   }
@@ -277,10 +365,35 @@ void CRijndael::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
 void CRijndael::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
   RequireKey();
   if (blockSize_ == 16) {
-    DecryptBlock16(in, out);
+    RunAes(blockDecrypt_, in, out, 16);
   } else {
     DecryptBlockGeneral(in, out);
   }
+}
+
+// 16-byte blocks: EVP in the object's mode. One chain register serves both
+// directions, as in the code for the other sizes: it is loaded into the
+// context before the call and is the last ciphertext block after it.
+void CRijndael::RunAesMode(const std::uint8_t* in, std::uint8_t* out, unsigned int length, bool encrypt) {
+  if (mode_ == kModeEcb) {
+    RunAes(encrypt ? blockEncrypt_ : blockDecrypt_, in, out, length);
+    return;
+  }
+  PrepareChainContexts();
+  EVP_CIPHER_CTX* context = encrypt ? chainEncrypt_ : chainDecrypt_;
+  const int holder = encrypt ? kChainInEncrypt : kChainInDecrypt;
+  std::uint8_t lastCipher[16];
+  if (!encrypt) std::memcpy(lastCipher, in + length - 16, 16);
+  // A context that ran the last call holds the register already.
+  if (chainHolder_ != holder) {
+    if (EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, chain_, -1) != 1) {
+      throw std::runtime_error("Crypto: AES failed!");
+    }
+  }
+  chainHolder_ = kChainNowhere;
+  RunAes(context, in, out, length);
+  std::memcpy(chain_, encrypt ? out + length - 16 : lastCipher, 16);
+  chainHolder_ = holder;
 }
 
 void CRijndael::CheckLength(unsigned int length) const {
@@ -300,8 +413,11 @@ int CRijndael::Encrypt(const std::uint8_t* in, std::uint8_t* out, unsigned int l
   CheckLength(length);
   const unsigned int size = static_cast<unsigned int>(blockSize_);
   const unsigned int blocks = length / size;
-  const auto encrypt =
-      blockSize_ == 16 ? &CRijndael::EncryptBlock16 : &CRijndael::EncryptBlockGeneral;
+  if (blockSize_ == 16) {
+    RunAesMode(in, out, length, true);
+    return static_cast<int>(blocks);
+  }
+  const auto encrypt = &CRijndael::EncryptBlockGeneral;
   std::uint8_t work[32];
   for (unsigned int b = 0; b < blocks; ++b, in += size, out += size) {
     switch (mode_) {
@@ -328,10 +444,12 @@ int CRijndael::Decrypt(const std::uint8_t* in, std::uint8_t* out, unsigned int l
   CheckLength(length);
   const unsigned int size = static_cast<unsigned int>(blockSize_);
   const unsigned int blocks = length / size;
-  const auto encrypt =
-      blockSize_ == 16 ? &CRijndael::EncryptBlock16 : &CRijndael::EncryptBlockGeneral;
-  const auto decrypt =
-      blockSize_ == 16 ? &CRijndael::DecryptBlock16 : &CRijndael::DecryptBlockGeneral;
+  if (blockSize_ == 16) {
+    RunAesMode(in, out, length, false);
+    return static_cast<int>(blocks);
+  }
+  const auto encrypt = &CRijndael::EncryptBlockGeneral;
+  const auto decrypt = &CRijndael::DecryptBlockGeneral;
   std::uint8_t work[32];
   std::uint8_t cipher[32];
   for (unsigned int b = 0; b < blocks; ++b, in += size, out += size) {
@@ -361,6 +479,7 @@ int CRijndael::Decrypt(const std::uint8_t* in, std::uint8_t* out, unsigned int l
 void CRijndael::ResetChain() {
   RequireKey();
   std::memcpy(chain_, initialVector_, sizeof chain_);
+  chainHolder_ = kChainNowhere;
 }
 
 void CRijndael::KeyFingerprint(std::uint8_t* out) {

@@ -8,14 +8,23 @@
 
 #include "vorlan/srcpool/crypto/method.h"
 
-// Rijndael with independent key and block size. Lives on the caller's
-// stack, owns no memory outside itself, serves one thread. Failures throw
-// std::runtime_error with the texts of IMethod; a failed call changes
-// nothing.
+struct evp_cipher_ctx_st;
+
+// Rijndael with independent key and block size. 16-byte blocks (AES) run
+// on OpenSSL's EVP ciphers, the other sizes on code of our own; the bytes
+// are the same either way. Each object owns its EVP contexts: a copy
+// copies them (chain register included), the destructor frees them.
+// Serves one thread. Failures throw std::runtime_error with the texts of
+// IMethod (a context that cannot be made throws std::bad_alloc); a failed
+// call changes nothing.
 class CRijndael : public IMethod {
  public:
   CRijndael() = default;
-  ~CRijndael() override = default;
+  CRijndael(const CRijndael& other);
+  CRijndael(CRijndael&& other) noexcept;
+  CRijndael& operator=(const CRijndael& other);
+  CRijndael& operator=(CRijndael&& other) noexcept;
+  ~CRijndael() override;
 
   // Sets up key and parameters; may be called again to replace everything.
   // The key is keyText (keyTextLength raw bytes) repeated from its start,
@@ -59,8 +68,12 @@ class CRijndael : public IMethod {
   void DecryptFile(const std::string& source, const std::string& target) override;
 
  private:
-  void EncryptBlock16(const std::uint8_t* in, std::uint8_t* out) const;
-  void DecryptBlock16(const std::uint8_t* in, std::uint8_t* out) const;
+  void SwapWith(CRijndael& other) noexcept;
+  void FreeContexts() noexcept;
+  // Makes the contexts of the chaining modes for the current mode (which
+  // SetMode may have changed since the last call).
+  void PrepareChainContexts();
+  void RunAesMode(const std::uint8_t* in, std::uint8_t* out, unsigned int length, bool encrypt);
   void EncryptBlockGeneral(const std::uint8_t* in, std::uint8_t* out) const;
   void DecryptBlockGeneral(const std::uint8_t* in, std::uint8_t* out) const;
   void CheckLength(unsigned int length) const;
@@ -71,6 +84,19 @@ class CRijndael : public IMethod {
   int rounds_ = 0;
   std::uint8_t initialVector_[32] = {};
   std::uint8_t chain_[32] = {};
+  // 16-byte blocks only: ECB contexts for blocks and ECB mode, and the
+  // contexts of chainMode_ (CBC or CFB; -1 while there are none).
+  evp_cipher_ctx_st* blockEncrypt_ = nullptr;
+  evp_cipher_ctx_st* blockDecrypt_ = nullptr;
+  evp_cipher_ctx_st* chainEncrypt_ = nullptr;
+  evp_cipher_ctx_st* chainDecrypt_ = nullptr;
+  int chainMode_ = -1;
+  // Which chaining context holds the chain register as its own state (it
+  // ran the last call), so the register need not be loaded again.
+  static constexpr int kChainNowhere = 0;
+  static constexpr int kChainInEncrypt = 1;
+  static constexpr int kChainInDecrypt = 2;
+  int chainHolder_ = kChainNowhere;
 };
 
 // Size of the EncryptedBody header: the 65-byte check field and the int32

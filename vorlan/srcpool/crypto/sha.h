@@ -22,9 +22,13 @@ class IMessageDigest {
   bool dataAdded_ = false;
 };
 
-// The four digests. Lives on the caller's stack and owns no memory outside
-// itself. Every failure throws std::runtime_error with the texts given
-// below and leaves the object as it was.
+struct evp_md_ctx_st;
+
+// The four digests, computed by OpenSSL's EVP digests. Each object owns
+// its EVP context: a copy copies the digest so far, the destructor frees
+// it. Every failure throws std::runtime_error with the texts given below
+// and leaves the object as it was (a context that cannot be made throws
+// std::bad_alloc).
 class CSHA : public IMessageDigest {
  public:
   static constexpr unsigned int kSha1 = 0;
@@ -35,6 +39,9 @@ class CSHA : public IMessageDigest {
   // Starts an empty message of the method (kSha1 .. kSha512). A method above
   // 3 throws "FileDigest ERROR: in CSHA() Constructor, Illegal Method <n>!".
   explicit CSHA(unsigned int method);
+  CSHA(const CSHA& other);
+  CSHA& operator=(const CSHA& other);
+  ~CSHA() override;
 
   // Appends length bytes. A negative length throws "FileDigest ERROR: in
   // CSHA::AddData(), Data Length should be >= 0!"; a length of 0 counts as
@@ -50,7 +57,8 @@ class CSHA : public IMessageDigest {
   // Drops what was added; the object is an empty message again.
   void Reset() override;
 
-  // Compresses the block in the buffer into the hash state.
+  // The digest compresses each block as it arrives, so there is never a
+  // pending block: does nothing.
   void Transform() override;
 
   unsigned int Method() const { return method_; }
@@ -60,15 +68,6 @@ class CSHA : public IMessageDigest {
   static int DigestLength(unsigned int method);
 
  private:
-  std::size_t BlockSize() const { return method_ < kSha384 ? 64 : 128; }
-  void CompressBlocks(const std::uint8_t* blocks, std::size_t count);
-  void LoadInitialState();
-
   unsigned int method_;
-  std::uint32_t state32_[8];
-  std::uint64_t bitCount64_;
-  std::uint8_t buffer_[128];
-  std::uint64_t state64_[8];
-  // 128-bit bit count of SHA-384 and SHA-512: [0] low, [1] high word.
-  std::uint64_t bitCount128_[2];
+  evp_md_ctx_st* context_ = nullptr;
 };

@@ -3,7 +3,9 @@
 // key text handling, key setup checks, chaining and the key fingerprint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "tests/vorlan/srcpool/crypto/crypto_test_util.h"
@@ -137,6 +139,81 @@ TEST(Rijndael, ChainRunsAcrossCallsUntilReset) {
     cipher.Decrypt(back.data(), back.data(), 32);
     cipher.Decrypt(back.data() + 32, back.data() + 32, 32);
     EXPECT_EQ(back, plain) << mode;
+  }
+}
+
+// One chain register serves both directions and follows SetMode; copies
+// carry it on and are independent. Checked against a model built from the
+// single-block calls, for the AES blocks and for the others alike.
+class ChainModel {
+ public:
+  ChainModel(const CRijndael& cipher, const Bytes& iv) : cipher_(cipher), chain_(iv) {}
+  Bytes Run(int mode, bool encrypt, const Bytes& in) {
+    const size_t size = chain_.size();
+    Bytes out(in.size()), work(size);
+    for (size_t at = 0; at < in.size(); at += size) {
+      const Bytes block(in.begin() + at, in.begin() + at + size);
+      if (mode == IMethod::kModeCbc && encrypt) {
+        for (size_t i = 0; i < size; ++i) work[i] = block[i] ^ chain_[i];
+        cipher_.EncryptBlock(work.data(), work.data());
+      } else if (mode == IMethod::kModeCbc) {
+        cipher_.DecryptBlock(block.data(), work.data());
+        for (size_t i = 0; i < size; ++i) work[i] ^= chain_[i];
+      } else {
+        cipher_.EncryptBlock(chain_.data(), work.data());
+        for (size_t i = 0; i < size; ++i) work[i] ^= block[i];
+      }
+      std::copy(work.begin(), work.end(), out.begin() + at);
+      chain_ = encrypt ? work : block;
+    }
+    return out;
+  }
+
+ private:
+  const CRijndael& cipher_;
+  Bytes chain_;
+};
+
+TEST(Rijndael, OneChainRegisterAcrossDirectionsModesAndCopies) {
+  for (int block : {16, 24, 32}) {
+    Bytes iv(block), plain(4 * block);
+    for (int i = 0; i < block; ++i) iv[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    for (int i = 0; i < 4 * block; ++i) plain[i] = static_cast<std::uint8_t>(i * 13);
+    CRijndael cipher;
+    cipher.MakeKey("register", 8, iv.data(), 16, block, IMethod::kModeCbc, IMethod::kPaddingZero);
+    ChainModel model(cipher, iv);
+    const auto run = [&](CRijndael& c, bool encrypt, const Bytes& in) {
+      Bytes out(in);
+      if (encrypt) {
+        c.Encrypt(out.data(), out.data(), static_cast<unsigned int>(out.size()));
+      } else {
+        c.Decrypt(out.data(), out.data(), static_cast<unsigned int>(out.size()));
+      }
+      return out;
+    };
+    const std::string what = "block " + std::to_string(block);
+    EXPECT_EQ(run(cipher, true, plain), model.Run(IMethod::kModeCbc, true, plain)) << what;
+    EXPECT_EQ(run(cipher, false, plain), model.Run(IMethod::kModeCbc, false, plain)) << what;
+    cipher.SetMode(IMethod::kModeCfb);
+    EXPECT_EQ(run(cipher, true, plain), model.Run(IMethod::kModeCfb, true, plain)) << what;
+    EXPECT_EQ(run(cipher, false, plain), model.Run(IMethod::kModeCfb, false, plain)) << what;
+    cipher.SetMode(IMethod::kModeCbc);
+    EXPECT_EQ(run(cipher, true, plain), model.Run(IMethod::kModeCbc, true, plain)) << what;
+
+    // A copy continues the chain where the original stands; each goes on
+    // alone afterwards.
+    CRijndael copy(cipher);
+    const Bytes next = run(cipher, true, plain);
+    EXPECT_EQ(next, model.Run(IMethod::kModeCbc, true, plain)) << what;
+    EXPECT_EQ(run(copy, true, plain), next) << what;
+    CRijndael assigned;
+    assigned = copy;
+    EXPECT_EQ(run(copy, false, plain), run(assigned, false, plain)) << what;
+    CRijndael moved(std::move(assigned));
+    copy.ResetChain();
+    moved.ResetChain();
+    EXPECT_EQ(run(moved, true, plain), run(copy, true, plain)) << what;
+    EXPECT_EQ(run(cipher, true, plain), model.Run(IMethod::kModeCbc, true, plain)) << what;
   }
 }
 

@@ -133,6 +133,31 @@ TEST(Sha, FinalDigestResetsForTheNextMessage) {
   EXPECT_EQ(ToHex(out, 32), kStandard[0].digests[1]);
 }
 
+// A copy carries the message so far and goes on alone; so does an
+// assigned object, whatever its method was.
+TEST(Sha, CopiesCarryTheMessageSoFar) {
+  const Bytes abc = ToBytes("abc");
+  for (unsigned int method = CSHA::kSha1; method <= CSHA::kSha512; ++method) {
+    const int length = CSHA::DigestLength(method);
+    CSHA sha(method);
+    sha.AddData(abc.data(), 1);
+    CSHA copy(sha);
+    CSHA assigned(method == CSHA::kSha1 ? CSHA::kSha512 : CSHA::kSha1);
+    assigned.AddData(abc.data(), 3);  // dropped by the assignment
+    assigned = copy;
+    EXPECT_EQ(assigned.Method(), method);
+    std::uint8_t out[64];
+    for (CSHA* digest : {&sha, &copy, &assigned}) {
+      digest->AddData(abc.data() + 1, 2);
+      digest->FinalDigest(out);
+      EXPECT_EQ(ToHex(out, length), kStandard[0].digests[method]) << method;
+    }
+    CSHA empty(method);
+    CSHA emptyCopy(empty);
+    EXPECT_THROW(emptyCopy.FinalDigest(out), std::runtime_error);
+  }
+}
+
 TEST(Sha, ErrorTextsLeaveTheObjectUsable) {
   EXPECT_EQ(ErrorText([] { CSHA sha(4); }),
             "FileDigest ERROR: in CSHA() Constructor, Illegal Method 4!");
