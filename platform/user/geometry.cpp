@@ -35,6 +35,15 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     bool wasDisabled = w->testAttribute(Qt::WA_ForceDisabled);
     if (wasDisabled == !enable) return wasDisabled;
     w->setEnabled(enable != FALSE);
+    // Owned top-level windows are Qt child windows of their owner; a
+    // disabled owner must not disable them (a modal dialog over it).
+    if (!enable) {
+      for (QObject* object : w->children()) {
+        auto* owned = qobject_cast<QWidget*>(object);
+        if (owned && owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled))
+          owned->setEnabled(true);
+      }
+    }
     if (Window* data = FindWindowData(window)) {
       if (enable) data->style &= ~static_cast<DWORD>(WS_DISABLED);
       else data->style |= WS_DISABLED;

@@ -69,6 +69,15 @@ bool TFaultyFileSystem::Attributes(const std::string& path, TFileAttributes& out
   return RealFileSystem().Attributes(path, out, follow);
 }
 
+int TFaultyFileSystem::OpenExisting(const std::string& path) {
+  return Allow("Open " + path) ? RealFileSystem().OpenExisting(path) : -1;
+}
+
+bool TFaultyFileSystem::DescriptorAttributes(int descriptor, TFileAttributes& out) {
+  calls_.push_back("DescriptorAttributes");
+  return RealFileSystem().DescriptorAttributes(descriptor, out);
+}
+
 std::vector<std::string> ListFolder(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ignored;

@@ -8,8 +8,9 @@
 //
 // Call numbers count from 1 over all operations. Calls() names each call
 // as "Create path", "Write", "Sync", "Close", "Rename from -> to",
-// "SyncFolder folder", "Copy from -> to", "Remove path", "Attributes path";
-// Attributes is recorded but never failed (it only asks).
+// "SyncFolder folder", "Copy from -> to", "Remove path", "Attributes path",
+// "Open path", "DescriptorAttributes"; the two attribute calls are recorded
+// but never failed (they only ask).
 #pragma once
 
 #include <string>
@@ -47,6 +48,8 @@ class TFaultyFileSystem : public TFileSystem {
   bool Copy(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
   bool Attributes(const std::string& path, TFileAttributes& out, bool follow) override;
+  int OpenExisting(const std::string& path) override;
+  bool DescriptorAttributes(int descriptor, TFileAttributes& out) override;
 
  private:
   // Records the call; false when it must fail.

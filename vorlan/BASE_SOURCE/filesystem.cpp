@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -111,6 +112,29 @@ class PosixFileSystem : public TFileSystem {
 
 std::atomic<TFileSystem*> g_installed{nullptr};
 
+void FillAttributes(const struct stat& info, TFileAttributes& out) {
+  out.exists = true;
+  out.regular = S_ISREG(info.st_mode);
+  out.symbolicLink = S_ISLNK(info.st_mode);
+  out.mode = info.st_mode & 07777;
+  out.size = static_cast<uint64_t>(info.st_size);
+  out.device = static_cast<uint64_t>(info.st_dev);
+  out.inode = static_cast<uint64_t>(info.st_ino);
+  out.links = static_cast<uint64_t>(info.st_nlink);
+}
+
+// Zeros over the first size bytes of an open file, then a sync.
+void BlankDescriptor(TFileSystem& fs, int descriptor, uint64_t size) {
+  if (::lseek(descriptor, 0, SEEK_SET) != 0) return;
+  std::vector<char> zeros(static_cast<size_t>(std::min<uint64_t>(size, 1 << 16)), '\0');
+  while (size > 0) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(size, zeros.size()));
+    if (!fs.Write(descriptor, zeros.data(), n)) return;
+    size -= n;
+  }
+  fs.Sync(descriptor);
+}
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::string FileNamePart(const std::string& path) {
@@ -142,6 +166,27 @@ std::string RandomSuffix() {
 }
 
 }  // namespace
+
+int TFileSystem::OpenExisting(const std::string& path) {
+  const std::string native = Native(path);
+  const int descriptor = ::open(native.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(descriptor);
+    errno = EINVAL;
+    return -1;
+  }
+  return descriptor;
+}
+
+bool TFileSystem::DescriptorAttributes(int descriptor, TFileAttributes& out) {
+  out = TFileAttributes();
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) return false;
+  FillAttributes(info, out);
+  return true;
+}
 
 TFileSystem& RealFileSystem() {
   static PosixFileSystem real;
@@ -184,6 +229,7 @@ TReplacingFile::~TReplacingFile() { Abandon(); }
 bool TReplacingFile::Begin(const std::string& path, const std::string& tempName, int mode) {
   Abandon();
   failed_ = false;
+  renamed_ = false;
   TFileSystem& fs = FileSystem();
   target_ = ResolveLinks(path);
   TFileAttributes existing;
@@ -228,12 +274,32 @@ bool TReplacingFile::Commit() {
   const bool synced = fs.Sync(descriptor_);
   const bool closed = fs.Close(descriptor_);
   descriptor_ = -1;
-  if (!synced || !closed || !fs.Rename(temporary_, target_)) {
+  if (!synced || !closed) {
     Abandon();
     return false;
   }
+  // The replaced file is opened before the rename, so the descriptor
+  // still reaches its bytes once its name is gone.
+  int replaced = -1;
+  if (blankReplaced_) {
+    TFileAttributes existing;
+    if (fs.Attributes(target_, existing, false) && existing.regular) replaced = fs.OpenExisting(target_);
+  }
+  if (!fs.Rename(temporary_, target_)) {
+    if (replaced >= 0) fs.Close(replaced);
+    Abandon();
+    return false;
+  }
+  renamed_ = true;
   temporary_.clear();
-  return fs.SyncFolder(FolderOfPath(target_));
+  const bool folderSynced = fs.SyncFolder(FolderOfPath(target_));
+  if (replaced >= 0) {
+    TFileAttributes old;
+    if (fs.DescriptorAttributes(replaced, old) && old.regular && old.links == 0)
+      BlankDescriptor(fs, replaced, old.size);
+    fs.Close(replaced);
+  }
+  return folderSynced;
 }
 
 void TReplacingFile::Abandon() {

@@ -51,6 +51,12 @@ class TFileSystem {
   // What path names (follow: through links); false when it cannot be
   // asked (out.exists is false then, errno set).
   virtual bool Attributes(const std::string& path, TFileAttributes& out, bool follow = true) = 0;
+  // Opens an existing regular file for writing, without creating,
+  // truncating or following a link; -1 (errno set) when it cannot.
+  virtual int OpenExisting(const std::string& path);
+  // What an open descriptor names (links: the names left); false when it
+  // cannot be asked.
+  virtual bool DescriptorAttributes(int descriptor, TFileAttributes& out);
 };
 
 // The process's file system: the real one unless a test installed another.
@@ -95,6 +101,14 @@ class TReplacingFile {
   bool Commit();
   // Removes the temporary file; the target stays as it was.
   void Abandon();
+  // With blank set, Commit opens the replaced file before the rename and,
+  // once no name links it any more, overwrites its bytes with zeros
+  // through that descriptor, so the old content does not linger in freed
+  // blocks. A failure there fails nothing.
+  void SetBlankReplaced(bool blank) { blankReplaced_ = blank; }
+  // True once Commit has renamed the new file over the target (even when
+  // the folder's sync failed afterwards).
+  bool Renamed() const { return renamed_; }
 
   // The temporary file's descriptor while it is being written (-1 before
   // Begin and after Commit or Abandon), for writers that must seek.
@@ -109,6 +123,8 @@ class TReplacingFile {
   std::string temporary_;
   int descriptor_ = -1;
   bool failed_ = false;
+  bool blankReplaced_ = false;
+  bool renamed_ = false;
 };
 
 // TReplacingFile in one call.

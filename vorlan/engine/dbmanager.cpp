@@ -2,6 +2,8 @@
 // marks and emptying.
 #include "vorlan/engine/dbmanager.h"
 
+#include <climits>
+
 #include "vorlan/engine/environment.h"
 #include "vorlan/engine/identity.h"
 
@@ -122,7 +124,8 @@ bool TDBManager::RegisterEntry(std::unique_ptr<TDBCategoryData>& entry) {
   if (entry == nullptr || entry->entryId < 0 || entry->entryId >= kIdLimit) return false;
   const EntryId id = entry->entryId;
   if (!entries_.Add(id, entry)) return false;
-  if (nextEntryId <= id) nextEntryId = id + 1;
+  // The largest id leaves the counter at it (no overflow).
+  if (nextEntryId <= id) nextEntryId = id == INT32_MAX ? id : id + 1;
   return true;
 }
 

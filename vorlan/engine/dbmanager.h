@@ -195,6 +195,44 @@ class TDBManager {
   // Writes the filter list as version 1.
   void WriteFilters(TBaseFile& file);
 
+  // --- the .dbd file ---
+  // Binds the database to the file at path (see dbd_open.cpp): a missing
+  // one is created by a first save when create is set and readOnly is not;
+  // a CD-ROM or read-only mount, or (without create) a write-protected
+  // file, gives a read-only database, or failure with
+  // failIfWriteProtected. A null or empty path keeps the database in
+  // memory. False on failure, with error code 25 (cannot be read) or 26
+  // (cannot be written) where the file was the cause.
+  bool Open(const char* path, bool create, bool readOnly, bool failIfWriteProtected);
+  // Empties the database and reads a whole .dbd file from file, asking
+  // for the password of an encrypted one. False for any damage, a
+  // cancelled prompt or a version outside 1..14; the database is then
+  // partly filled and refuses Save until a load succeeds.
+  bool Load(TBaseFile& file);
+  // Replaces the open file safely with the database's content (backup
+  // copy, "~name" beside it, sync, rename, folder sync, reopen). True
+  // without writing for a read-only or import database and without a
+  // file; false, the old file kept, on any failure.
+  bool Save();
+  // The whole file into stream (WriteContainer), false when it fails.
+  bool Write(TBaseFile& stream);
+  // Load, guarded the same way.
+  bool Read(TBaseFile& file);
+  // The body alone (counters to end marker) at the stream's position.
+  bool WriteBody(TBaseFile& stream);
+  // Reads a body of the database's version; false (or the file's
+  // exception) on damage.
+  bool ReadBody(TBaseFile& file);
+  // Header and body, packed and encrypted as the flags say, from the
+  // stream's start; the stream is cut after the body. False (flags kept)
+  // when packing or encryption fails.
+  bool WriteContainer(TBaseFile& file);
+  // Runs the password and compression dialog over host and takes its
+  // password and compression; the encrypted flag follows the password.
+  void ConfigurePassword(HWND host);
+  // Set when the last Load failed; Save then refuses to write.
+  uint8_t loadFailed = 0;
+
  private:
   std::vector<std::unique_ptr<TDBFieldInfo>> fields_;
   dbengine::TDBIdIndex<TDBCategoryInfo> categories_;

@@ -38,9 +38,15 @@ struct TDBCategoryInfo {
   uint8_t mark = 0;
 };
 
+// Chooses the record constructor that leaves times and identifier empty
+// (a record about to be read from a file, which stores both).
+struct TUnstampedRecord {};
+
 struct TDBRecordData {
   // A record stamped with the environment's local time and a new GUID text.
   TDBRecordData();
+  // A record with zero times and no identifier.
+  explicit TDBRecordData(TUnstampedRecord) {}
 
   uint32_t marker = kItemMarker;
   std::vector<std::string> values;  // one stored text per value position

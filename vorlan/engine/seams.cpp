@@ -2,12 +2,76 @@
 // their own.
 #include "vorlan/engine/seams.h"
 
+#include <unordered_set>
+
 #include "vorlan/engine/dbmanager.h"
 #include "vorlan/engine/stored_form.h"
 
 TDBViewSet::~TDBViewSet() = default;
 TDBEmbeddedSettings::~TDBEmbeddedSettings() = default;
 TDBPrintLayoutList::~TDBPrintLayoutList() = default;
+
+void TDBViewSet::InsertLoadedEntries(const std::vector<TDBCategoryData*>&) {}
+
+bool TDBViewSet::HasMainViewNode(int32_t categoryId) const {
+  std::vector<TDBCategoryData*> all;
+  const_cast<TDBViewSet*>(this)->CollectAllEntries(all);
+  for (const TDBCategoryData* entry : all)
+    if (entry->isCategory != 0 && entry->categoryId == categoryId) return true;
+  return false;
+}
+
+int32_t TDBViewSet::FirstRootChild() const {
+  std::vector<TDBCategoryData*> all;
+  const_cast<TDBViewSet*>(this)->CollectAllEntries(all);
+  return all.empty() ? kEntryNone : all.front()->entryId;
+}
+
+void TDBViewSet::Refresh() {}
+
+namespace {
+
+constexpr uint32_t kStreamMarker = 0x0427EEF3;
+constexpr uint32_t kOldStreamMarker = 0x41524D59;
+
+// The empty container stream: marker, version 1, empty current name, no
+// entries.
+void WriteEmptyStream(TBaseFile& file) {
+  dbengine::WriteUInt32(file, kStreamMarker);
+  dbengine::WriteInt32(file, 1);
+  dbengine::WriteString(file, "");
+  dbengine::WriteInt32(file, 0);
+}
+
+}  // namespace
+
+// The list and sort stream: the current form, or the old one ("YMRA" and
+// the count at once). Only a stream without definitions is taken.
+bool TDBEmbeddedSettings::ReadListAndSort(TBaseFile& file) {
+  const uint32_t marker = dbengine::ReadUInt32(file);
+  if (marker == kStreamMarker) {
+    dbengine::ReadInt32(file);
+    dbengine::ReadString(file);
+  } else if (marker != kOldStreamMarker) {
+    return false;
+  }
+  return dbengine::ReadInt32(file) <= 0;
+}
+
+void TDBEmbeddedSettings::WriteListAndSort(TBaseFile& file) { WriteEmptyStream(file); }
+
+bool TDBEmbeddedSettings::ReadSettingsSet(int, TBaseFile& file) {
+  if (dbengine::ReadUInt32(file) != kStreamMarker) return false;
+  if (dbengine::ReadInt32(file) > 1) return false;
+  dbengine::ReadString(file);
+  return dbengine::ReadInt32(file) <= 0;
+}
+
+void TDBEmbeddedSettings::WriteSettingsSet(int, TBaseFile& file) { WriteEmptyStream(file); }
+
+TListAndSortDisplayFieldInfoData* TDBEmbeddedSettings::GetListAndSortEntry(int) { return nullptr; }
+
+void TDBEmbeddedSettings::CopyFrom(const TDBEmbeddedSettings&) {}
 
 namespace {
 
@@ -17,82 +81,88 @@ class TPlainViewSet : public TDBViewSet {
  public:
   explicit TPlainViewSet(TDBManager& database) : database_(database) {}
   int GetViewCount() const override { return 1; }
-  void ClearNodes() override {}
+  void ClearNodes() override { cached_ = false; }
   void CollectAllEntries(std::vector<TDBCategoryData*>& out) override {
     for (TDBCategoryData* entry : database_.EntryIndex().GetAll()) out.push_back(entry);
   }
   bool IsMainRootExpanded() const override { return expanded_; }
   void SetRootsExpanded(bool expanded) override { expanded_ = expanded; }
+  void InsertLoadedEntries(const std::vector<TDBCategoryData*>& entries) override {
+    shown_.clear();
+    for (const TDBCategoryData* entry : entries)
+      if (entry->isCategory != 0) shown_.insert(entry->categoryId);
+    cached_ = true;
+  }
+  bool HasMainViewNode(int32_t categoryId) const override {
+    if (!cached_) return TDBViewSet::HasMainViewNode(categoryId);
+    return shown_.count(categoryId) != 0;
+  }
+  int32_t FirstRootChild() const override {
+    const std::vector<TDBCategoryData*> all = database_.EntryIndex().GetAll();
+    return all.empty() ? kEntryNone : all.front()->entryId;
+  }
 
  private:
   TDBManager& database_;
   bool expanded_ = false;
+  bool cached_ = false;
+  std::unordered_set<int32_t> shown_;
 };
-
-// Without the settings module a database holds no settings: it writes
-// empty streams and reads only empty ones.
-constexpr uint32_t kSettingsStreamMarker = 0x0427EEF3;
-
-void WriteEmptySettingsStream(TBaseFile& file) {
-  dbengine::WriteUInt32(file, kSettingsStreamMarker);
-  dbengine::WriteInt32(file, 1);
-  dbengine::WriteString(file, "");
-  dbengine::WriteInt32(file, 0);
-}
-
-bool ReadEmptySettingsStream(TBaseFile& file) {
-  if (dbengine::ReadUInt32(file) != kSettingsStreamMarker) return false;
-  dbengine::ReadInt32(file);
-  dbengine::ReadString(file);
-  return dbengine::ReadInt32(file) <= 0;
-}
 
 class TNoSettings : public TDBEmbeddedSettings {
  public:
   void Clear() override {}
   int FindListAndSortEntry(const char*, int) const override { return -1; }
-  TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int) override { return nullptr; }
-  bool ReadListAndSort(TBaseFile& file) override { return ReadEmptySettingsStream(file); }
-  void WriteListAndSort(TBaseFile& file) override { WriteEmptySettingsStream(file); }
-  bool ReadSettingsSet(int index, TBaseFile& file) override {
-    return index >= 0 && index < kSettingsSetCount && ReadEmptySettingsStream(file);
-  }
-  void WriteSettingsSet(int index, TBaseFile& file) override {
-    if (index >= 0 && index < kSettingsSetCount) WriteEmptySettingsStream(file);
-  }
-  void CopyFrom(const TDBEmbeddedSettings&) override {}
 };
 
+// Without the print module a database holds no layouts.
 class TNoPrintLayouts : public TDBPrintLayoutList {
  public:
   int GetLayoutCount() const override { return 0; }
   void Clear() override {}
-  void ReadLayouts(TBaseFile& file) override {
-    if (dbengine::ReadUInt32(file) != 0) throw TReadWriteException();
-  }
+  bool ReadLayouts(TBaseFile& file) override { return dbengine::ReadUInt32(file) == 0; }
   void WriteLayouts(TBaseFile& file) override { dbengine::WriteUInt32(file, 0); }
   void CopyFrom(const TDBPrintLayoutList&) override {}
 };
 
 }  // namespace
 
+// The password prompt (dbd_prompt.cpp).
+bool AskDatabasePassword(TDBManager& database, std::string& password);
+
 TDBEngineHooks& EngineHooks() {
-  static TDBEngineHooks hooks{
-      [](TDBManager& database) -> std::unique_ptr<TDBViewSet> {
-        return std::make_unique<TPlainViewSet>(database);
-      },
-      [](TDBManager&) -> std::unique_ptr<TDBEmbeddedSettings> {
-        return std::make_unique<TNoSettings>();
-      },
-      [](TDBManager&) -> std::unique_ptr<TDBPrintLayoutList> {
-        return std::make_unique<TNoPrintLayouts>();
-      },
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-  };
+  static TDBEngineHooks hooks = [] {
+    TDBEngineHooks standIns;
+    standIns.makeViews = [](TDBManager& database) -> std::unique_ptr<TDBViewSet> {
+      return std::make_unique<TPlainViewSet>(database);
+    };
+    standIns.makeSettings = [](TDBManager&) -> std::unique_ptr<TDBEmbeddedSettings> {
+      return std::make_unique<TNoSettings>();
+    };
+    standIns.makePrintLayouts = [](TDBManager&) -> std::unique_ptr<TDBPrintLayoutList> {
+      return std::make_unique<TNoPrintLayouts>();
+    };
+    standIns.askPassword = AskDatabasePassword;
+    return standIns;
+  }();
   return hooks;
+}
+
+namespace {
+int g_lastErrorCode = 0;
+}  // namespace
+
+int EngineLastErrorCode() { return g_lastErrorCode; }
+
+void SetEngineErrorCode(int code) {
+  if (EngineHooks().setLastErrorCode) {
+    EngineHooks().setLastErrorCode(code);
+  } else {
+    g_lastErrorCode = code;
+  }
+}
+
+std::string EngineProductCaption() {
+  if (EngineHooks().productCaption) return EngineHooks().productCaption();
+  return "Vorlan Version 1.0";
 }

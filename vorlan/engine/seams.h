@@ -6,6 +6,7 @@
 // until then the engine's stand-ins below apply.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,20 @@ class TDBViewSet {
   // The expanded state of the main view's root.
   virtual bool IsMainRootExpanded() const = 0;
   virtual void SetRootsExpanded(bool expanded) = 0;
+
+  // Inserts the entries just loaded from a file (in load order) into every
+  // view. Stand-in: the tree stays the entry index; the categories that
+  // category entries name are remembered for HasMainViewNode.
+  virtual void InsertLoadedEntries(const std::vector<TDBCategoryData*>& entries);
+  // True when the main view holds a node for the category. Default: a
+  // category entry among CollectAllEntries names it.
+  virtual bool HasMainViewNode(int32_t categoryId) const;
+  // The entry of the main view root's first child, or -1 when the root has
+  // none. Default: the first entry CollectAllEntries gives.
+  virtual int32_t FirstRootChild() const;
+  // Numbering and levels of every view after a load (RefreshViews).
+  // Stand-in: nothing.
+  virtual void Refresh();
 };
 
 // The named settings a database embeds besides its filters: list and sort
@@ -47,36 +62,42 @@ class TDBEmbeddedSettings {
   // name equals name ignoring case, or -1.
   virtual int FindListAndSortEntry(const char* name, int kind) const = 0;
   // The definition at a position of the list and sort definitions (both
-  // kinds, stored order), null outside.
-  virtual TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int index) = 0;
+  // kinds, stored order), null outside. Stand-in: none.
+  virtual TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int index);
 
-  // The stored forms in the order of the database body. Readers return
-  // false for a stream they refuse; short or damaged streams throw the
-  // file's exception. An entry or definition that fails is never kept; the
-  // ones read before it stay (the load fails anyway).
-  virtual bool ReadListAndSort(TBaseFile& file) = 0;
-  virtual void WriteListAndSort(TBaseFile& file) = 0;
-  // Settings set 0 to 5: clipboard, field configuration, file export,
-  // e-mail, replace, calculation. An index outside refuses / writes nothing.
+  // The stored forms inside a .dbd body. Readers replace what is held and
+  // return false on a damaged stream (a short read throws the file's
+  // exception); an entry or definition that fails is never kept, the ones
+  // read before it stay (the load fails anyway). Writers write what is
+  // held. The stand-ins hold nothing: they write the empty forms and read
+  // only streams without entries.
+  // The list and sort definitions stream.
+  virtual bool ReadListAndSort(TBaseFile& file);
+  virtual void WriteListAndSort(TBaseFile& file);
+  // Settings set index (0 clipboard, 1 field configuration, 2 file export,
+  // 3 e-mail, 4 replace, 5 calculation) as its container stream.
   static constexpr int kSettingsSetCount = 6;
-  virtual bool ReadSettingsSet(int index, TBaseFile& file) = 0;
-  virtual void WriteSettingsSet(int index, TBaseFile& file) = 0;
+  virtual bool ReadSettingsSet(int index, TBaseFile& file);
+  virtual void WriteSettingsSet(int index, TBaseFile& file);
   // Replaces everything by copies of source's (another database's).
-  virtual void CopyFrom(const TDBEmbeddedSettings& source) = 0;
+  // Stand-in: nothing.
+  virtual void CopyFrom(const TDBEmbeddedSettings& source);
 };
 
-// The print layouts of one database, in list order.
+// The print layouts of one database, in list order, with their stored
+// form in the .dbd body: uint32 count, then the layout records.
 class TDBPrintLayoutList {
  public:
   virtual ~TDBPrintLayoutList();
   virtual int GetLayoutCount() const = 0;
   // Empties the list.
   virtual void Clear() = 0;
-  // Reads a uint32 count and that many layout records, each into a new
-  // layout that is appended when read whole. A damaged or short stream
-  // throws the file's exception; the layouts read before it stay.
-  virtual void ReadLayouts(TBaseFile& file) = 0;
-  // Writes the uint32 count and every layout.
+  // Reads the count and that many layouts, each into a new layout that is
+  // appended when read whole; true. A damaged or short stream throws the
+  // file's exception; the layouts read before it stay. The stand-in takes
+  // only a count of 0.
+  virtual bool ReadLayouts(TBaseFile& file) = 0;
+  // Writes the count and every layout.
   virtual void WriteLayouts(TBaseFile& file) = 0;
   // Replaces the layouts by copies of source's.
   virtual void CopyFrom(const TDBPrintLayoutList& source) = 0;
@@ -107,6 +128,27 @@ struct TDBEngineHooks {
   // The value class of a link field (that of the linked display field).
   // Stand-in: 0.
   std::function<int(const TDBFieldInfo&, TDBManager&)> linkValueClass;
+  // Asks for the password of an encrypted database file; true with the
+  // entry in password on OK, false on any other answer. Stand-in: the
+  // password prompt over the application's main window.
+  std::function<bool(TDBManager&, std::string& password)> askPassword;
+  // Runs the password and compression dialog over host (null: a frame of
+  // its own); true on OK with the accepted password and compression.
+  // Stand-in: none (the settings module installs the dialog); without it
+  // nothing changes.
+  std::function<bool(void* host, std::string& password, bool& compress)> passwordDialog;
+  // Receives the error codes of opening and saving (25 a file that cannot
+  // be read, 26 one that cannot be written). Stand-in: kept for
+  // EngineLastErrorCode.
+  std::function<void(int code)> setLastErrorCode;
+  // The product caption of prompts and boxes. Stand-in: "Vorlan Version
+  // 1.0".
+  std::function<std::string()> productCaption;
+  // Opens an ".imp" import definition as the database (which is marked as
+  // an import database and holds the path): registers it in the pool and
+  // runs the import; on failure it takes it out of the pool again. False
+  // when the import failed. Stand-in: none, so such a file cannot open.
+  std::function<bool(TDBManager&, const std::string& path)> openImport;
   // The linked database and its display field of the link field at
   // fieldIndex; false when it cannot be resolved. Stand-in: none.
   std::function<bool(TDBManager&, int fieldIndex, TDBManager*& linked, TDBFieldInfo*& display)>
@@ -115,3 +157,10 @@ struct TDBEngineHooks {
 
 // The hooks in use; components set their members once at start-up.
 TDBEngineHooks& EngineHooks();
+
+// The last code given to the stand-in of setLastErrorCode (0 for none).
+int EngineLastErrorCode();
+// Passes an error code to setLastErrorCode (or its stand-in).
+void SetEngineErrorCode(int code);
+// The product caption through the hook.
+std::string EngineProductCaption();

@@ -226,7 +226,7 @@ bool TPrintLayoutList::Remove(int index) {
   return true;
 }
 
-void TPrintLayoutList::ReadLayouts(TBaseFile& file) {
+bool TPrintLayoutList::ReadLayouts(TBaseFile& file) {
   TRecordReader record(file);
   const uint32_t count = record.UInt32();
   record.CheckCount(count, kSmallestLayout);
@@ -235,6 +235,7 @@ void TPrintLayoutList::ReadLayouts(TBaseFile& file) {
     layout->Read(record);
     layouts_.push_back(std::move(layout));
   }
+  return true;
 }
 
 void TPrintLayoutList::WriteLayouts(TBaseFile& file) {

@@ -159,7 +159,7 @@ class TPrintLayoutList : public TDBPrintLayoutList {
   bool Remove(int index);
 
   void Clear() override { layouts_.clear(); }
-  void ReadLayouts(TBaseFile& file) override;
+  bool ReadLayouts(TBaseFile& file) override;
   void WriteLayouts(TBaseFile& file) override;
   // Copies of source's layouts (when source is a TPrintLayoutList).
   void CopyFrom(const TDBPrintLayoutList& source) override;

@@ -2,8 +2,10 @@
 // definitions and the dialogs the engine runs through its hooks. Each area
 // has a header of its own, included here.
 #pragma once
+
 #include "vorlan/settings/config_entries.h"
 #include "vorlan/settings/config_sets.h"
 #include "vorlan/settings/embedded_settings.h"
 #include "vorlan/settings/list_sort_definitions.h"
+#include "vorlan/settings/password_dialog.h"
 #include "vorlan/settings/string_lists.h"

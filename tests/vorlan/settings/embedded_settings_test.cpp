@@ -89,6 +89,22 @@ TEST_F(EmbeddedSettings, DatabaseCarriesEverythingThroughTheSeams) {
   EXPECT_FALSE(read.ReadSettingsSet(6, *vorlan_test::FileOf(body)));
 }
 
+// The whole .dbd file: saved into memory and loaded into a new database.
+TEST_F(EmbeddedSettings, SettingsTravelThroughADatabaseFile) {
+  TDBManager source;
+  Fill(source);
+  source.defaultPrintLayout = "Liste";
+  TMemFile file(1 << 16);
+  ASSERT_TRUE(source.Write(file));
+  file.SeekToBegin();
+  TDBManager target;
+  ASSERT_TRUE(target.Load(file));
+  EXPECT_EQ(Body(target), Body(source));
+  EXPECT_EQ(target.defaultPrintLayout, "Liste");
+  EXPECT_EQ(PrintLayoutsOf(target)->At(0)->SortName, "Sortierung");
+  EXPECT_EQ(SettingsOf(target)->FileExport.EntryAt(0)->Definition.GetSize(), 12);
+}
+
 TEST_F(EmbeddedSettings, CopyFromAnotherDatabaseAndClear) {
   TDBManager source;
   Fill(source);
