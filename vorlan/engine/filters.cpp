@@ -95,10 +95,10 @@ int16_t Clamp(int16_t value, int16_t highest) {
 // A text field, or a link field whose linked display field is text.
 bool IsTextField(TDBManager& database, const TDBFieldInfo& field, int index) {
   if (field.type.dataType == kDataTypeText) return true;
-  if (field.type.dataType != kDataTypeLink || !EngineHooks().crossTable) return false;
+  if (field.type.dataType != kDataTypeLink) return false;
   TDBManager* linked = nullptr;
   TDBFieldInfo* display = nullptr;
-  return EngineHooks().crossTable(database, index, linked, display) && display != nullptr &&
+  return database.GetCrossTable(index, linked, display) && display != nullptr &&
          display->type.dataType == kDataTypeText;
 }
 

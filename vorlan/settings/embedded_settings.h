@@ -27,7 +27,7 @@ class TDBSettingsSets : public TDBEmbeddedSettings {
   int FindListAndSortEntry(const char* name, int kind) const override {
     return ListAndSort.FindEntry(name, kind);
   }
-  TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int index) override {
+  const TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int index) const override {
     return ListAndSort.EntryAtPosition(index);
   }
   bool ReadListAndSort(TBaseFile& file) override { return ListAndSort.Read(file); }

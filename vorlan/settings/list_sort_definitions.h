@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "vorlan/engine/list_sort_info.h"
+#include "vorlan/engine/sort.h"
 #include "vorlan/settings/config_sets.h"
 
 // Reads a definition record into def (its columns replaced); false for a

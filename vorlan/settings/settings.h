@@ -8,4 +8,5 @@
 #include "vorlan/settings/embedded_settings.h"
 #include "vorlan/settings/list_sort_definitions.h"
 #include "vorlan/settings/password_dialog.h"
+#include "vorlan/settings/sort_dialog.h"
 #include "vorlan/settings/string_lists.h"

@@ -2,9 +2,10 @@
 // value escaping of the query form and the rows it refuses.
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
 #include "vorlan/engine/dbmanager.h"
 #include "vorlan/engine/filters.h"
-#include "vorlan/engine/seams.h"
+#include "vorlan/engine/pool.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class FilterText : public ::testing::Test {
     Add("N{a", kDataTypeText);
     Add("N\\a", kDataTypeText);
   }
-  void TearDown() override { EngineHooks().crossTable = nullptr; }
+  void TearDown() override { DatabasePool().CloseAll(); }
 
   TDBFieldInfo* Add(const char* name, int16_t type) {
     TDBFieldInfo field;
@@ -111,21 +112,29 @@ TEST_F(FilterText, MissingFieldsAndCaptions) {
   EXPECT_EQ(Display(place, false), "  ort gleich 1 ");
 }
 
+// A linked database in the pool whose display field has the given type.
+void OpenLinked(const std::string& path, int16_t type) {
+  auto linked = std::make_unique<TDBManager>();
+  linked->path = path;
+  TDBFieldInfo display;
+  display.name = "Anzeige";
+  display.type.dataType = type;
+  linked->InsertField(display, -1);
+  DatabasePool().Add(path.c_str(), linked);
+}
+
 TEST_F(FilterText, LinkFieldsAreTextWhenTheirDisplayFieldIs) {
   TDBFilterParts row = Row("Kunde", "Meier");
+  // Unresolved: not a text field.
   EXPECT_EQ(Query(row), "   \\eval{Kunde|=|Meier|0} ");
-  TDBManager linked;
-  TDBFieldInfo display;
-  display.type.dataType = kDataTypeText;
-  EngineHooks().crossTable = [&](TDBManager&, int index, TDBManager*& database,
-                                 TDBFieldInfo*& field) {
-    if (index != 3) return false;
-    database = &linked;
-    field = &display;
-    return true;
-  };
+  const std::string folder = vorlan_test::MakeTempDir("links");
+  OpenLinked(folder + "/Text.dbd", kDataTypeText);
+  OpenLinked(folder + "/Zahl.dbd", kDataTypeNumber);
+  TDBFieldInfo* link = db.GetField(3);
+  link->type.linkDatabase = folder + "/Text.dbd";
+  link->type.linkDisplayField = "Anzeige";
   EXPECT_EQ(Query(row), "   \\eval{Kunde|*=|\"Meier\"|4} ");
-  display.type.dataType = kDataTypeNumber;
+  link->type.linkDatabase = folder + "/Zahl.dbd";
   EXPECT_EQ(Query(row), "   \\eval{Kunde|=|Meier|0} ");
 }
 
