@@ -100,6 +100,51 @@ TPrintData::TPrintData() {
   Title2Font = large;
 }
 
+TPrintData& TPrintData::operator=(const TPrintData& source) {
+  if (this == &source) return *this;
+  std::vector<std::unique_ptr<TPrintItem>> items;
+  items.reserve(source.Items.size());
+  for (const auto& item : source.Items) items.push_back(std::make_unique<TPrintItem>(*item));
+  Items = std::move(items);
+  Version = source.Version;
+  Flags = source.Flags;
+  PrintType = source.PrintType;
+  Title1 = source.Title1;
+  Title2 = source.Title2;
+  Name = source.Name;
+  Description = source.Description;
+  IgnoreText = source.IgnoreText;
+  SortName = source.SortName;
+  ColumnTitleFont = source.ColumnTitleFont;
+  FieldFont = source.FieldFont;
+  PageInfoFont = source.PageInfoFont;
+  Title1Font = source.Title1Font;
+  Title2Font = source.Title2Font;
+  LineColor = source.LineColor;
+  LeftMargin = source.LeftMargin;
+  RightMargin = source.RightMargin;
+  TopMargin = source.TopMargin;
+  BottomMargin = source.BottomMargin;
+  for (int i = 0; i < 10; ++i) ExtraMeasures[i] = source.ExtraMeasures[i];
+  ExtraCounts[0] = source.ExtraCounts[0];
+  ExtraCounts[1] = source.ExtraCounts[1];
+  Title1Align = source.Title1Align;
+  Title2Align = source.Title2Align;
+  PageNumberAlign = source.PageNumberAlign;
+  DateAlign = source.DateAlign;
+  ShowTitle1 = source.ShowTitle1;
+  ShowTitle2 = source.ShowTitle2;
+  ShowPageNumber = source.ShowPageNumber;
+  Reserved1 = source.Reserved1;
+  ShowDate = source.ShowDate;
+  Reserved2 = source.Reserved2;
+  SeparatorLines = source.SeparatorLines;
+  LineWidth = source.LineWidth;
+  CellSpace = source.CellSpace;
+  Landscape = source.Landscape;
+  return *this;
+}
+
 void TPrintData::AppendTo(TRecordWriter& record) {
   Version = 5;
   record.Int32(Version);
@@ -113,7 +158,7 @@ void TPrintData::AppendTo(TRecordWriter& record) {
   record.Font(PageInfoFont);
   record.Font(Title1Font);
   record.Font(Title2Font);
-  record.Int32(LineColor);
+  record.Int32(static_cast<int32_t>(LineColor));
   record.Double(LeftMargin);
   record.Double(RightMargin);
   record.Double(TopMargin);
@@ -139,7 +184,7 @@ void TPrintData::AppendTo(TRecordWriter& record) {
   record.String(IgnoreText);
   record.String(SortName);
   record.Int32(static_cast<int32_t>(Items.size()));
-  for (TPrintItem& item : Items) item.AppendTo(record);
+  for (auto& item : Items) item->AppendTo(record);
 }
 
 void TPrintData::Write(TBaseFile& file) {
@@ -171,7 +216,7 @@ void TPrintData::Read(TRecordReader& record) {
   record.Font(layout.PageInfoFont);
   record.Font(layout.Title1Font);
   record.Font(layout.Title2Font);
-  layout.LineColor = record.Int32();
+  layout.LineColor = static_cast<COLORREF>(record.Int32());
   layout.LeftMargin = record.Double();
   layout.RightMargin = record.Double();
   layout.TopMargin = record.Double();
@@ -198,8 +243,9 @@ void TPrintData::Read(TRecordReader& record) {
   const int32_t count = record.Int32();
   record.CheckCount(count, kSmallestColumn);
   for (int32_t i = 0; i < count; ++i) {
-    layout.Items.emplace_back();
-    layout.Items.back().Read(record);
+    auto item = std::make_unique<TPrintItem>();
+    item->Read(record);
+    layout.Items.push_back(std::move(item));
   }
 }
 

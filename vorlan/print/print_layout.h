@@ -33,13 +33,6 @@ class TRecordWriter;
 
 // Alignment codes of the layout's lines and columns.
 enum : int16_t { kPrintAlignLeft = 0, kPrintAlignRight = 1, kPrintAlignCentre = 2 };
-// Flags of TPrintData.
-enum : int32_t {
-  kPrintSingleLine = 128,
-  kPrintNoPreviewPictures = 2048,
-  kPrintFitWidths = 4096,
-  kPrintIgnoreTextOn = 8192,
-};
 // The print type of a table layout.
 constexpr uint8_t kPrintTypeTable = 2;
 
@@ -78,16 +71,18 @@ struct TPrintItem {
 };
 
 struct TPrintData {
+  enum : int32_t { SingleLine = 128, NoPreviewPictures = 2048, FitWidths = 4096, IgnoreTextOn = 8192 };
+
   // The defaults of a new layout (see the .cpp); no columns.
   TPrintData();
   // Assigning a layout to itself does nothing; otherwise the target's
   // columns are replaced by copies of the source's, then every other field.
-  TPrintData(const TPrintData&) = default;
-  TPrintData& operator=(const TPrintData&) = default;
+  TPrintData(const TPrintData& other) : TPrintData() { *this = other; }
+  TPrintData& operator=(const TPrintData& source);
   TPrintData(TPrintData&&) = default;
   TPrintData& operator=(TPrintData&&) = default;
 
-  std::vector<TPrintItem> Items;  // the printed columns in print order
+  std::vector<std::unique_ptr<TPrintItem>> Items;  // the printed columns in print order
   int32_t Version = 5;
   int32_t Flags = 0;
   uint8_t PrintType = kPrintTypeTable;
@@ -102,7 +97,7 @@ struct TPrintData {
   TChooseFontData PageInfoFont;
   TChooseFontData Title1Font;
   TChooseFontData Title2Font;
-  int32_t LineColor = 0;  // COLORREF, black
+  COLORREF LineColor = 0;  // black
   double LeftMargin = 10.0;
   double RightMargin = 10.0;
   double TopMargin = 10.0;

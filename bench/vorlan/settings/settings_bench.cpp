@@ -27,10 +27,10 @@ struct TSettingsFixture {
       layout.Title1 = "Adressliste";
       layout.SortName = "Sortierung " + std::to_string(i);
       for (int c = 0; c < 20; ++c) {
-        TPrintItem item;
-        item.FieldName = "Feld " + std::to_string(c);
-        item.Title = "Spalte " + std::to_string(c);
-        layout.Items.push_back(item);
+        auto item = std::make_unique<TPrintItem>();
+        item->FieldName = "Feld " + std::to_string(c);
+        item->Title = "Spalte " + std::to_string(c);
+        layout.Items.push_back(std::move(item));
       }
       layouts.Append(layout);
       TListAndSortDisplayFieldInfoData def;

@@ -64,7 +64,7 @@ const std::string kTwoColumnLayout =
 
 TPrintData TwoColumnLayout() {
   TPrintData layout;
-  layout.Flags = kPrintSingleLine | kPrintFitWidths;
+  layout.Flags = TPrintData::SingleLine | TPrintData::FitWidths;
   layout.Title1 = "Kopf";
   layout.Name = "Liste";
   layout.Landscape = 1;
@@ -83,7 +83,8 @@ TPrintData TwoColumnLayout() {
   place.Subtotals = 1;
   place.MaxHeight = 1;
   place.CenterTitle = 1;
-  layout.Items = {name, place};
+  layout.Items.push_back(std::make_unique<TPrintItem>(name));
+  layout.Items.push_back(std::make_unique<TPrintItem>(place));
   return layout;
 }
 
@@ -107,15 +108,15 @@ TEST(PrintLayout, TwoColumnLayoutWritesAndReadsTheGoldenRecord) {
 
   TPrintData read = ReadLayout(golden);
   EXPECT_EQ(read.Name, "Liste");
-  EXPECT_EQ(read.Flags, kPrintSingleLine | kPrintFitWidths);
+  EXPECT_EQ(read.Flags, TPrintData::SingleLine | TPrintData::FitWidths);
   EXPECT_EQ(read.Landscape, 1);
   EXPECT_EQ(read.SortName, "Nach Ort");
   ASSERT_EQ(read.Items.size(), 2u);
-  EXPECT_EQ(read.Items[1].Heading, "Adresse");
-  EXPECT_EQ(read.Items[1].Width, 25.0);
-  EXPECT_EQ(read.Items[1].Alignment, kPrintAlignRight);
-  EXPECT_EQ(read.Items[1].MaxWidth, 0);
-  EXPECT_EQ(read.Items[1].CenterTitle, 1);
+  EXPECT_EQ(read.Items[1]->Heading, "Adresse");
+  EXPECT_EQ(read.Items[1]->Width, 25.0);
+  EXPECT_EQ(read.Items[1]->Alignment, kPrintAlignRight);
+  EXPECT_EQ(read.Items[1]->MaxWidth, 0);
+  EXPECT_EQ(read.Items[1]->CenterTitle, 1);
   EXPECT_TRUE(SameFont(read.Title2Font, layout.Title2Font));
   EXPECT_EQ(read.Title2Font.Style, nullptr);
   EXPECT_EQ(Written(read), golden);
@@ -159,7 +160,7 @@ TEST(PrintLayout, VersionGatesOfTheColumnRecord) {
     layout.replace(layout.size() - 12, 12, "01 00 00 00 " + column);
     TPrintData read = ReadLayout(Hex(layout));
     ASSERT_EQ(read.Items.size(), 1u);
-    const TPrintItem& item = read.Items[0];
+    const TPrintItem& item = *read.Items[0];
     EXPECT_EQ(item.Version, version);
     EXPECT_EQ(item.Title, "T");
     EXPECT_EQ(item.Heading, version >= 2 ? "H" : "");
@@ -167,14 +168,14 @@ TEST(PrintLayout, VersionGatesOfTheColumnRecord) {
     EXPECT_EQ(item.MaxHeight, version >= 3 ? 1 : 0);
     EXPECT_EQ(item.CenterTitle, version >= 4 ? 1 : 0);
     Written(read);
-    EXPECT_EQ(read.Items[0].Version, 4);
+    EXPECT_EQ(read.Items[0]->Version, 4);
   }
 }
 
 TEST(PrintLayout, AssignmentCopiesEverythingAndSelfAssignmentKeepsIt) {
   TPrintData source = TwoColumnLayout();
   TPrintData target = TwoColumnLayout();
-  target.Items.push_back(TPrintItem());
+  target.Items.push_back(std::make_unique<TPrintItem>());
   source.Items.pop_back();
   target = source;
   EXPECT_EQ(Written(target), Written(source));

@@ -41,7 +41,7 @@ class EmbeddedSettings : public ::testing::Test {
     TPrintData layout;
     layout.Name = "Liste";
     layout.SortName = "Sortierung";
-    layout.Items.resize(3);
+    for (int i = 0; i < 3; ++i) layout.Items.push_back(std::make_unique<TPrintItem>());
     PrintLayoutsOf(database)->Append(layout);
   }
 
