@@ -664,3 +664,29 @@ TEST_F(InterfaceFileTest, CursorFollowsTheLink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterfaceTest, InternalParseStringRefusesWhatWouldNotStayOneCondition) {
+  FieldDescription name = Field("Name"), link = Field("Verweis", 7);
+  VORLAN_AddField(db, &name, -1, 1);
+  VORLAN_AddField(db, &link, -1, 1);
+  const char* text = VORLAN_GetInternalParseString(db, 0, "Meier \"A\"", 0);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(std::string(text).find("Name"), std::string::npos);
+  EXPECT_NE(std::string(text).find("\\\""), std::string::npos) << text;  // the quote escaped
+  EXPECT_EQ(VORLAN_GetLastError(), 0);
+  struct Case {
+    int field;
+    const char* value;
+  };
+  for (const Case& c : {Case{0, "a|b"}, Case{0, "a}b"}, Case{1, "7 or 1"}, Case{1, ""}}) {
+    EXPECT_EQ(VORLAN_GetInternalParseString(db, c.field, c.value, 0), nullptr) << c.value;
+    EXPECT_EQ(VORLAN_GetLastError(), 11) << c.value;
+  }
+  EXPECT_NE(VORLAN_GetInternalParseString(db, 1, "7", 0), nullptr);
+  EXPECT_EQ(VORLAN_GetInternalParseString(db, 5, "7", 0), nullptr);
+  EXPECT_EQ(VORLAN_GetLastError(), 0);
+}
+
+}  // namespace
