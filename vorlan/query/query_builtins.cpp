@@ -18,6 +18,7 @@
 #include "vorlan/engine/datatype.h"
 #include "vorlan/engine/dbmanager.h"
 #include "vorlan/engine/seams.h"
+#include "vorlan/engine/views.h"
 #include "vorlan/query/query_cache.h"
 
 namespace {
@@ -215,12 +216,13 @@ QX_Message DBInitResult(char*& result, void* user, Args name, Args, Args, Args, 
   TemporaryDepth depth;
   std::unique_ptr<QX_QueryCache> filter;
   if (!text.empty()) filter = std::make_unique<QX_QueryCache>(database, text, false);
-  std::vector<EntryId> found;
-  auto accept = [&](EntryId entry) { return !filter || filter->Matches(entry); };
-  const auto& collect = QueryHooks().collectEntries;
-  if (collect) collect(*database, accept, found);
+  // Categories and records below the main root, all levels, collapsed
+  // nodes too.
+  std::vector<TDBCategoryData*> found;
+  if (TDBNodeManagerItem* main = database->GetView(0))
+    database->CollectEntries(&main->root, found, 3, true, false, filter.get(), false);
   filter.reset();
-  query.resultList = std::move(found);
+  for (const TDBCategoryData* entry : found) query.resultList.push_back(entry->entryId);
   return Answer(result, user, std::to_string(query.resultList.size()));
 }
 

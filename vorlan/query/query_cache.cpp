@@ -13,6 +13,7 @@
 #include "platform/user/user_constants.h"
 #include "vorlan/engine/datatype.h"
 #include "vorlan/engine/dbmanager.h"
+#include "vorlan/engine/seams.h"
 
 namespace {
 
@@ -142,18 +143,19 @@ bool StandInSetData(TDBManager& database, int index, const char* text, EntryId e
   return true;
 }
 
-void StandInCollect(TDBManager& database, const std::function<bool(EntryId)>& accept,
-                    std::vector<EntryId>& out) {
-  std::vector<TDBCategoryData*> all;
-  database.Views().CollectAllEntries(all);
-  for (const TDBCategoryData* entry : all)
-    if (entry->temporary == 0 && accept(entry->entryId)) out.push_back(entry->entryId);
+// The engine's tree walks ask the query whether an entry passes.
+bool InstallEngineHook() {
+  EngineHooks().queryMatches = [](QX_QueryCache& query, TDBManager&,
+                                  const TDBCategoryData& entry) {
+    return query.Matches(entry.entryId);
+  };
+  return true;
 }
 
 }  // namespace
 
 TQXQueryHooks& QueryHooks() {
-  static TQXQueryHooks hooks{nullptr, nullptr, StandInSetData, StandInCollect};
+  static TQXQueryHooks hooks{nullptr, nullptr, StandInSetData};
   return hooks;
 }
 
@@ -173,6 +175,8 @@ std::string MakeQueryIdentifier(const std::string& name) {
 QX_QueryCache::QX_QueryCache(TDBManager* database, const std::string& text,
                              bool declareAllFields)
     : database_(database) {
+  static const bool hooked = InstallEngineHook();
+  (void)hooked;
   std::string working = text;
   StripQueryComments(working, nullptr);
   const int fieldCount = database_ != nullptr ? database_->GetFieldCount() : 0;

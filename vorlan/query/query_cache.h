@@ -32,12 +32,6 @@ struct TQXQueryHooks {
   // check); true on success. Stand-in: the stored form with check, stored
   // in the entry's record (4095: the entry's text).
   std::function<bool(TDBManager&, int index, const char* text, EntryId entry)> setData;
-  // Entries below the main root, both kinds, all levels, collapsed nodes
-  // too, in tree order, that accept says yes to. Stand-in: the views' list
-  // of all entries without temporary ones.
-  std::function<void(TDBManager&, const std::function<bool(EntryId)>& accept,
-                     std::vector<EntryId>& out)>
-      collectEntries;
 };
 
 TQXQueryHooks& QueryHooks();

@@ -26,6 +26,7 @@ QueryFixture::QueryFixture() {
   AddField(db, "Geboren", kDataTypeDate);
   AddField(db, "Aktiv", kDataTypeYesNo);
   AddField(db, "1. Preis (EUR)", kDataTypeNumber);
+  std::vector<TDBCategoryData*> made;
   const std::vector<std::vector<std::string>> rows = {
       {"Erster", "Meier", "5.00", "24.12.2006.0.0.0.0", "1", "12.50"},
       {"Zweiter", "Müller", "-3.25", "1.3.2004.0.0.0.0", "0", "0.00"},
@@ -35,8 +36,10 @@ QueryFixture::QueryFixture() {
     TDBRecordData* record = db.NewRecord(row[0].c_str());
     for (int i = 0; i < db.GetFieldCount(); ++i)
       record->values[db.GetField(i)->valuePosition] = row[i + 1];
-    entries.push_back(db.NewEntry(-2, record->recordId, false, -1, -1)->entryId);
+    made.push_back(db.NewEntry(-2, record->recordId, false, -1, -1));
+    entries.push_back(made.back()->entryId);
   }
+  db.AddEntriesToViews(made, false);
   db.cursor = entries[0];
 }
 
