@@ -14,6 +14,7 @@
 #include "platform/user/user.h"
 #include "platform/user/user_constants.h"
 #include "tests/vorlan/query/query_fixture.h"
+#include "vorlan/engine/seams.h"
 #include "vorlan/query/query_cache.h"
 
 namespace {
@@ -113,6 +114,31 @@ TEST(QueryCache, DateNumbersKeepAllDigits) {
   fixture.db.GetRecord(0)->values[2] = "31.12.9999.23.59.59.999";
   QX_QueryCache query(&fixture.db, "", true);
   EXPECT_EQ(Read(query, 2), "99991231235959999");
+}
+
+TEST(QueryCache, LinkFieldsReadTheirStoredValueAfterAnOption1Term) {
+  QueryFixture fixture;
+  TDBFieldInfo link;
+  link.name = "Verweis";
+  link.type.dataType = kDataTypeLink;
+  fixture.db.InsertField(link, -1);
+  TDBRecordData* record = fixture.db.GetRecord(0);
+  record->values[fixture.db.GetField(5)->valuePosition] = "7";
+  const auto previous = EngineHooks().displayLinkValue;
+  EngineHooks().displayLinkValue = [](const TDBFieldInfo&, const std::string& stored,
+                                      TDBManager&) { return "Ziel " + stored; };
+  {
+    QX_QueryCache plain(&fixture.db, "\\eval{Verweis|=|\"Ziel 7\"}", false);
+    EXPECT_EQ(plain.expandedText, "verweis=\"Ziel 7\";");
+    EXPECT_TRUE(plain.Matches(fixture.entries[0]));
+    EXPECT_EQ(Read(plain, 5), "Ziel 7");
+    QX_QueryCache stored(&fixture.db, "\\eval{Verweis|=|'7'|1}", false);
+    EXPECT_EQ(stored.expandedText, "verweis=7;");
+    EXPECT_EQ(stored.linkFlags[5], 1);
+    EXPECT_TRUE(stored.Matches(fixture.entries[0]));
+    EXPECT_EQ(Read(stored, 5), "7");
+  }
+  EngineHooks().displayLinkValue = previous;
 }
 
 TEST(QueryCache, SetFieldWritesThroughTheBoundDatabase) {
