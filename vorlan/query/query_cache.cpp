@@ -352,7 +352,9 @@ QX_Message QX_QueryCache::GetField(char*& out, int index) {
       } else if (field->type.dataType == kDataTypeLink && (linkFlags[index] & 1) == 0) {
         TDataTypeInfo::CreateDisplayString(field, stored->c_str(), value, false, false, database_);
       } else {
-        value = *stored;
+        // Stored texts go over as they are, without a copy in between.
+        out = QX_Utilities::NewText(stored->c_str());
+        return nullptr;
       }
     }
   }
