@@ -39,6 +39,8 @@ bool Differs(const std::optional<std::string>& expected, const std::string& actu
   return true;
 }
 
+}  // namespace
+
 CaseResult RunQuery(QueryExpr& query, const CaseRow& row, std::string& detail) {
   detail.clear();
   const std::string& outcome = row.outcome;
@@ -87,6 +89,8 @@ CaseResult RunQuery(QueryExpr& query, const CaseRow& row, std::string& detail) {
   return differs ? CaseResult::Mismatch : CaseResult::Match;
 }
 
+namespace {
+
 CaseResult RunExpr(const CaseRow& row, std::string& detail) {
   CaseFunctions functions;
   QueryExpr query;
@@ -121,7 +125,10 @@ CaseResult RunStrip(const CaseRow& row, std::string& detail) {
 }  // namespace
 
 std::map<std::string, CaseMode> QueryCaseModes() {
-  return {{"expr", RunExpr}, {"fields", RunFields}, {"strip", RunStrip}};
+  std::map<std::string, CaseMode> modes = {
+      {"expr", RunExpr}, {"fields", RunFields}, {"strip", RunStrip}};
+  AddQueryCacheModes(modes);
+  return modes;
 }
 
 }  // namespace query_test

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "vorlan/query/query.h"
+
 namespace query_test {
 
 struct CaseRow {
@@ -29,7 +31,13 @@ enum class CaseResult { Match, Mismatch, Malformed };
 // Runs one row; on Mismatch or Malformed, detail says what differed.
 using CaseMode = std::function<CaseResult(const CaseRow& row, std::string& detail)>;
 
-// The modes of the table: expr, fields, strip.
+// The modes of the table: expr, fields, strip, script, filter.
 std::map<std::string, CaseMode> QueryCaseModes();
+
+// Adds script and filter (queries bound to a fixture database).
+void AddQueryCacheModes(std::map<std::string, CaseMode>& modes);
+
+// Compiles row.text in query and checks the outcome as the expr mode does.
+CaseResult RunQuery(QueryExpr& query, const CaseRow& row, std::string& detail);
 
 }  // namespace query_test
