@@ -28,3 +28,9 @@ function(vorlan_loadable_library target script)
     "LINKER:--version-script=${script}" "LINKER:--no-undefined")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
+
+# Every module finds the platform layer and its sibling libraries in its
+# own folder, and only there.
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+set(CMAKE_INSTALL_RPATH "$ORIGIN")
+add_link_options("LINKER:--enable-new-dtags")

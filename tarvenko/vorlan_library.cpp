@@ -50,9 +50,9 @@ int CVorlanLibrary::PrintTable(void* database, const char* layout, const char* f
                                PrintTableCallback callback, int id_count, int* ids,
                                int field_index) {
   if (!IsLoaded()) return 0;
-  using Function = int (*)(void*, const char*, const char*, PrintTableCallback, int, int*, int);
-  auto function = reinterpret_cast<Function>(m_entry_points[kPrintTableIndex]);
-  return function(database, layout, filter, callback, id_count, ids, field_index);
+  auto function = reinterpret_cast<decltype(&VORLAN_PrintTable)>(m_entry_points[kPrintTableIndex]);
+  return function(static_cast<VORLAN_DB>(database), layout, filter, callback, id_count, ids,
+                  field_index);
 }
 
 int CVorlanLibrary::Export(void* database, const char* definition, const char* document_path,
@@ -60,9 +60,9 @@ int CVorlanLibrary::Export(void* database, const char* definition, const char* d
                            int name_count, char** names, char** second_names,
                            void* field_callback) {
   if (!IsLoaded()) return 0;
-  using Function = int (*)(void*, const char*, const char*, void*, int, int, int, int*, int, char**,
-                           char**, void*);
-  auto function = reinterpret_cast<Function>(m_entry_points[kExportIndex]);
-  return function(database, definition, document_path, path_mapper, unused, flags, id_count, ids,
-                  name_count, names, second_names, field_callback);
+  auto function = reinterpret_cast<decltype(&VORLAN_Export)>(m_entry_points[kExportIndex]);
+  return function(static_cast<VORLAN_DB>(database), definition, document_path,
+                  reinterpret_cast<PathMapperCallback>(path_mapper), unused, flags, id_count, ids,
+                  name_count, names, second_names,
+                  reinterpret_cast<ImportFieldCallback>(field_callback));
 }

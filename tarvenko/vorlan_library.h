@@ -4,10 +4,7 @@
 #pragma once
 
 #include "platform/kernel/kernel.h"
-
-struct TPrintCallbackData;
-// The host's print callback (see the database library's print interface).
-typedef bool (*PrintTableCallback)(TPrintCallbackData* data, int code);
+#include "vorlan/interface/vorlan_api.h"
 
 class CVorlanLibrary {
  public:

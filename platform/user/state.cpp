@@ -88,6 +88,11 @@ DWORD CurrentThreadId() { return GetCurrentThreadId(); }
 
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
+  // Without a display the windows run offscreen instead of ending the
+  // process.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   new QApplication(*g_argcPointer, g_argvPointer);
   // Qt sets the locale from the environment; numbers are converted without
   // it, so the C library's numeric conventions go back to "C".

@@ -29,7 +29,7 @@ void TSystemInfo::Refresh() {
   lstrcpynA(programFolderBuffer_, program, MAX_PATH);
   programFolder_ = program;
 
-  ReadScreenMetrics();
+  screenRead_ = false;
 
   char folder[MAX_PATH] = "";
   UINT length = GetSystemDirectoryA(folder, 256);

@@ -7,8 +7,9 @@
 
 #include "platform/kernel/kernel.h"
 
-// Facts about the machine, gathered once by the constructor (Refresh).
-// Filled on the thread that builds it and then only read.
+// Facts about the machine, gathered once by the constructor (Refresh);
+// the screen metrics are read when first asked for, so a host without a
+// display can use everything else. One caller at a time.
 class TSystemInfo {
  public:
   TSystemInfo();
@@ -30,20 +31,30 @@ class TSystemInfo {
   const std::string& GetSystemFolder() const { return systemFolder_; }
   const std::string& GetWindowsFolder() const { return windowsFolder_; }
   bool IsSystemFolderKnown() const { return systemFolderKnown_; }
-  int GetScreenWidth() const { return screenWidth_; }
-  int GetScreenHeight() const { return screenHeight_; }
-  const RECT& GetWorkArea() const { return workArea_; }
-  POINT GetOrigin() const { return origin_; }
-  int GetMaxTrackWidth() const { return maxTrackWidth_; }
-  int GetMaxTrackHeight() const { return maxTrackHeight_; }
-  int GetColorDepth() const { return colorDepth_; }
+  int GetScreenWidth() const { return Screen().screenWidth_; }
+  int GetScreenHeight() const { return Screen().screenHeight_; }
+  const RECT& GetWorkArea() const { return Screen().workArea_; }
+  POINT GetOrigin() const { return Screen().origin_; }
+  int GetMaxTrackWidth() const { return Screen().maxTrackWidth_; }
+  int GetMaxTrackHeight() const { return Screen().maxTrackHeight_; }
+  int GetColorDepth() const { return Screen().colorDepth_; }
   char GetDateSeparator() const { return dateSeparator_[0]; }
   char GetDecimalSeparator() const { return decimalSeparator_[0]; }
   char GetTimeSeparator() const { return timeSeparator_[0]; }
 
  private:
   void ReadScreenMetrics();
+  // This object with its screen metrics read.
+  const TSystemInfo& Screen() const {
+    if (!screenRead_) {
+      auto* self = const_cast<TSystemInfo*>(this);
+      self->screenRead_ = true;
+      self->ReadScreenMetrics();
+    }
+    return *this;
+  }
 
+  bool screenRead_ = false;
   char programFolderBuffer_[MAX_PATH] = "";
   int screenWidth_ = 0;
   int screenHeight_ = 0;

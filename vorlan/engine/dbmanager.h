@@ -117,6 +117,10 @@ class TDBManager {
   // position and counter are set on the way) and inserts that copy at
   // position (-1, or outside the list: at the end). Returns the new field.
   TDBFieldInfo* InsertField(TDBFieldInfo& descriptor, int position);
+  // Takes the field at index out of the list and puts it back at position
+  // (clamped to the list); values stay where they are. False for a bad
+  // index.
+  bool MoveField(int index, int position);
   // Removes and deletes the field at index and its value from every record;
   // the value positions above it move down. False for a bad index.
   bool DeleteField(int index);

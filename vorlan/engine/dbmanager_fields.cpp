@@ -1,4 +1,6 @@
 // Field lookups, inserting and deleting fields, and value access.
+#include <algorithm>
+
 #include "vorlan/engine/dbmanager.h"
 #include "vorlan/engine/text_compare.h"
 
@@ -88,4 +90,13 @@ const std::string* TDBManager::GetDisplayValue(EntryId entry, const TDBFieldInfo
   if (stored == nullptr) return nullWhenMissing ? nullptr : &out;
   TDataTypeInfo::CreateDisplayString(field, stored->c_str(), out, yesNoAsText, convertFirst, this);
   return &out;
+}
+
+bool TDBManager::MoveField(int index, int position) {
+  if (index < 0 || index >= GetFieldCount()) return false;
+  std::unique_ptr<TDBFieldInfo> field = std::move(fields_[static_cast<size_t>(index)]);
+  fields_.erase(fields_.begin() + index);
+  const int to = std::clamp(position, 0, static_cast<int>(fields_.size()));
+  fields_.insert(fields_.begin() + to, std::move(field));
+  return true;
 }

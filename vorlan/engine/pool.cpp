@@ -99,6 +99,13 @@ std::string TDBPoolManager::GetName(TDBHandle handle) const {
   return index < 0 ? std::string() : entries_[static_cast<size_t>(index)].name;
 }
 
+bool TDBPoolManager::Rename(TDBHandle handle, const char* name) {
+  const int index = IndexOf(handle);
+  if (index < 0) return false;
+  entries_[static_cast<size_t>(index)].name = dbengine::TrimBlanks(name != nullptr ? name : "");
+  return true;
+}
+
 int TDBPoolManager::FindPassword(const char* path) const {
   for (size_t i = 0; i < passwords_.size(); ++i) {
     if (dbengine::CompareTextNoCase(passwords_[i].path.c_str(), path) == 0) {

@@ -61,6 +61,10 @@ class TDBPoolManager {
   // The name a database was listed under, "" when not listed.
   std::string GetName(TDBHandle handle) const;
 
+  // Lists the database of handle under a new name (blanks trimmed), the
+  // handle kept. False when the handle is not listed.
+  bool Rename(TDBHandle handle, const char* name);
+
   // Remembered passwords, found by path ignoring case.
   int FindPassword(const char* path) const;
   // The remembered password of path, null when none.

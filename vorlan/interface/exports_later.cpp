@@ -1,0 +1,178 @@
+// Exports whose engine parts are not built yet: each checks its handle
+// and answers its failure value.
+#include <cctype>
+
+#include "vorlan/interface/interface.h"
+
+using namespace vorlan_interface;
+
+namespace {
+
+template <class Result>
+Result Refuse(VORLAN_DB db, Result failure) {
+  Enter(db);
+  return failure;
+}
+
+}  // namespace
+
+VORLAN_EXPORT int VORLAN_GetCategoryInfo(VORLAN_DB db, EntryId, CategoryInfoBlock*) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_GetCategoryChildList(VORLAN_DB db, EntryId, int, int, int, int, int* count,
+                                              int** ids, int, const char*, int) {
+  if (count) *count = 0;
+  if (ids) *ids = nullptr;
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT void VORLAN_GetCategoryDeleteChildList(int*) {}
+VORLAN_EXPORT int VORLAN_BuildCategoryTree(VORLAN_DB, intptr_t, CategoryTreeCallback, intptr_t,
+                                           int, EntryId) {
+  return -1;
+}
+VORLAN_EXPORT int VORLAN_IsChildOf(VORLAN_DB db, EntryId, EntryId) { return Refuse(db, 0); }
+VORLAN_EXPORT int VORLAN_MoveChild(VORLAN_DB db, EntryId, EntryId, int) { return Refuse(db, 0); }
+VORLAN_EXPORT int VORLAN_SetCategoryInfo(VORLAN_DB db, EntryId, const char*, const int*,
+                                         const int*, const int*, int, int*, int, int) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_Seek(VORLAN_DB db, EntryId, int, int, int, int, int*, int, int) {
+  return Refuse(db, -1);
+}
+
+VORLAN_EXPORT int VORLAN_CreateView(VORLAN_DB, const char*, int) { return -1; }
+VORLAN_EXPORT int VORLAN_SortFlat(VORLAN_DB, const char*, int* count, int** ids) {
+  if (count) *count = 0;
+  if (ids) *ids = nullptr;
+  return -1;
+}
+VORLAN_EXPORT int VORLAN_Sort(VORLAN_DB db, const char*) { return Refuse(db, 0); }
+VORLAN_EXPORT int VORLAN_SortCategories(VORLAN_DB db, int, int, int, EntryId, int, int) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_GetListDisplayFieldSize(VORLAN_DB, const char*) { return -1; }
+VORLAN_EXPORT int VORLAN_GetListDisplayFieldInfo(VORLAN_DB, const char*, int, ColumnInfo*) {
+  return -1;
+}
+VORLAN_EXPORT int VORLAN_SetListSortTopInfo(VORLAN_DB, const char*, int, int, int) { return -1; }
+VORLAN_EXPORT int VORLAN_GetListSortTopInfo(VORLAN_DB, const char*, int*, int*) { return -1; }
+VORLAN_EXPORT int VORLAN_SetListDisplayFieldInfoColWidth(VORLAN_DB, const char*, int, int) {
+  return -1;
+}
+VORLAN_EXPORT int VORLAN_GetItemCount(VORLAN_DB) { return -1; }
+
+VORLAN_EXPORT int VORLAN_GetCrossInfo(VORLAN_DB db, int, CrossInfo*) { return Refuse(db, 0); }
+VORLAN_EXPORT int VORLAN_GetCrossData(VORLAN_DB db, int, int* count, char*** texts, int** ids,
+                                      CrossInfo*, EntryId, const char*, int) {
+  if (count) *count = 0;
+  if (texts) *texts = nullptr;
+  if (ids) *ids = nullptr;
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT void VORLAN_DeleteGetCrossData(int, char**, int*) {}
+VORLAN_EXPORT int VORLAN_UpdateCrossValue(VORLAN_DB db, VORLAN_DB, int, EntryId, EntryId) {
+  if (!Find(db)) SetCode(1);
+  return 0;
+}
+VORLAN_EXPORT int VORLAN_ExistsReferenceEntry(VORLAN_DB db, VORLAN_DB, EntryId, int) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_HasSameDataFields(VORLAN_DB db, VORLAN_DB, int) { return Refuse(db, 0); }
+
+VORLAN_EXPORT int VORLAN_Compare(VORLAN_DB db, EntryId, EntryId, int, int, int, int*) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT const char* VORLAN_GetFilter(VORLAN_DB db, const char*) {
+  return Refuse<const char*>(db, nullptr);
+}
+VORLAN_EXPORT int VORLAN_PrintTableDeleteOption(VORLAN_DB, const char*) { return -1; }
+VORLAN_EXPORT int VORLAN_ExecSQL(VORLAN_DB db, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                                 intptr_t) {
+  return Refuse(db, 0);
+}
+
+VORLAN_EXPORT int VORLAN_Export(VORLAN_DB db, const char*, const char*, PathMapperCallback, int,
+                                int, int, int*, int, char**, char**, ImportFieldCallback) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_Import(VORLAN_DB db, const char*, const char*, PathMapperCallback,
+                                ImportProgressCallback, const char*, int, int* count, int**, int,
+                                char**, char**, ImportFieldCallback) {
+  if (count) *count = 0;
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_ImportDir(VORLAN_DB db, const char*, int, int, int, const char**) {
+  return Refuse(db, 0);
+}
+
+VORLAN_EXPORT int VORLAN_NumOptions(VORLAN_DB db, int, int) { return Refuse(db, 0); }
+VORLAN_EXPORT const char* VORLAN_GetOptionName(VORLAN_DB db, int, int, int, int*, int, int,
+                                               int* nameCount, char**) {
+  if (nameCount) *nameCount = 0;
+  return Refuse<const char*>(db, nullptr);
+}
+VORLAN_EXPORT int VORLAN_SetDefaultOption(VORLAN_DB db, int, const char*, int) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_ConfigOptions(VORLAN_DB db, HWND, int, int, const char*, const char*) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_ConfigDataFields(VORLAN_DB db, HWND, const char*, int) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_ConfigView(VORLAN_DB db, HWND, const char*, const char*, int) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_MoveOptions(VORLAN_DB source, VORLAN_DB target) {
+  SetCode(0);
+  if (!Find(source) || !Find(target)) SetCode(1);
+  return 0;
+}
+VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int, const char*, int,
+                                    int*) {
+  return Refuse(db, 0);
+}
+VORLAN_EXPORT int VORLAN_PrintTable(VORLAN_DB db, const char*, const char*, PrintTableCallback, int,
+                                    int*, int) {
+  return Refuse(db, 0);
+}
+
+// The query text of the one condition "field equals value", as a filter
+// row gives it. Refused input (a value that would not stay one condition,
+// a link value that is no integer) gives null with code 11.
+VORLAN_EXPORT const char* VORLAN_GetInternalParseString(VORLAN_DB db, int fieldIndex,
+                                                        const char* value, int options) {
+  return Guarded<const char*>(nullptr, true, 21, [&]() -> const char* {
+    TDBManager* database = Enter(db);
+    if (!database) return nullptr;
+    TDBFieldInfo* field = database->GetField(fieldIndex);
+    if (!field) return nullptr;
+    const std::string text = value ? value : "";
+    if (field->type.dataType == kDataTypeLink) {
+      size_t at = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+      bool digits = at < text.size();
+      for (; at < text.size(); ++at) digits = digits && std::isdigit(static_cast<unsigned char>(text[at]));
+      if (!digits) {
+        SetCode(11);
+        return nullptr;
+      }
+    }
+    TDBFilterParts row;
+    row.Connective = 0;
+    row.FieldName = field->name;
+    row.Condition = 2;
+    row.Value = text;
+    row.WholeWord = (options & 2) == 0 ? 1 : 0;
+    row.CaseSensitive = (options & 4) == 0 ? 1 : 0;
+    row.BeginsWith = (options & 8) != 0 ? 1 : 0;
+    row.Wildcard = (options & 16) != 0 ? 1 : 0;
+    std::string& buffer = State().parseBuffer;
+    buffer.clear();
+    if (!row.AppendQueryText(database, buffer, true, false)) {
+      buffer.clear();
+      SetCode(11);
+      return nullptr;
+    }
+    return buffer.c_str();
+  });
+}

@@ -1,0 +1,1 @@
+// libvorlan.so: the exports come from the interface archive, linked whole.
