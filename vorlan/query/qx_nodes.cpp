@@ -1,0 +1,492 @@
+// Construction (with the inserted conversions) and evaluation of the nodes.
+#include <cerrno>
+#include <cfenv>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/kernel/text.h"
+#include "vorlan/query/query.h"
+
+namespace {
+
+using Value = std::unique_ptr<QX_Expression>;
+
+QX_Expression* AsString(QX_Expression* node) {
+  return node == nullptr || node->IsString() ? node : new QX_ToStrExpr(node);
+}
+
+QX_Expression* AsNumber(QX_Expression* node) {
+  return node == nullptr || node->IsNumeric() ? node : new QX_ToNumExpr(node);
+}
+
+// Evaluates node into value; a statement without a value gives null.
+QX_Message Run(QX_Expression* node, Value& value) {
+  value.reset();
+  if (node == nullptr) return nullptr;
+  QX_Expression* result = nullptr;
+  QX_Message message = node->Evaluate(result);
+  value.reset(result);
+  return message;
+}
+
+// The text of a value; a number is written into buffer.
+const char* TextOf(const QX_Expression* value, char (&buffer)[32]) {
+  if (value == nullptr) return "";
+  if (value->Kind() == QX_Expression::KindString)
+    return static_cast<const QX_StrExpr*>(value)->Text();
+  QX_Utilities::NumberToText(static_cast<const QX_NumExpr*>(value)->Value, buffer);
+  return buffer;
+}
+
+QX_Message Number(QX_Expression* value, QX_Expression*& out) {
+  out = value;
+  return nullptr;
+}
+
+QX_Message Truth(bool truth, QX_Expression*& out) {
+  out = new QX_NumExpr(truth ? 1 : 0);
+  return nullptr;
+}
+
+// Evaluates both sides as numbers.
+QX_Message Operands(QX_BinaryExpr& node, long double& left, long double& right) {
+  Value value;
+  if (QX_Message message = Run(node.Left, value)) return message;
+  if (QX_Message message = QX_Utilities::GetNumber(value.get(), left)) return message;
+  if (QX_Message message = Run(node.Right, value)) return message;
+  return QX_Utilities::GetNumber(value.get(), right);
+}
+
+// The index that Field[...] names.
+QX_Message ArrayIndex(QX_Expression* indexExpr, int& index) {
+  Value value;
+  if (QX_Message message = Run(indexExpr, value)) return message;
+  return QX_Utilities::GetInteger(value.get(), index);
+}
+
+QX_Message ReadField(QueryExpr* query, int index, QX_Expression*& out) {
+  char* text = nullptr;
+  QX_Message message = query->GetField(text, index);
+  if (message != nullptr) {
+    delete[] text;
+    return message;
+  }
+  out = text != nullptr ? QX_StrExpr::Adopt(text) : new QX_StrExpr("");
+  return nullptr;
+}
+
+QX_Message WriteField(QueryExpr* query, int index, const QX_Expression* value) {
+  char buffer[32];
+  return query->SetField(index, TextOf(value, buffer));
+}
+
+}  // namespace
+
+// --- shared texts ---
+
+QX_SharedText* QX_SharedText::Adopt(char* ownedText) { return new QX_SharedText{1, ownedText}; }
+
+QX_SharedText* QX_SharedText::Copy(const char* text) {
+  char* copy = QX_Utilities::NewText(text);
+  try {
+    return Adopt(copy);
+  } catch (...) {
+    delete[] copy;
+    throw;
+  }
+}
+
+void QX_SharedText::Release() {
+  if (--refs == 0) {
+    delete[] text;
+    delete this;
+  }
+}
+
+// --- base ---
+
+QX_Message QX_Expression::Assign(const QX_Expression*) { return IllegalAssignment; }
+
+// --- leaves ---
+
+QX_StrExpr::QX_StrExpr(const char* text) : Shared(QX_SharedText::Copy(text)), Borrowed(false) {}
+
+QX_StrExpr* QX_StrExpr::Adopt(char* ownedText) {
+  QX_SharedText* shared = QX_SharedText::Adopt(ownedText);
+  return new QX_StrExpr(shared, false);
+}
+
+QX_StrExpr* QX_StrExpr::Share() const {
+  Shared->AddRef();
+  try {
+    return new QX_StrExpr(Shared, true);
+  } catch (...) {
+    Shared->Release();
+    throw;
+  }
+}
+
+QX_StrExpr::~QX_StrExpr() { Shared->Release(); }
+
+char* QX_StrExpr::MakeOwned() {
+  if (Shared->refs > 1) {
+    QX_SharedText* copy = QX_SharedText::Copy(Shared->text);
+    Shared->Release();
+    Shared = copy;
+  }
+  Borrowed = false;
+  return Shared->text;
+}
+
+QX_Message QX_StrExpr::Evaluate(QX_Expression*& value) {
+  value = Share();
+  return nullptr;
+}
+
+QX_Message QX_NumExpr::Evaluate(QX_Expression*& value) {
+  value = new QX_NumExpr(Value);
+  return nullptr;
+}
+
+int QX_VarExpr::Kind() const { return Entry->Value->Kind(); }
+
+QX_Message QX_VarExpr::Evaluate(QX_Expression*& value) { return Entry->Value->Evaluate(value); }
+
+QX_Message QX_VarExpr::Assign(const QX_Expression* value) {
+  QX_Expression* copy;
+  if (value == nullptr)
+    copy = new QX_NumExpr(0);
+  else if (value->Kind() == KindNumber)
+    copy = new QX_NumExpr(static_cast<const QX_NumExpr*>(value)->Value);
+  else
+    copy = static_cast<const QX_StrExpr*>(value)->Share();
+  delete Entry->Value;
+  Entry->Value = copy;
+  return nullptr;
+}
+
+QX_FncExpr::QX_FncExpr(QX_FunctionEntry* entry, QX_Expression** arguments) : Entry(entry) {
+  for (int i = 0; i < entry->ArgumentCount && i < MaxArguments; ++i)
+    Arguments[i] = AsString(arguments[i]);
+}
+
+QX_FncExpr::~QX_FncExpr() {
+  for (QX_Expression* argument : Arguments) delete argument;
+}
+
+QX_Message QX_FncExpr::Evaluate(QX_Expression*& value) {
+  Value values[MaxArguments];
+  const char* texts[MaxArguments] = {};
+  char buffers[MaxArguments][32];
+  for (int i = 0; i < Entry->ArgumentCount && i < MaxArguments; ++i) {
+    if (QX_Message message = Run(Arguments[i], values[i])) return message;
+    texts[i] = TextOf(values[i].get(), buffers[i]);
+  }
+  char* result = nullptr;
+  if (QX_Message message = Entry->Callback(result, Entry->UserData, texts[0], texts[1], texts[2],
+                                           texts[3], texts[4], texts[5]))
+    return message;
+  value = new QX_StrExpr(result != nullptr ? result : "");
+  return nullptr;
+}
+
+QX_Message QX_FIdxExpr::Evaluate(QX_Expression*& value) { return ReadField(Query, Index, value); }
+
+QX_Message QX_FIdxExpr::Assign(const QX_Expression* value) {
+  return WriteField(Query, Index, value);
+}
+
+QX_Message QX_FArrExpr::Evaluate(QX_Expression*& value) {
+  int index = 0;
+  if (QX_Message message = ArrayIndex(IndexExpr, index)) return message;
+  if (index < 0 || index > 4095) return IllegalFieldIndex;
+  return ReadField(Query, index, value);
+}
+
+QX_Message QX_FArrExpr::Assign(const QX_Expression* value) {
+  int index = 0;
+  if (QX_Message message = ArrayIndex(IndexExpr, index)) return message;
+  // Writing counts from 1 (Field[1] writes field 0), reading from 0;
+  // stored scripts rely on it.
+  const long long written = static_cast<long long>(index) - 1;
+  if (written < 0 || written > 4095) return IllegalFieldIndex;
+  return WriteField(Query, static_cast<int>(written), value);
+}
+
+// --- unary ---
+
+QX_Message QX_NotExpr::Evaluate(QX_Expression*& value) {
+  Value operand;
+  if (QX_Message message = Run(Operand, operand)) return message;
+  return Truth(!IsTrue(operand.get()), value);
+}
+
+QX_Message QX_ToNumExpr::Evaluate(QX_Expression*& value) {
+  Value operand;
+  if (QX_Message message = Run(Operand, operand)) return message;
+  if (operand && operand->Kind() == KindNumber) return Number(operand.release(), value);
+  long double number = 0;
+  if (QX_Message message = GetNumber(operand.get(), number)) return message;
+  value = new QX_NumExpr(number);
+  return nullptr;
+}
+
+QX_Message QX_ToStrExpr::Evaluate(QX_Expression*& value) {
+  Value operand;
+  if (QX_Message message = Run(Operand, operand)) return message;
+  if (operand && operand->Kind() == KindString) {
+    value = operand.release();
+    return nullptr;
+  }
+  char buffer[32];
+  value = new QX_StrExpr(TextOf(operand.get(), buffer));
+  return nullptr;
+}
+
+QX_UpcaseExpr::QX_UpcaseExpr(QX_Expression* operand) : QX_UnaryExpr(AsString(operand)) {}
+
+QX_Message QX_UpcaseExpr::Evaluate(QX_Expression*& value) {
+  Value operand;
+  if (QX_Message message = Run(Operand, operand)) return message;
+  if (!operand || operand->Kind() != KindString) return StringExpected;
+  auto* text = static_cast<QX_StrExpr*>(operand.get());
+  char* chars = text->MakeOwned();
+  CharUpperBuffA(chars, static_cast<DWORD>(std::strlen(chars)));
+  value = operand.release();
+  return nullptr;
+}
+
+QX_Opn1Expr::QX_Opn1Expr(QX_Expression* operand, QX_MathFunction1 function, const char* name)
+    : QX_UnaryExpr(AsNumber(operand)), Function(function), FunctionName(name) {}
+
+QX_Message QX_Opn1Expr::Evaluate(QX_Expression*& value) {
+  Value operand;
+  if (QX_Message message = Run(Operand, operand)) return message;
+  long double argument = 0;
+  if (QX_Message message = GetNumber(operand.get(), argument)) return message;
+  errno = 0;
+  feclearexcept(FE_ALL_EXCEPT);
+  const long double result = Function(argument);
+  if (errno != 0) return FloatErrorText(result);
+  value = new QX_NumExpr(result);
+  return nullptr;
+}
+
+// --- binary ---
+
+QX_BinaryExpr::~QX_BinaryExpr() {
+  delete Left;
+  delete Right;
+}
+
+QX_SeqExpr::~QX_SeqExpr() {
+  // Unlink the chain so far statement by statement instead of recursing.
+  QX_Expression* left = Left;
+  Left = nullptr;
+  while (left != nullptr && left->Kind() == 8) {
+    auto* sequence = static_cast<QX_SeqExpr*>(left);
+    left = sequence->Left;
+    sequence->Left = nullptr;
+    delete sequence;
+  }
+  delete left;
+}
+
+QX_Message QX_SeqExpr::Evaluate(QX_Expression*& value) {
+  std::vector<QX_SeqExpr*> chain{this};
+  while (chain.back()->Left != nullptr && chain.back()->Left->Kind() == 8)
+    chain.push_back(static_cast<QX_SeqExpr*>(chain.back()->Left));
+  Value result;
+  if (QX_Message message = Run(chain.back()->Left, result)) return message;
+  for (size_t i = chain.size(); i-- > 0;)
+    if (QX_Message message = Run(chain[i]->Right, result)) return message;
+  value = result.release();
+  return nullptr;
+}
+
+QX_AndExpr::QX_AndExpr(QX_Expression* left, QX_Expression* right) : QX_BinaryExpr(left, right) {}
+
+QX_Message QX_AndExpr::Evaluate(QX_Expression*& value) {
+  Value operand;
+  if (QX_Message message = Run(Left, operand)) return message;
+  if (!IsTrue(operand.get())) return Truth(false, value);
+  if (QX_Message message = Run(Right, operand)) return message;
+  return Truth(IsTrue(operand.get()), value);
+}
+
+QX_OrExpr::QX_OrExpr(QX_Expression* left, QX_Expression* right) : QX_BinaryExpr(left, right) {}
+
+QX_Message QX_OrExpr::Evaluate(QX_Expression*& value) {
+  Value operand;
+  if (QX_Message message = Run(Left, operand)) return message;
+  if (IsTrue(operand.get())) return Truth(true, value);
+  if (QX_Message message = Run(Right, operand)) return message;
+  return Truth(IsTrue(operand.get()), value);
+}
+
+QX_WhileExpr::QX_WhileExpr(QX_Expression* condition, QX_Expression* body)
+    : QX_BinaryExpr(condition, body) {}
+
+QX_Message QX_WhileExpr::Evaluate(QX_Expression*& value) {
+  Value result;
+  for (;;) {
+    if (QX_Message message = Run(Left, result)) return message;
+    if (!IsTrue(result.get())) break;
+    if (QX_Message message = Run(Right, result)) return message;
+  }
+  value = nullptr;
+  return nullptr;
+}
+
+QX_RepeatExpr::QX_RepeatExpr(QX_Expression* body, QX_Expression* condition)
+    : QX_BinaryExpr(body, condition) {}
+
+QX_Message QX_RepeatExpr::Evaluate(QX_Expression*& value) {
+  Value result;
+  for (;;) {
+    if (QX_Message message = Run(Left, result)) return message;
+    if (QX_Message message = Run(Right, result)) return message;
+    if (IsTrue(result.get())) break;
+  }
+  value = nullptr;
+  return nullptr;
+}
+
+QX_AppExpr::QX_AppExpr(QX_Expression* left, QX_Expression* right)
+    : QX_BinaryExpr(AsString(left), AsString(right)) {}
+
+QX_Message QX_AppExpr::Evaluate(QX_Expression*& value) {
+  Value left, right;
+  if (QX_Message message = Run(Left, left)) return message;
+  if (QX_Message message = Run(Right, right)) return message;
+  char leftBuffer[32], rightBuffer[32];
+  const char* first = TextOf(left.get(), leftBuffer);
+  const char* second = TextOf(right.get(), rightBuffer);
+  const size_t firstLength = std::strlen(first), secondLength = std::strlen(second);
+  char* joined = new char[firstLength + secondLength + 1];
+  std::memcpy(joined, first, firstLength);
+  std::memcpy(joined + firstLength, second, secondLength + 1);
+  try {
+    value = QX_StrExpr::Adopt(joined);
+  } catch (...) {
+    delete[] joined;
+    throw;
+  }
+  return nullptr;
+}
+
+#define QX_ARITHMETIC(Class, Expression)                                   \
+  Class::Class(QX_Expression* left, QX_Expression* right)                  \
+      : QX_BinaryExpr(AsNumber(left), AsNumber(right)) {}                  \
+  QX_Message Class::Evaluate(QX_Expression*& value) {                      \
+    long double left = 0, right = 0;                                       \
+    if (QX_Message message = Operands(*this, left, right)) return message; \
+    Expression;                                                            \
+  }
+
+// An overflowing result stays infinite; only the division is checked.
+QX_ARITHMETIC(QX_AddExpr, value = new QX_NumExpr(left + right); return nullptr)
+QX_ARITHMETIC(QX_SubExpr, value = new QX_NumExpr(left - right); return nullptr)
+QX_ARITHMETIC(QX_MulExpr, value = new QX_NumExpr(left * right); return nullptr)
+QX_ARITHMETIC(QX_DivExpr, if (right == 0) return DivisionByZero;
+              value = new QX_NumExpr(left / right); return nullptr)
+#undef QX_ARITHMETIC
+
+QX_SearchExpr::QX_SearchExpr(QX_Expression* left, QX_Expression* right)
+    : QX_BinaryExpr(AsString(left), AsString(right)) {}
+
+QX_Message QX_SearchExpr::Evaluate(QX_Expression*& value) {
+  Value left, right;
+  if (QX_Message message = Run(Left, left)) return message;
+  if (QX_Message message = Run(Right, right)) return message;
+  if (!left || !right || left->Kind() != KindString || right->Kind() != KindString)
+    return StringExpected;
+  const char* haystack = static_cast<QX_StrExpr*>(left.get())->Text();
+  const char* needle = static_cast<QX_StrExpr*>(right.get())->Text();
+  return Truth(std::strstr(haystack, needle) != nullptr, value);
+}
+
+QX_Message QX_AssExpr::Evaluate(QX_Expression*& value) {
+  Value result;
+  if (QX_Message message = Run(Right, result)) return message;
+  if (QX_Message message = Left->Assign(result.get())) return message;
+  value = result.release();
+  return nullptr;
+}
+
+QX_Message QX_CompareExpr::Difference(long double& difference) {
+  Value left, right;
+  if (QX_Message message = Run(Left, left)) return message;
+  if (QX_Message message = Run(Right, right)) return message;
+  if ((left && left->Kind() == KindNumber) || (right && right->Kind() == KindNumber)) {
+    long double first = 0, second = 0;
+    if (QX_Message message = GetNumber(left.get(), first)) return message;
+    if (QX_Message message = GetNumber(right.get(), second)) return message;
+    // Equal infinities are equal, although their difference is NaN.
+    difference = first == second ? 0 : first - second;
+    return nullptr;
+  }
+  char leftBuffer[32], rightBuffer[32];
+  difference = lstrcmpA(TextOf(left.get(), leftBuffer), TextOf(right.get(), rightBuffer));
+  return nullptr;
+}
+
+QX_Message QX_CompareExpr::Evaluate(QX_Expression*& value) {
+  long double difference = 0;
+  if (QX_Message message = Difference(difference)) return message;
+  return Truth(Holds(difference), value);
+}
+
+QX_Opn2Expr::QX_Opn2Expr(QX_Expression* left, QX_Expression* right, QX_MathFunction2 function,
+                         const char* name)
+    : QX_BinaryExpr(AsNumber(left), AsNumber(right)), Function(function), FunctionName(name) {}
+
+QX_Message QX_Opn2Expr::Evaluate(QX_Expression*& value) {
+  long double left = 0, right = 0;
+  if (QX_Message message = Operands(*this, left, right)) return message;
+  errno = 0;
+  feclearexcept(FE_ALL_EXCEPT);
+  const long double result = Function(left, right);
+  if (errno != 0) return FloatErrorText(result);
+  value = new QX_NumExpr(result);
+  return nullptr;
+}
+
+// --- ternary ---
+
+QX_TernaryExpr::~QX_TernaryExpr() {
+  delete First;
+  delete Second;
+  delete Third;
+}
+
+bool QX_TernaryExpr::IsString() const {
+  return Second != nullptr && Third != nullptr && Second->IsString() && Third->IsString();
+}
+
+bool QX_TernaryExpr::IsNumeric() const {
+  return Second != nullptr && Third != nullptr && Second->IsNumeric() && Third->IsNumeric();
+}
+
+QX_Message QX_IfExpr::Evaluate(QX_Expression*& value) {
+  Value condition;
+  if (QX_Message message = Run(First, condition)) return message;
+  QX_Expression* branch = IsTrue(condition.get()) ? Second : Third;
+  condition.reset();
+  Value result;
+  if (QX_Message message = Run(branch, result)) return message;
+  value = result.release();
+  return nullptr;
+}
+
+QX_Message QX_CondExpr::Evaluate(QX_Expression*& value) {
+  Value condition;
+  if (QX_Message message = Run(First, condition)) return message;
+  QX_Expression* part = IsTrue(condition.get()) ? Second : Third;
+  condition.reset();
+  Value result;
+  if (QX_Message message = Run(part, result)) return message;
+  value = result.release();
+  return nullptr;
+}
