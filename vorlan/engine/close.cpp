@@ -56,7 +56,7 @@ void SynchroniseExternalTable(TDBManager& database) {
     const int32_t row = entry->externalRowId;
     const std::vector<const TDBCategoryData*> path = tree.Path(entry);
     for (int n = 0; n <= depth && n < static_cast<int>(path.size()); ++n)
-      database.ExternalSetValue(nullptr, database.GetEntryText(path[n], false), row,
+      database.ExternalSetValue(nullptr, tree.Text(path[n]), row,
                                 &categories[n]);
     database.ExternalSetValue(nullptr, std::to_string(entry->entryId).c_str(), row, &id);
     int expanded = 0;

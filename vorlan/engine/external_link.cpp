@@ -188,13 +188,13 @@ bool TDBManager::ExternalSetValue(HWND window, const char* valueArgument, int32_
     ShowBox(window, "Fehler beim Ändern des Datenfeldes:", error.text);
     return false;
   }
-  if (!mySql && std::strcmp(typeName, "text") == 0) {
+  if (!mySql && field->type.dataType == kDataTypeText) {
     // Read back: a column too narrow has cut the value. Texts are
     // Windows-1252, one byte a character on both sides.
     TLibraryText text;
     CallLibrary(libraries.ODBC_EXEC_GETVALUE, externalLink, externalTable.c_str(),
                 field->name.c_str(), identityColumn.c_str(), static_cast<int>(rowKey), &text.text);
-    const size_t written = std::strlen(value);
+    const size_t written = text.text != nullptr ? std::strlen(value) : 0;
     if (text.text != nullptr && std::strlen(text.text) < written && window != nullptr) {
       char message[2048];
       std::snprintf(message, sizeof message,

@@ -22,11 +22,22 @@ class TMainTree {
   std::vector<const TDBCategoryData*> Path(const TDBCategoryData* entry) const;
   // The largest level of the entries (levels below 0 count 0).
   int Depth() const { return depth_; }
+  // GetEntryText of an entry on a path (categories looked up once).
+  const char* Text(const TDBCategoryData* entry) const;
 
  private:
+  struct TCategoryPlace {
+    const TDBCategoryData* entry;
+    int32_t parent;
+    int level;  // -1 until known
+    const char* text;
+  };
+  // The level of a category's entry; -1 outside the tree.
+  int CategoryLevel(int32_t category);
+
   TDBManager& database_;
   std::vector<TDBCategoryData*> entries_;
-  std::unordered_map<int32_t, const TDBCategoryData*> categoryEntries_;
+  std::unordered_map<int32_t, TCategoryPlace> categories_;
   int depth_ = 0;
 };
 

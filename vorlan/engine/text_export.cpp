@@ -173,7 +173,7 @@ bool TDBManager::ExportText(const std::string& target, bool headerOff, char deli
         const std::vector<const TDBCategoryData*> path = tree.Path(entry);
         for (int n = 0; n <= depth; ++n) {
           if (n < static_cast<int>(path.size()))
-            AppendQuoted(out, GetEntryText(path[n], false), delimiter, separator);
+            AppendQuoted(out, tree.Text(path[n]), delimiter, separator);
           out += separator;
         }
         int expanded = 0;

@@ -129,27 +129,21 @@ void BM_SynchronisationPerCall(benchmark::State& state) {
     return ++calls, 1;
   };
   l.ODBC_CLOSE_DBHANDLE = [&](int32_t) { return ++calls, 1; };
+  std::unique_ptr<TDBManager> db = Build(100000);
+  for (TDBCategoryData* entry : db->EntryIndex().GetAll()) entry->externalRowId = entry->entryId;
+  db->autoSave = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<TDBManager> db = Build(100000);
-    for (TDBCategoryData* entry : db->EntryIndex().GetAll()) entry->externalRowId = entry->entryId;
+    // Closing forgets the link; the data stay for the next round.
     db->externalLink = 1;
     db->modified = 1;
-    db->autoSave = 0;
-    calls = 0;
-    state.ResumeTiming();
     db->Close();
-    state.PauseTiming();
-    db.reset();
-    state.ResumeTiming();
   }
-  state.counters["calls"] = static_cast<double>(calls);
+  state.counters["calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
   state.counters["ns_per_call"] = benchmark::Counter(
-      static_cast<double>(calls) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   l = saved;
 }
-BENCHMARK(BM_SynchronisationPerCall)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SynchronisationPerCall)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_NoOpFunctionCall(benchmark::State& state) {
   long calls = 0;
