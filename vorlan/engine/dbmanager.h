@@ -17,6 +17,20 @@
 #include "vorlan/engine/items.h"
 #include "vorlan/engine/seams.h"
 
+class TDBNode;
+class TDBNodeManagerItem;
+class QX_QueryCache;
+struct TListAndSortDisplayFieldInfoData;
+struct SortKey;
+class TSortNumberStore;
+
+// The host's function that receives the shown tree: (parent item, entry,
+// level, sequence number, user data); its result is the parent item of the
+// entry's children. Items and user data are the host's own values, passed
+// through unchanged.
+typedef intptr_t (*CategoryTreeCallback)(intptr_t parentItem, EntryId entry, int level,
+                                         int sequenceNumber, intptr_t userData);
+
 // The bucket count asked for the id indexes of a database of a size class:
 // 0 gives 63, 2 gives 65929, 3 gives 250799, any other 3331.
 int GetHashSizeForSizeClass(int sizeClass);
@@ -189,6 +203,84 @@ class TDBManager {
   int32_t FindIdentity(const char* text);
   // Deletes the identity items; the index stays.
   void ClearIdentity();
+
+  // --- views (views.h) ---
+  // With a name: the index of the view of that name (ignoring case), made
+  // and filled when there is none. Null or empty: sets the main view's kind;
+  // 0.
+  int CreateView(const char* name, int kind);
+  // The view at index, null outside.
+  TDBNodeManagerItem* GetView(int index);
+  int GetViewCount() { return views_->GetViewCount(); }
+  // Inserts the entries into every view (update keeps levels and numbers
+  // current after each insertion); the list is emptied.
+  void AddEntriesToViews(std::vector<TDBCategoryData*>& entries, bool update);
+  // Throws every node away and builds all views again from the entries.
+  void RebuildViews();
+  // Takes the entry's node out of its parent in every view; true when it
+  // was attached in the main view.
+  bool DetachFromViews(EntryId entry);
+  // The main-view nodes from the top-level ancestor down to the entry's
+  // node in a new[] array (the caller deletes it); their number, 0 (and no
+  // array) without a node.
+  int GetNodePath(EntryId entry, TDBNode**& out);
+  // The entry reached after |steps| moves in the main view, or -1.
+  EntryId StepEntry(EntryId entry, int steps, bool wrap, bool treeOrder);
+
+  // --- tree walks (tree_walks.cpp) ---
+  // The entry's node in a view, or null.
+  TDBNode* GetNode(const TDBCategoryData* entry, int viewIndex);
+  static TDBNode* GetParentNode(TDBNode* node);
+  // Appends the entries below node (kind 1 categories, 2 records, 3 both),
+  // in tree order.
+  void CollectEntries(TDBNode* node, std::vector<TDBCategoryData*>& out, int kind, bool recursive,
+                      bool stopAtCollapsed, QX_QueryCache* query, bool includeStart);
+  void CollectAllEntries(std::vector<TDBCategoryData*>& out);
+  // Reports the shown nodes below node to the host's callback.
+  void BuildCategoryTree(TDBNode* node, intptr_t parentItem, CategoryTreeCallback callback,
+                         intptr_t userData, int kind);
+  // The first entry whose stored value equals text (lstrcmpA); -1 none, -2
+  // a bad field index, -3 a null text.
+  EntryId FindEntriesByValue(int fieldIndex, const char* text, bool raw, bool withCategories,
+                             EntryId skip);
+  // Removes empty child slots below node; in the main view the slot index
+  // becomes each entry's child position.
+  void SyncPositions(TDBNode* node);
+  // Takes node out of its parent's slots (searched below parent).
+  void RemoveNode(TDBNode* parent, TDBNode* node);
+  // Positions, numbering and levels of every view; the view count.
+  int RefreshViews();
+  // Moves the entry of node into (mode 1) or before (mode 2) target, or to
+  // the top level without a target. 1 moved, 0 no entry, -2 target is no
+  // category, -3 target inside the moved subtree, -5 no parent, -6 not
+  // under its parent, -7 insertion failed and the entry was put back.
+  int MoveEntry(TDBNode* node, TDBNode* target, int mode, int* position, bool checkOnly);
+  // Inserts the entry's node under the parent's node in every view; the
+  // main view's slot, or a negative value.
+  int InsertIntoViews(EntryId parent, EntryId entry, int position, bool update);
+  void RenumberViews(EntryId entry);
+
+  // --- sorting (sort.h) ---
+  int SortTree(const TListAndSortDisplayFieldInfoData& definition);
+  int SortTree(const char* name);
+  int GetSortedEntries(const TListAndSortDisplayFieldInfoData& definition, int* count, int** ids);
+  int GetSortedEntries(const char* name, int* count, int** ids);
+  void SortIds(const TListAndSortDisplayFieldInfoData& definition, int count, int* ids);
+  // The entry-sort dialog over the active window; the sort's result, 0 when
+  // cancelled.
+  int RunSortDialog(EntryId startEntry);
+  void SortChildren(TDBNode* node, TListAndSortDisplayFieldInfoData& definition);
+  void SortSubtree(TDBNode* node, TListAndSortDisplayFieldInfoData& definition);
+  void StorePositions(TDBNode* node);
+  // Fills the key's cached numbers (from the sort's own store).
+  void PrepareSortKey(SortKey& key, TSortNumberStore& store);
+  // A copy of the definition of that name and kind, false when none.
+  bool FindListAndSortDefinition(const char* name, int kind,
+                                 TListAndSortDisplayFieldInfoData& out) const;
+
+  // --- linked databases (links.h) ---
+  // The database and field that finally supply a link field's value.
+  bool GetCrossTable(int fieldIndex, TDBManager*& database, TDBFieldInfo*& field);
 
   // --- named filters ---
   // Replaces the filters by the stored filter list. Short reads throw the

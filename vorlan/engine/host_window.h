@@ -15,3 +15,19 @@ TFrameWindow* AttachHostWindow(HWND window);
 // Restores the saved main window and deletes the frame (a wrapped host
 // window stays).
 void ReleaseHostWindow(TFrameWindow* frame);
+
+// Attach for the lifetime of the object, released also on an exception.
+class THostWindowScope {
+ public:
+  explicit THostWindowScope(HWND window);
+  ~THostWindowScope();
+  THostWindowScope(const THostWindowScope&) = delete;
+  THostWindowScope& operator=(const THostWindowScope&) = delete;
+  TFrameWindow* GetFrame() const { return frame_; }
+  // The host's window that the frame wraps; null for a frame of our own,
+  // which is never shown, so a dialog does not take it as its owner.
+  HWND GetHandle() const;
+
+ private:
+  TFrameWindow* frame_;
+};

@@ -2,10 +2,10 @@
 // their own.
 #include "vorlan/engine/seams.h"
 
-#include <unordered_set>
-
 #include "vorlan/engine/dbmanager.h"
+#include "vorlan/engine/links.h"
 #include "vorlan/engine/stored_form.h"
+#include "vorlan/engine/views.h"
 
 TDBViewSet::~TDBViewSet() = default;
 TDBEmbeddedSettings::~TDBEmbeddedSettings() = default;
@@ -76,40 +76,6 @@ void TDBEmbeddedSettings::WriteSettingsSet(int, TBaseFile& file) { WriteEmptyStr
 
 namespace {
 
-// The main view alone, with no nodes: its tree order is the entry index's
-// listing order.
-class TPlainViewSet : public TDBViewSet {
- public:
-  explicit TPlainViewSet(TDBManager& database) : database_(database) {}
-  int GetViewCount() const override { return 1; }
-  void ClearNodes() override { cached_ = false; }
-  void CollectAllEntries(std::vector<TDBCategoryData*>& out) override {
-    for (TDBCategoryData* entry : database_.EntryIndex().GetAll()) out.push_back(entry);
-  }
-  bool IsMainRootExpanded() const override { return expanded_; }
-  void SetRootsExpanded(bool expanded) override { expanded_ = expanded; }
-  void InsertLoadedEntries(const std::vector<TDBCategoryData*>& entries) override {
-    shown_.clear();
-    for (const TDBCategoryData* entry : entries)
-      if (entry->isCategory != 0) shown_.insert(entry->categoryId);
-    cached_ = true;
-  }
-  bool HasMainViewNode(int32_t categoryId) const override {
-    if (!cached_) return TDBViewSet::HasMainViewNode(categoryId);
-    return shown_.count(categoryId) != 0;
-  }
-  int32_t FirstRootChild() const override {
-    const std::vector<TDBCategoryData*> all = database_.EntryIndex().GetAll();
-    return all.empty() ? kEntryNone : all.front()->entryId;
-  }
-
- private:
-  TDBManager& database_;
-  bool expanded_ = false;
-  bool cached_ = false;
-  std::unordered_set<int32_t> shown_;
-};
-
 class TNoSettings : public TDBEmbeddedSettings {
  public:
   void Clear() override {}
@@ -125,11 +91,13 @@ TDBEngineHooks& EngineHooks() {
   static TDBEngineHooks hooks = [] {
     TDBEngineHooks standIns;
     standIns.makeViews = [](TDBManager& database) -> std::unique_ptr<TDBViewSet> {
-      return std::make_unique<TPlainViewSet>(database);
+      return std::make_unique<TDBNodeViewSet>(database);
     };
     standIns.makeSettings = [](TDBManager&) -> std::unique_ptr<TDBEmbeddedSettings> {
       return std::make_unique<TNoSettings>();
     };
+    standIns.displayLinkValue = DisplayLinkValue;
+    standIns.linkValueClass = GetLinkValueClass;
     standIns.askPassword = AskDatabasePassword;
     standIns.close = [](TDBManager& database) { database.Close(); };
     standIns.deleteExternalRow = [](TDBManager& database, TDBCategoryData& entry) {

@@ -12,10 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/win_types.h"
+
 class TBaseFile;
 class TDBManager;
 class TDBFieldInfo;
+class TDBNodeManagerItem;
 struct TDBCategoryData;
+struct TListAndSortDisplayFieldInfoData;
+class QX_QueryCache;
 
 // The views of one database; view 0 is the main view with its root node.
 class TDBViewSet {
@@ -32,6 +37,10 @@ class TDBViewSet {
   // The expanded state of the main view's root.
   virtual bool IsMainRootExpanded() const = 0;
   virtual void SetRootsExpanded(bool expanded) = 0;
+  // The view at index (0 the main view), null outside.
+  virtual TDBNodeManagerItem* GetView(int index) = 0;
+  // Appends a view; its index.
+  virtual int AppendView(std::unique_ptr<TDBNodeManagerItem> view) = 0;
 
   // Inserts the entries just loaded from a file (in load order) into every
   // view. Stand-in: the tree stays the entry index; the categories that
@@ -60,6 +69,12 @@ class TDBEmbeddedSettings {
   // The index of the list view (kind 0) or sort definition (kind 1) whose
   // name equals name ignoring case, or -1.
   virtual int FindListAndSortEntry(const char* name, int kind) const = 0;
+  // The definition at that index (as FindListAndSortEntry gives it), null
+  // outside. The engine sorts by a copy of it.
+  virtual const TListAndSortDisplayFieldInfoData* GetListAndSortEntry(int index) const {
+    (void)index;
+    return nullptr;
+  }
 
   // The stored forms inside a .dbd body. Readers replace what is held and
   // return false on a damaged stream (a short read throws the file's
@@ -78,8 +93,7 @@ class TDBEmbeddedSettings {
 };
 
 struct TDBEngineHooks {
-  // Builds the views of a new database. Stand-in: the main view only, its
-  // tree order being the entry index's listing order.
+  // Builds the views of a new database: the main view with its root.
   std::function<std::unique_ptr<TDBViewSet>(TDBManager&)> makeViews;
   // Builds the embedded settings of a new database. Stand-in: holds nothing.
   std::function<std::unique_ptr<TDBEmbeddedSettings>(TDBManager&)> makeSettings;
@@ -94,12 +108,27 @@ struct TDBEngineHooks {
   // flag. Default: TDBManager::WriteBackTextSource in check mode.
   std::function<bool(TDBManager&, const std::string& definition)> checkTextSource;
   // The display text of a stored link value, through the chain of linked
-  // databases. Stand-in: the empty text.
+  // databases (links.h).
   std::function<std::string(const TDBFieldInfo&, const std::string& stored, TDBManager&)>
       displayLinkValue;
-  // The value class of a link field (that of the linked display field).
-  // Stand-in: 0.
+  // The value class of a link field (that of the linked display field;
+  // links.h).
   std::function<int(const TDBFieldInfo&, TDBManager&)> linkValueClass;
+  // Runs the entry-sort dialog modally over parent on the six remembered
+  // choices (ascending, strings, whole database, children, children and
+  // subgroups, punctuation); IDOK after the choices were taken. Stand-in:
+  // none installed, the sort dialog counts as cancelled.
+  std::function<int(HWND parent, uint8_t choices[6], bool entryGiven)> runSortDialog;
+  // Whether an entry passes a compiled query (the query component).
+  // Stand-in: every entry passes.
+  std::function<bool(QX_QueryCache& query, TDBManager& database, const TDBCategoryData& entry)>
+      queryMatches;
+  // Opens the database of a link target: path, search beside folder,
+  // folder, read-only. The database stays in the pool; null when it cannot
+  // be opened. Stand-in: the pool's open database of that file name.
+  std::function<TDBManager*(const std::string& path, bool search, const std::string& folder,
+                            bool readOnly)>
+      openLinkTarget;
   // Asks for the password of an encrypted database file; true with the
   // entry in password on OK, false on any other answer. Stand-in: the
   // password prompt over the application's main window.

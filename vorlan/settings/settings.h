@@ -4,3 +4,4 @@
 #pragma once
 
 #include "vorlan/settings/password_dialog.h"
+#include "vorlan/settings/sort_dialog.h"

@@ -62,6 +62,9 @@ std::unique_ptr<TDBManager> Build(int entries) {
     record->SetValue(3, "24.12.2005.0.0.0.0");
     db->NewEntry(leaves[static_cast<size_t>(i) % leaves.size()], record->recordId, false, -1, -1);
   }
+  std::vector<TDBCategoryData*> all = db->EntryIndex().GetAll();
+  db->AddEntriesToViews(all, false);
+  db->RefreshViews();
   return db;
 }
 

@@ -37,6 +37,12 @@ class Closing : public testing::Test {
     AddField(db, "Name", kDataTypeText);
     fake.columns = {"ID", "Name"};
   }
+  // Puts a new entry into the views, below its category.
+  static TDBCategoryData* Show(TDBManager& db, TDBCategoryData* entry) {
+    std::vector<TDBCategoryData*> shown{entry};
+    db.AddEntriesToViews(shown, true);
+    return entry;
+  }
   static void AddField(TDBManager& db, const char* name, int16_t type) {
     TDBFieldInfo field;
     field.name = name;
@@ -47,7 +53,7 @@ class Closing : public testing::Test {
   TDBCategoryData* AddRecord(TDBManager& db, const char* title, int32_t category = -2) {
     TDBRecordData* record = db.NewRecord(title);
     record->SetValue(1, title);
-    return db.NewEntry(category, record->recordId, false, -1, -1);
+    return Show(db, db.NewEntry(category, record->recordId, false, -1, -1));
   }
   TDBCategoryData* AddCategory(TDBManager& db, int32_t id, const char* name, int32_t parent,
                                bool expanded) {
@@ -58,7 +64,7 @@ class Closing : public testing::Test {
     category->expanded = expanded ? 1 : 0;
     db.RegisterCategory(category);
     TDBRecordData* record = db.NewRecord(name);
-    return db.NewEntry(id, record->recordId, true, -1, -1);
+    return Show(db, db.NewEntry(id, record->recordId, true, -1, -1));
   }
 
   FakeEnvironment environment;

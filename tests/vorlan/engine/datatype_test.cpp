@@ -402,6 +402,8 @@ TEST(LinkFields, ShowAndCompareThroughTheLinkedDatabase) {
   TDBManager* const noDatabase = nullptr;
   TDBFieldInfo link;
   link.type.dataType = kDataTypeLink;
+  const auto savedDisplay = EngineHooks().displayLinkValue;
+  const auto savedClass = EngineHooks().linkValueClass;
   EngineHooks().displayLinkValue = [](const TDBFieldInfo&, const std::string& stored, TDBManager&) {
     return stored == "1" ? "Zeta" : "Alpha";
   };
@@ -416,8 +418,8 @@ TEST(LinkFields, ShowAndCompareThroughTheLinkedDatabase) {
             1);
   EXPECT_EQ(TDataTypeInfo::GetValueClass(&link, &database), 1);
   EXPECT_EQ(TDataTypeInfo::GetValueClass(&link, noDatabase), 0);
-  EngineHooks().displayLinkValue = nullptr;
-  EngineHooks().linkValueClass = nullptr;
+  EngineHooks().displayLinkValue = savedDisplay;
+  EngineHooks().linkValueClass = savedClass;
 }
 
 }  // namespace

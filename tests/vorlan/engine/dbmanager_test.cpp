@@ -225,6 +225,8 @@ TEST_F(DBManagerTest, MarksAndMarkedRecords) {
   TDBCategoryData* category = AddCategory("K");
   TDBCategoryData* a = AddRecord("a");
   TDBCategoryData* b = AddRecord("b");
+  std::vector<TDBCategoryData*> shown = {category, a, b};
+  db.AddEntriesToViews(shown, true);
   db.SetAllMarks(1);
   EXPECT_EQ(db.GetCategoryInfo(category->categoryId)->mark, 1);
   EXPECT_EQ(db.GetRecord(a->recordId)->mark, 1);

@@ -31,7 +31,10 @@ class ExternalLink : public testing::Test {
   TDBCategoryData* AddRecord(const char* title, const std::vector<std::string>& values) {
     TDBRecordData* record = d->NewRecord(title);
     for (size_t i = 0; i < values.size(); ++i) record->SetValue(static_cast<int>(i), values[i].c_str());
-    return d->NewEntry(-2, record->recordId, false, -1, -1);
+    TDBCategoryData* entry = d->NewEntry(-2, record->recordId, false, -1, -1);
+    std::vector<TDBCategoryData*> shown{entry};
+    d->AddEntriesToViews(shown, true);
+    return entry;
   }
 
   FakeEnvironment environment;

@@ -22,6 +22,13 @@ using vorlan_test::ListFolder;
 using vorlan_test::ReadFile;
 using vorlan_test::WriteFile;
 
+// Puts a new entry into the views, below its category.
+TDBCategoryData* Show(TDBManager& db, TDBCategoryData* entry) {
+  std::vector<TDBCategoryData*> shown{entry};
+  db.AddEntriesToViews(shown, true);
+  return entry;
+}
+
 TDBFieldInfo* AddField(TDBManager& db, const char* name, int16_t type, int16_t decimals = 2) {
   TDBFieldInfo field;
   field.name = name;
@@ -34,7 +41,7 @@ TDBCategoryData* AddRecord(TDBManager& db, const char* title, const std::vector<
                            int32_t category = -2) {
   TDBRecordData* record = db.NewRecord(title);
   for (size_t i = 0; i < values.size(); ++i) record->SetValue(static_cast<int>(i), values[i].c_str());
-  return db.NewEntry(category, record->recordId, false, -1, -1);
+  return Show(db, db.NewEntry(category, record->recordId, false, -1, -1));
 }
 
 TDBCategoryData* AddCategory(TDBManager& db, int32_t id, const char* name, int32_t parent,
@@ -46,7 +53,7 @@ TDBCategoryData* AddCategory(TDBManager& db, int32_t id, const char* name, int32
   category->expanded = expanded ? 1 : 0;
   db.RegisterCategory(category);
   TDBRecordData* record = db.NewRecord(name);
-  return db.NewEntry(id, record->recordId, true, -1, -1);
+  return Show(db, db.NewEntry(id, record->recordId, true, -1, -1));
 }
 
 // Key column, text, number, date, yes/no.
