@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/user/user.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
@@ -21,6 +22,10 @@ namespace {
 constexpr int kErrorSize = 1024;
 constexpr int kColumnSize = 255;
 
+// The text the last failed call left (for the box of a failed rename,
+// whose row writes show none). One caller thread.
+std::string g_lastError;
+
 // The error buffer of one call: zeroed before it, terminated at its last
 // byte after it.
 struct TErrorBuffer {
@@ -29,6 +34,7 @@ struct TErrorBuffer {
   void Clear() { std::memset(text, 0, sizeof text); }
   void Terminate() { text[kErrorSize - 1] = '\0'; }
 };
+
 
 bool KelmoraReady() {
   TDBExternalLibraries& libraries = ExternalLibraries();
@@ -55,6 +61,12 @@ int CallLibrary(const Function& function, Arguments... arguments) {
 void ShowBox(HWND window, const char* caption, const char* message) {
   if (window == nullptr) return;
   MessageBoxExA(window, message, caption, MB_SETFOREGROUND | MB_ICONINFORMATION, 0);
+}
+
+// Shown with a window: the failure's caption over the library's text.
+void Failed(HWND window, const char* caption, const TErrorBuffer& error) {
+  g_lastError = error.text;
+  ShowBox(window, caption, error.text);
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -132,7 +144,7 @@ bool TDBManager::ExternalInsertRecord(HWND window, TDBCategoryData* entry) {
     }
     error.Terminate();
     if (result == 0) {
-      ShowBox(window, "Fehler beim Einfügen des Datensatzes:", error.text);
+      Failed(window, "Fehler beim Einfügen des Datensatzes:", error);
       return false;
     }
     if (error.text[0] != '\0') ShowBox(window, "Warnung beim Einfügen des Datensatzes:", error.text);
@@ -185,7 +197,7 @@ bool TDBManager::ExternalSetValue(HWND window, const char* valueArgument, int32_
   }
   error.Terminate();
   if (result == 0) {
-    ShowBox(window, "Fehler beim Ändern des Datenfeldes:", error.text);
+    Failed(window, "Fehler beim Ändern des Datenfeldes:", error);
     return false;
   }
   if (!mySql && field->type.dataType == kDataTypeText) {
@@ -227,7 +239,7 @@ bool TDBManager::ExternalDeleteRecord(HWND window, EntryId entryId) {
   }
   error.Terminate();
   if (result == 0) {
-    ShowBox(window, "Fehler beim Löschen des Datensatzes:", error.text);
+    Failed(window, "Fehler beim Löschen des Datensatzes:", error);
     return false;
   }
   return true;
@@ -245,7 +257,7 @@ bool TDBManager::ExternalAddField(HWND window, const TDBFieldInfo* field) {
   }
   error.Terminate();
   if (result == 0) {
-    ShowBox(window, "Fehler beim Erzeugen des Datenfeldes:", error.text);
+    Failed(window, "Fehler beim Erzeugen des Datenfeldes:", error);
     return false;
   }
   return true;
@@ -262,7 +274,7 @@ bool TDBManager::ExternalDeleteField(HWND window, const TDBFieldInfo* field) {
   }
   error.Terminate();
   if (result == 0) {
-    ShowBox(window, "Fehler beim Löschen des Datenfeldes:", error.text);
+    Failed(window, "Fehler beim Löschen des Datenfeldes:", error);
     return false;
   }
   return true;
@@ -295,8 +307,10 @@ bool TDBManager::ExternalChangeField(HWND window, const TDBFieldInfo* oldField,
       }
     }
     if (!rowsWritten) {
+      // The old column keeps the values; the half-written new one goes.
+      const std::string rowError = g_lastError;
       ExternalDeleteField(nullptr, newField);
-      ShowBox(window, "Fehler beim Ändern des Datenfeldes:", "");
+      ShowBox(window, "Fehler beim Ändern des Datenfeldes:", rowError.c_str());
       return false;
     }
     if (!ExternalDeleteField(window, oldField)) return false;
@@ -312,7 +326,7 @@ bool TDBManager::ExternalChangeField(HWND window, const TDBFieldInfo* oldField,
   }
   error.Terminate();
   if (result == 0) {
-    ShowBox(window, "Fehler beim Ändern des Datenfeldes:", error.text);
+    Failed(window, "Fehler beim Ändern des Datenfeldes:", error);
     return false;
   }
   return true;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/user/modal_responder.h"
+#include "platform/user/user.h"
 #include "tests/vorlan/engine/fake_environment.h"
 #include "tests/vorlan/engine/fake_external.h"
 #include "vorlan/engine/dbmanager.h"
@@ -386,6 +388,59 @@ TEST_F(ExternalLink, TheErrorBufferIsZeroedBeforeAndEndedAfterEachCall) {
   EXPECT_TRUE(db.ExternalInsertRecord(nullptr, AddRecord("r", {"a", "b"})));
   EXPECT_EQ(calls, 2);
   EXPECT_TRUE(allZero);
+}
+
+}  // namespace
+
+namespace {
+
+HWND MakeOwnerWindow() {
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "LinkTestOwner";
+    return RegisterClassA(&windowClass) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExA(0, "LinkTestOwner", "Owner", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+// With a window the failures and warnings show their boxes; the result
+// stays the same.
+TEST_F(ExternalLink, BoxesShowOnlyOverAWindow) {
+  std::vector<ModalContext> boxes;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    boxes.push_back(context);
+    EndDialog(context.window, IDOK);
+  });
+  Link(false);
+  TDBFieldInfo* name = AddField("Name", kDataTypeText);
+  TDBCategoryData* entry = AddRecord("a", {"x"});
+  fake.failName = "ODBC_EXEC_ADDNEW";
+  fake.errorText = "Tabelle gesperrt";
+  EXPECT_FALSE(db.ExternalInsertRecord(nullptr, entry));
+  EXPECT_TRUE(boxes.empty());
+  HWND owner = MakeOwnerWindow();
+  EXPECT_FALSE(db.ExternalInsertRecord(owner, entry));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Fehler beim Einfügen des Datensatzes:");
+  EXPECT_EQ(boxes[0].text, "Tabelle gesperrt");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_SETFOREGROUND | MB_ICONINFORMATION));
+
+  // 300 characters into a 255-character column: the warning names both.
+  fake.failName.clear();
+  fake.width = 255;
+  fake.rows[2] = {{"ID", "2"}};
+  const std::string longText(300, 'a');
+  EXPECT_TRUE(db.ExternalSetValue(owner, longText.c_str(), 2, name));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].caption, "Warnung beim Ändern des Datenfeldinhalts!");
+  EXPECT_EQ(boxes[1].text,
+            "Datenbank: firma\nTabelle: Kunden\nDatenfeld: Name\n\nEs konnten nur 255 von 300 "
+            "Zeichen geschrieben werden, erhöhen Sie evtl. die Feldlänge des Datenfeldes oder "
+            "wandeln Sie es in ein MEMO-Feld um!");
+  DestroyWindow(owner);
 }
 
 }  // namespace
