@@ -52,12 +52,12 @@ void SynchroniseExternalTable(TDBManager& database) {
     database.categoryColumnCount = depth + 1;
   }
 
+  std::vector<const char*> path;
   for (const TDBCategoryData* entry : tree.Entries()) {
     const int32_t row = entry->externalRowId;
-    const std::vector<const TDBCategoryData*> path = tree.Path(entry);
+    tree.PathTexts(entry, path);
     for (int n = 0; n <= depth && n < static_cast<int>(path.size()); ++n)
-      database.ExternalSetValue(nullptr, tree.Text(path[n]), row,
-                                &categories[n]);
+      database.ExternalSetValue(nullptr, path[n], row, &categories[n]);
     database.ExternalSetValue(nullptr, std::to_string(entry->entryId).c_str(), row, &id);
     int expanded = 0;
     if (entry->isCategory != 0) {

@@ -3,6 +3,7 @@
 // it. The file is replaced, never rewritten in place.
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/kernel/profile.h"
@@ -72,12 +73,12 @@ char SeparatorOf(int type, const std::string& user) {
 
 // Appends a cell's text without the separator, CR and LF: each would
 // split the cell or its row when the file is read again.
-void AppendClean(std::string& out, const std::string& text, char separator) {
+void AppendClean(std::string& out, std::string_view text, char separator) {
   for (const char c : text)
     if (c != separator && c != '\r' && c != '\n') out += c;
 }
 
-void AppendQuoted(std::string& out, const std::string& text, char delimiter, char separator) {
+void AppendQuoted(std::string& out, std::string_view text, char delimiter, char separator) {
   if (delimiter != '\0') out += delimiter;
   AppendClean(out, text, separator);
   if (delimiter != '\0') out += delimiter;
@@ -128,6 +129,7 @@ bool TDBManager::ExportText(const std::string& target, bool headerOff, char deli
     std::string out;
     out.reserve(kChunk + 4096);
     std::string display;
+    std::vector<const char*> path;
     bool first = true;
     for (const TDBCategoryData* entry : tree.Entries()) {
       if (first && !headerOff) {
@@ -149,6 +151,7 @@ bool TDBManager::ExportText(const std::string& target, bool headerOff, char deli
       }
       if (!first) out += "\r\n";
       first = false;
+      const TDBRecordData* record = GetRecord(entry->recordId);
       for (int i = 0; i < GetFieldCount(); ++i) {
         const TDBFieldInfo* field = GetField(i);
         if (i > 0) out += separator;
@@ -156,8 +159,9 @@ bool TDBManager::ExportText(const std::string& target, bool headerOff, char deli
           out += std::to_string(entry->entryId);
           continue;
         }
-        const std::string* stored = GetFieldValue(entry->entryId, field);
-        const std::string value = stored != nullptr ? *stored : std::string();
+        const std::string* stored = dbengine::TMainTree::Value(record, field);
+        static const std::string kEmpty;
+        const std::string& value = stored != nullptr ? *stored : kEmpty;
         const int type = field->type.dataType;
         if (IsQuotedType(type)) {
           AppendQuoted(out, value, delimiter, separator);
@@ -170,10 +174,9 @@ bool TDBManager::ExportText(const std::string& target, bool headerOff, char deli
       }
       if (withCategories) {
         out += separator;
-        const std::vector<const TDBCategoryData*> path = tree.Path(entry);
+        tree.PathTexts(entry, path);
         for (int n = 0; n <= depth; ++n) {
-          if (n < static_cast<int>(path.size()))
-            AppendQuoted(out, tree.Text(path[n]), delimiter, separator);
+          if (n < static_cast<int>(path.size())) AppendQuoted(out, path[n], delimiter, separator);
           out += separator;
         }
         int expanded = 0;
