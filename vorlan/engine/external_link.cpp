@@ -28,10 +28,14 @@ std::string g_lastError;
 
 // The error buffer of one call: zeroed before it, terminated at its last
 // byte after it.
+// Through libc's vectorised memset: the string instruction that an
+// inlined fixed-size memset becomes costs more than a whole fast call.
+void* (*volatile g_zero)(void*, int, size_t) = std::memset;
+
 struct TErrorBuffer {
   char text[kErrorSize];
   TErrorBuffer() { Clear(); }
-  void Clear() { std::memset(text, 0, sizeof text); }
+  void Clear() { g_zero(text, 0, sizeof text); }
   void Terminate() { text[kErrorSize - 1] = '\0'; }
 };
 
