@@ -1,5 +1,7 @@
 // "Berechnen" of a yearly table with 10,000 rows, from the click until the
-// worker has filled the list view, on the offscreen platform.
+// worker has filled the list view and it is painted. Runs on the offscreen
+// platform by default, and on an X server with QT_QPA_PLATFORM=xcb and
+// DISPLAY set (for example a display that scripts/services started).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,6 +30,7 @@ void BM_FillListWithYearlyTable(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       Click(dialog, IDC_BERECHNEN);
       WaitForCalculation();
+      UpdateWindow(GetDlgItem(dialog, IDC_LISTE));
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       rows = static_cast<size_t>(SendDlgItemMessageA(dialog, IDC_LISTE, LVM_GETITEMCOUNT, 0, 0));
       EndDialog(dialog, IDCANCEL);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/gdi/ext_internal.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/qt_bridge.h"
 
@@ -68,6 +69,7 @@ void ReleasePainterDC(HDC handle) {
   auto it = t.dcs.find(reinterpret_cast<uintptr_t>(handle));
   if (it == t.dcs.end()) return;
   DeviceContext& dc = *it->second;
+  ReleaseExtended(&dc);
   for (HGDIOBJ o : {dc.font, dc.pen, dc.brush})
     if (Object* obj = FindObject(o)) --obj->selected;
   if (dc.ownsPainter && dc.painter) {
@@ -84,7 +86,7 @@ QPainter* PainterOf(HDC dc) {
 
 }  // namespace gdi_bridge
 
-HDC CreateCompatibleDC(HDC) {
+HDC CreateCompatibleDC(HDC reference) {
   // A memory DC: draws into a 1 x 1 image until a bitmap is selected.
   auto image = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
   image->fill(Qt::white);
@@ -93,6 +95,7 @@ HDC CreateCompatibleDC(HDC) {
   DeviceContext* d = FindDC(dc);
   d->ownsPainter = true;
   d->scratch = std::move(image);
+  InheritCaps(dc, reference);
   return dc;
 }
 
@@ -103,6 +106,7 @@ BOOL DeleteDC(HDC dc) {
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
+  if (HGDIOBJ extended; ExtendedSelect(handle, object, &extended)) return extended;
   DeviceContext* dc = FindDC(handle);
   Object* o = FindObject(object);
   if (!dc || !o) return nullptr;
@@ -115,7 +119,8 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
   return old;
 }
 
-int GetDeviceCaps(HDC, int index) {
+int GetDeviceCaps(HDC handle, int index) {
+  if (int extended; ExtendedCaps(handle, index, &extended)) return extended;
   QGuiApplication* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   QScreen* screen = app ? QGuiApplication::primaryScreen() : nullptr;
   QRect r = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -183,6 +188,7 @@ int SaveDC(HDC handle) {
   DeviceContext* dc = FindDC(handle);
   if (!dc) return 0;
   dc->saved.push_back({dc->font, dc->pen, dc->brush, dc->text, dc->background, dc->backgroundMode, dc->align});
+  ExtendedSave(dc);
   if (dc->painter) dc->painter->save();
   return static_cast<int>(dc->saved.size());
 }
@@ -204,6 +210,7 @@ BOOL RestoreDC(HDC handle, int saved) {
     dc->background = s.background;
     dc->backgroundMode = s.backgroundMode;
     dc->align = s.align;
+    ExtendedRestore(dc, 1);
   }
   return TRUE;
 }

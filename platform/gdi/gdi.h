@@ -252,3 +252,6 @@ BOOL InflateRect(LPRECT rect, int dx, int dy);
 BOOL IntersectRect(LPRECT out, const RECT* a, const RECT* b);
 BOOL UnionRect(LPRECT out, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
+
+// Mapping, regions, bitmaps, metafiles and printer DCs.
+#include "platform/gdi/gdi_device.h"

@@ -31,6 +31,8 @@ struct SavedState {
   UINT align;
 };
 
+struct ExtendedState;
+
 struct DeviceContext {
   QPainter* painter = nullptr;
   bool ownsPainter = false;
@@ -45,6 +47,8 @@ struct DeviceContext {
   UINT align = TA_LEFT | TA_TOP;
   POINT position{0, 0};
   std::vector<SavedState> saved;
+  // Mapping, clipping, printer, metafile and memory-DC state (ext_internal.h).
+  std::shared_ptr<ExtendedState> ext;
 };
 
 struct Table {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdi/ext_internal.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/qt_bridge.h"
 
@@ -221,6 +222,7 @@ int GetObjectA(HGDIOBJ handle, int size, LPVOID buffer) {
 
 DWORD GetObjectType(HGDIOBJ handle) {
   if (FindDC(static_cast<HDC>(handle))) return OBJ_DC;
+  if (DWORD extended; ExtendedObjectType(handle, &extended)) return extended;
   Object* o = FindObject(handle);
   if (!o) return 0;
   switch (o->kind) {
@@ -232,6 +234,7 @@ DWORD GetObjectType(HGDIOBJ handle) {
 }
 
 BOOL DeleteObject(HGDIOBJ handle) {
+  if (BOOL extended; ExtendedDeleteObject(handle, &extended)) return extended;
   Table& t = GetTable();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));

@@ -1,6 +1,7 @@
 // Rectangles, lines and focus frames, and the rectangle helpers.
 #include <algorithm>
 
+#include "platform/gdi/ext_internal.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/qt_bridge.h"
 
@@ -26,6 +27,7 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
   DeviceContext* dc = FindDC(handle);
   QColor color;
   if (!dc || !rect || !BrushColor(brush, &color)) return 0;
+  if (dc->ext) return DrawFill(handle, dc, rect, brush, false);
   if (dc->painter) dc->painter->fillRect(ToQRect(rect), color);
   return 1;
 }
@@ -34,6 +36,7 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
   DeviceContext* dc = FindDC(handle);
   QColor color;
   if (!dc || !rect || !BrushColor(brush, &color)) return 0;
+  if (dc->ext) return DrawFill(handle, dc, rect, brush, true);
   if (!dc->painter) return 1;
   QRect r = ToQRect(rect);
   if (r.isEmpty()) return 1;
@@ -62,6 +65,7 @@ BOOL DrawFocusRect(HDC handle, const RECT* rect) {
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   DeviceContext* dc = FindDC(handle);
   if (!dc) return FALSE;
+  if (dc->ext) return DrawRectangle(handle, dc, left, top, right, bottom);
   if (dc->painter) {
     ApplyToPainter(*dc);
     dc->painter->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
@@ -80,6 +84,7 @@ BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
 BOOL LineTo(HDC handle, int x, int y) {
   DeviceContext* dc = FindDC(handle);
   if (!dc) return FALSE;
+  if (dc->ext) return DrawLine(handle, dc, x, y);
   if (dc->painter) {
     ApplyToPainter(*dc);
     dc->painter->drawLine(dc->position.x, dc->position.y, x, y);

@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QString>
 
+#include "platform/gdi/ext_internal.h"
 #include "platform/gdi/internal.h"
 #include "platform/kernel/kernel.h"
 #include "platform/gdi/qt_bridge.h"
@@ -26,6 +27,7 @@ QFont FontOfDC(DeviceContext* dc) { return FontOfObject(FindObject(dc->font)); }
 BOOL GetTextExtentPoint32A(HDC handle, LPCSTR text, int length, LPSIZE size) {
   DeviceContext* dc = FindDC(handle);
   if (!dc || !size || (!text && length > 0)) return FALSE;
+  if (ExtendedTextExtent(dc, text, length, size)) return TRUE;
   QFontMetrics metrics(FontOfDC(dc));
   QString s = Text(text, length);
   *size = {metrics.horizontalAdvance(s), metrics.height()};
@@ -39,6 +41,7 @@ BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int length, LPSIZE size) {
 BOOL GetTextMetricsA(HDC handle, LPTEXTMETRICA tm) {
   DeviceContext* dc = FindDC(handle);
   if (!dc || !tm) return FALSE;
+  if (ExtendedTextMetrics(dc, tm)) return TRUE;
   QFont font = FontOfDC(dc);
   QFontMetrics m(font);
   *tm = {};
@@ -67,6 +70,7 @@ BOOL GetTextMetricsA(HDC handle, LPTEXTMETRICA tm) {
 BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
   DeviceContext* dc = FindDC(handle);
   if (!dc) return FALSE;
+  if (dc->ext) return gdi_internal::DrawText(handle, dc, x, y, 0, nullptr, text, length, nullptr);
   QString s = Text(text, length);
   QFont font = FontOfDC(dc);
   QFontMetrics m(font);
@@ -91,6 +95,7 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
 int DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format) {
   DeviceContext* dc = FindDC(handle);
   if (!dc || !rect) return 0;
+  if (dc->ext) return ExtendedDrawText(handle, dc, text, length, rect, format);
   QString s = Text(text, length);
   bool prefix = !(format & DT_NOPREFIX);
   QString shown = s;

@@ -11,6 +11,7 @@
 #include "platform/kernel/config_file.h"
 #include "platform/kernel/error.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct Value {
   std::string name;  // as first written; "" is the default value
   DWORD type = REG_SZ;
   std::string data;  // raw bytes; strings without their NUL
+  bool derived = false;  // made from the settings on load, never stored
 };
 
 struct Key {
@@ -125,7 +127,11 @@ void SetDefaultCommand(Hive& hive, const char* protocol) {
   const std::string path = std::string("HKEY_CLASSES_ROOT\\") + protocol + "\\shell\\open\\command";
   if (hive.count(Upper(path))) return;
   AddKey(hive, path);
-  hive[Upper(path)].values[""] = Value{"", REG_SZ, "xdg-open \"%1\""};
+  // Links open through the system's opener, WIN.INI [SHELL] OPENER.
+  char opener[1024] = "";
+  GetProfileStringA("SHELL", "OPENER", "xdg-open", opener, sizeof opener);
+  std::string program = opener[0] ? opener : "xdg-open";
+  hive[Upper(path)].values[""] = Value{"", REG_SZ, program + " \"%1\"", true};
 }
 
 Hive Load() {
@@ -195,6 +201,7 @@ LONG Save(const Hive& hive) {
     if (key.values.empty() && key.path.find('\\') == std::string::npos) continue;
     out += "\n[" + key.path + "]\n";
     for (const auto& [value_upper, value] : key.values) {
+      if (value.derived) continue;
       out += value.name.empty() ? "@" : Escape(value.name);
       out += "=";
       if (value.type == REG_SZ) {

@@ -40,12 +40,12 @@ INT_PTR CDialog::DoModal() {
   CWnd* main = AfxGetMainWnd();
   HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : (main && main != this ? main->m_hWnd : nullptr);
   HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : nullptr;
-  bool reenable = owner && ::IsWindowEnabled(owner);
+  ModalOwnerScope ownerScope(owner);
   HWND dialog = ::CreateDialogIndirectParamA(instance, t, owner, AfxDlgProc, reinterpret_cast<LPARAM>(this));
   if (!dialog) return -1;
   INT_PTR result = -1;
   if (!::GetDialogResult(dialog, &result)) {
-    if (reenable) ::EnableWindow(owner, FALSE);
+    ownerScope.Disable();
     ::ShowWindow(dialog, SW_SHOWNORMAL);
     ModalContext context;
     context.window = dialog;
@@ -66,10 +66,10 @@ INT_PTR CDialog::DoModal() {
       PumpTranslateAndDispatch(&msg, [dialog](MSG* m) { return WalkPreTranslateTree(dialog, m); });
     }
     ::GetDialogResult(dialog, &result);
-    if (reenable && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+    ownerScope.Restore();
   }
   ::DestroyWindow(dialog);
-  if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
+  ownerScope.Reactivate();
   return result;
 }
 

@@ -447,3 +447,6 @@ class TChooseFontDialog {
   TWindow* parent_;
   TData& data_;
 };
+
+// Printing classes.
+#include "platform/owl/owl_print.h"

@@ -2,9 +2,11 @@
 // ones check themselves and clear the others of their group), group boxes.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/gdi/qt_bridge.h"
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
 
@@ -26,6 +28,35 @@ class Button : public Hosted<Base> {
  protected:
   void nextCheckState() override {
     if (automatic) Base::nextCheckState();
+  }
+};
+
+// A group box as the system draws it: an etched frame with the title on
+// it, and nothing filled inside (the dialog's background shows through).
+class GroupFrame : public Hosted<QGroupBox> {
+ public:
+  using Hosted<QGroupBox>::Hosted;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!PaintThroughProcedure(hwnd, this, event, [this] { PaintFrame(); })) PaintFrame();
+  }
+
+ private:
+  void PaintFrame() {
+    QPainter painter(this);
+    QFontMetrics metrics(font());
+    QRect frame = rect().adjusted(0, metrics.height() / 2, -2, -2);
+    painter.setPen(gdi_bridge::ColorOf(GetSysColor(COLOR_BTNSHADOW)));
+    painter.drawRect(frame);
+    painter.setPen(gdi_bridge::ColorOf(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    painter.drawRect(frame.translated(1, 1));
+    QString text = title();
+    if (text.isEmpty()) return;
+    QRect label(8, 0, metrics.horizontalAdvance(QString(text).remove('&')) + 4, metrics.height());
+    painter.fillRect(label, palette().window());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(label, Qt::AlignCenter | Qt::TextShowMnemonic, text);
   }
 };
 
@@ -65,7 +96,7 @@ QWidget* MakeButton(HWND handle, const CREATESTRUCTA& cs) {
   QString text = Label(cs.lpszName ? cs.lpszName : "");
   QWidget* widget = nullptr;
   if (type == BS_GROUPBOX) {
-    auto* box = new Hosted<QGroupBox>(text);
+    auto* box = new GroupFrame(text);
     box->hwnd = handle;
     box->setFocusPolicy(Qt::NoFocus);
     widget = box;

@@ -167,6 +167,10 @@ LRESULT CALLBACK ComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case CB_LIMITTEXT:
       if (box && box->lineEdit()) box->lineEdit()->setMaxLength(wParam ? static_cast<int>(std::min<WPARAM>(wParam, 32767)) : 32767);
       return TRUE;
+    case EM_SETSEL:
+      // The dialog manager selects the edit field's text on Tab.
+      return ComboProc(window, CB_SETEDITSEL, 0,
+                       MAKELPARAM(static_cast<WORD>(wParam), static_cast<WORD>(lParam)));
     case CB_SETEDITSEL:
       if (box && box->lineEdit()) {
         int start = static_cast<short>(LOWORD(lParam)), end = static_cast<short>(HIWORD(lParam));

@@ -2,11 +2,14 @@
 // and states, the LVM_* messages (find, ensure visible, extended styles,
 // sorting) and the LVN_* notifications, over a QTreeWidget.
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/qt_bridge.h"
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
 #include "platform/user/list_items.h"
@@ -95,9 +98,41 @@ struct Quiet {
   }
 };
 
+// Items painted the standard way, with grid lines on their right and
+// bottom edges for LVS_EX_GRIDLINES. A delegate, not a style sheet: a style
+// sheet would restyle the header and change its height.
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool grid = false;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!grid) return;
+    painter->save();
+    painter->setPen(QColor(0xC0, 0xC0, 0xC0));
+    const QRect& r = option.rect;
+    painter->drawLine(r.topRight(), r.bottomRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+  }
+};
+
+// Selection colours of the system: highlight with its text while the list
+// has the focus, the button face with window text otherwise.
+void SetSelectionColours(QWidget* tree) {
+  QPalette pal = tree->palette();
+  pal.setColor(QPalette::Active, QPalette::Highlight, gdi_bridge::ColorOf(GetSysColor(COLOR_HIGHLIGHT)));
+  pal.setColor(QPalette::Active, QPalette::HighlightedText, gdi_bridge::ColorOf(GetSysColor(COLOR_HIGHLIGHTTEXT)));
+  pal.setColor(QPalette::Inactive, QPalette::Highlight, gdi_bridge::ColorOf(GetSysColor(COLOR_BTNFACE)));
+  pal.setColor(QPalette::Inactive, QPalette::HighlightedText, gdi_bridge::ColorOf(GetSysColor(COLOR_WINDOWTEXT)));
+  tree->setPalette(pal);
+}
+
 QWidget* MakeListView(HWND handle, const CREATESTRUCTA& cs) {
   auto* tree = new Hosted<QTreeWidget>();
   tree->hwnd = handle;
+  tree->setItemDelegate(new GridDelegate(tree));
+  SetSelectionColours(tree);
   DWORD style = static_cast<DWORD>(cs.style);
   tree->setRootIsDecorated(false);
   tree->setUniformRowHeights(true);
@@ -393,7 +428,13 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       DWORD old = d->extended;
       DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
       d->extended = (d->extended & ~mask) | (static_cast<DWORD>(lParam) & mask);
-      tree->setStyleSheet((d->extended & LVS_EX_GRIDLINES) ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }" : "");
+      if (auto* delegate = dynamic_cast<GridDelegate*>(tree->itemDelegate())) {
+        bool grid = (d->extended & LVS_EX_GRIDLINES) != 0;
+        if (delegate->grid != grid) {
+          delegate->grid = grid;
+          tree->viewport()->update();
+        }
+      }
       return old;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE:

@@ -37,8 +37,15 @@ class StaticLabel : public Hosted<QLabel> {
       gdi_bridge::ReleasePainterDC(dc);
       QPalette pal = palette();
       pal.setColor(QPalette::WindowText, gdi_bridge::ColorOf(text));
+      // The dialog's own background shows through; only a brush of another
+      // colour than the dialog's paints a box of its own.
+      LOGBRUSH logBrush{};
+      bool own = mode != TRANSPARENT && brush != 0 && brush != reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE)) &&
+                 GetObjectA(reinterpret_cast<HGDIOBJ>(brush), sizeof logBrush, &logBrush) == sizeof logBrush &&
+                 logBrush.lbStyle == BS_SOLID && logBrush.lbColor != GetSysColor(COLOR_BTNFACE);
+      if (own) pal.setColor(QPalette::Window, gdi_bridge::ColorOf(logBrush.lbColor));
       setPalette(pal);
-      setAutoFillBackground(mode != TRANSPARENT && brush != 0);
+      setAutoFillBackground(own);
     }
     Hosted<QLabel>::paintEvent(event);
   }

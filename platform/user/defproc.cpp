@@ -271,6 +271,29 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
       if (w->windowClass->cursor) SetCursor(w->windowClass->cursor);
       return FALSE;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the top-level window.
+      if (wParam == VK_F4)
+        PostMessageA(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &p);
+      SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                   MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)));
+      return 0;
+    }
+    case WM_CONTEXTMENU: {
+      // A child passes it on; a top-level window shows its system menu.
+      if ((w->style & WS_CHILD) && w->parent) return SendMessageA(w->parent, message, wParam, lParam);
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (lParam == static_cast<LPARAM>(static_cast<DWORD>(-1))) {
+        p = {0, 0};
+        ClientToScreen(window, &p);
+      }
+      TrackSystemMenu(window, p);
+      return 0;
+    }
     case WM_MOUSEACTIVATE:
       return 1;  // MA_ACTIVATE
     case WM_QUERYDRAGICON:

@@ -72,10 +72,7 @@ bool ReturnsDirectly(UINT message) {
 QWidget* MakeDialogWidget(HWND handle, const CREATESTRUCTA& cs) {
   auto* w = new Hosted<QWidget>();
   w->hwnd = handle;
-  if (!(cs.style & WS_CHILD)) {
-    w->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint);
-  }
+  if (!(cs.style & WS_CHILD)) w->setWindowFlags(FrameFlags(static_cast<DWORD>(cs.style) | WS_POPUP));
   w->setAutoFillBackground(true);
   QPalette pal = w->palette();
   pal.setColor(QPalette::Window, gdi_bridge::ColorOf(GetSysColor(COLOR_BTNFACE)));
@@ -153,11 +150,14 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   d.templateName = t.name;
   d.modal = modal;
   if (QWidget* qw = w->widget) qw->setFont(gdi_bridge::FontOf(font));
-  if ((t.style & DS_CENTER) || modal) {
+  // A top-level dialog of an owner (modal or not) is placed over it: at
+  // the template's position in the owner's client area, or centred when
+  // the template says so or gives no position.
+  QWidget* ownerWidget = parent && !(style & WS_CHILD) ? WidgetOf(GetAncestor(parent, GA_ROOT)) : nullptr;
+  if ((t.style & DS_CENTER) || modal || ownerWidget) {
     RECT r;
     GetWindowRect(dialog, &r);
     RECT area;
-    QWidget* ownerWidget = parent ? WidgetOf(GetAncestor(parent, GA_ROOT)) : nullptr;
     if (ownerWidget) {
       QRect g = ownerWidget->geometry();
       area = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
@@ -166,7 +166,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     }
     int x = area.left + ((area.right - area.left) - (r.right - r.left)) / 2;
     int y = area.top + ((area.bottom - area.top) - (r.bottom - r.top)) / 2;
-    if (!(t.style & DS_CENTER) && (t.x || t.y)) x = frame.x(), y = frame.y();
+    if (!(t.style & DS_CENTER) && (t.x || t.y)) {
+      x = (ownerWidget ? area.left : 0) + frame.x();
+      y = (ownerWidget ? area.top : 0) + frame.y();
+    }
     SetWindowPos(dialog, nullptr, std::max(0, x), std::max(0, y), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
   HWND defaultButton = nullptr;
@@ -226,13 +229,12 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGPR
     return OnGuiThread([&] { return RunModal(instance, t, parent, proc, init); });
   }
   HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+  ModalOwnerScope ownerScope(owner);
   HWND dialog = CreateDialogFromTemplate(instance, *t, owner, proc, init, true);
   if (!dialog) return -1;
   Window* w = FindWindowData(dialog);
-  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (w && !w->dialog->ended) {
-    if (ownerWasEnabled) EnableWindow(owner, FALSE);
-    if (QWidget* qw = WidgetOf(dialog)) qw->setWindowModality(Qt::ApplicationModal);
+    ownerScope.Disable();
     ShowWindow(dialog, SW_SHOWNORMAL);
     ModalContext context;
     context.window = dialog;
@@ -252,13 +254,38 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGPR
   }
   INT_PTR result = -1;
   if (Window* d = FindWindowData(dialog)) result = d->dialog->result;
-  if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+  ownerScope.Restore();
   DestroyWindow(dialog);
-  if (owner && IsWindow(owner)) SetActiveWindow(owner);
+  ownerScope.Reactivate();
   return result;
 }
 
 }  // namespace
+
+ModalOwnerScope::ModalOwnerScope(HWND owner) : owner_(owner ? GetAncestor(owner, GA_ROOT) : nullptr) {
+  HWND focus = GetFocus();
+  if (owner_ && focus && (focus == owner_ || IsChild(owner_, focus))) focus_ = focus;
+}
+
+ModalOwnerScope::~ModalOwnerScope() { Restore(); }
+
+void ModalOwnerScope::Disable() {
+  if (disabled_ || !owner_ || !IsWindowEnabled(owner_)) return;
+  EnableWindow(owner_, FALSE);
+  disabled_ = true;
+}
+
+void ModalOwnerScope::Restore() {
+  if (!disabled_) return;
+  disabled_ = false;
+  if (IsWindow(owner_)) EnableWindow(owner_, TRUE);
+}
+
+void ModalOwnerScope::Reactivate() {
+  if (!owner_ || !IsWindow(owner_) || !IsWindowVisible(owner_)) return;
+  SetActiveWindow(owner_);
+  if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
+}
 
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM init) {
   return RunModal(instance, FindDialogTemplate(instance, name), parent, proc, init);
@@ -370,6 +397,13 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
       inner = h;
       break;
     }
+  }
+  if (msg->message == WM_KEYDOWN &&
+      (msg->wParam == VK_APPS || (msg->wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))) {
+    // The context-menu key and Shift+F10.
+    HWND target = msg->hwnd ? msg->hwnd : dialog;
+    SendMessageA(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), static_cast<LPARAM>(static_cast<DWORD>(-1)));
+    return TRUE;
   }
   if (msg->message == WM_KEYDOWN) {
     LRESULT code = msg->hwnd ? SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;

@@ -13,6 +13,11 @@ namespace {
 
 QWidget* Widget(HWND window) { return WidgetOf(window); }
 
+bool IsTopLevel(HWND window) {
+  Window* w = FindWindowData(window);
+  return w && !(w->style & WS_CHILD);
+}
+
 // Screen position of a widget's client area: the top-level window's
 // geometry plus the widget's offset in it (window rect = client rect).
 QPoint ScreenOrigin(QWidget* w) {
@@ -32,18 +37,12 @@ BOOL EnableWindow(HWND window, BOOL enable) {
   return OnGuiThread([&]() -> BOOL {
     QWidget* w = Widget(window);
     if (!w) return FALSE;
-    bool wasDisabled = w->testAttribute(Qt::WA_ForceDisabled);
+    bool wasDisabled = !IsWindowEnabled(window);
     if (wasDisabled == !enable) return wasDisabled;
-    w->setEnabled(enable != FALSE);
-    // Owned top-level windows are Qt child windows of their owner; a
-    // disabled owner must not disable them (a modal dialog over it).
-    if (!enable) {
-      for (QObject* object : w->children()) {
-        auto* owned = qobject_cast<QWidget*>(object);
-        if (owned && owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled))
-          owned->setEnabled(true);
-      }
-    }
+    // A disabled top-level window takes no input but keeps its look, as its
+    // controls keep their own state (the owner of a modal run); a control
+    // shows that it is disabled.
+    if (!IsTopLevel(window)) w->setEnabled(enable != FALSE);
     if (Window* data = FindWindowData(window)) {
       if (enable) data->style &= ~static_cast<DWORD>(WS_DISABLED);
       else data->style |= WS_DISABLED;
@@ -55,7 +54,9 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 
 BOOL IsWindowEnabled(HWND window) {
   QWidget* w = Widget(window);
-  return w && !w->testAttribute(Qt::WA_ForceDisabled);
+  if (!w) return FALSE;
+  if (IsTopLevel(window)) return !(FindWindowData(window)->style & WS_DISABLED);
+  return !w->testAttribute(Qt::WA_ForceDisabled);
 }
 
 BOOL ShowWindow(HWND window, int command) {
@@ -63,6 +64,7 @@ BOOL ShowWindow(HWND window, int command) {
     QWidget* w = Widget(window);
     if (!w) return FALSE;
     BOOL was = !w->isHidden();
+    if (command != SW_HIDE && w->isWindow()) LinkToOwner(window);
     switch (command) {
       case SW_HIDE: w->hide(); break;
       case SW_MINIMIZE:
@@ -116,7 +118,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     if (!(flags & SWP_NOSIZE)) g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
     if (g != w->geometry()) {
       bool resized = g.size() != w->size();
-      w->setGeometry(g);
+      SetWindowGeometry(window, w, g);
       if (resized)
         SendMessageA(window, WM_SIZE, 0, MAKELPARAM(static_cast<short>(g.width()), static_cast<short>(g.height())));
     }

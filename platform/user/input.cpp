@@ -23,6 +23,13 @@ struct ReplayScope {
   ~ReplayScope() { --t_replaying; }
 };
 
+}  // namespace
+
+ReplayPause::ReplayPause() : saved_(t_replaying) { t_replaying = 0; }
+ReplayPause::~ReplayPause() { t_replaying = saved_; }
+
+namespace {
+
 struct KeyMap {
   int qt;
   UINT vk;
@@ -89,16 +96,31 @@ class InputFilter : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
-        return t_replaying ? false : QueueMouse(object, static_cast<QMouseEvent*>(event));
+        if (t_replaying) return false;
+        return InDisabledWindow(object) || QueueMouse(object, static_cast<QMouseEvent*>(event));
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
-        return t_replaying ? false : QueueKey(object, static_cast<QKeyEvent*>(event));
+        if (t_replaying) return false;
+        return InDisabledWindow(object) || QueueKey(object, static_cast<QKeyEvent*>(event));
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+        return !t_replaying && InDisabledWindow(object);
+      case QEvent::ShortcutOverride:
+        // Accepted, so that no shortcut (a button's mnemonic) fires either.
+        if (t_replaying || !InDisabledWindow(object)) return false;
+        event->accept();
+        return true;
       case QEvent::FocusIn:
       case QEvent::FocusOut:
         Focus(object, event->type() == QEvent::FocusIn);
         return false;
       case QEvent::Leave:
         Leave(object);
+        return false;
+      case QEvent::Close:
+        return Close(object, event);
+      case QEvent::WindowActivate:
+        ActivatedWhileDisabled(object);
         return false;
       default:
         return false;
@@ -152,6 +174,54 @@ class InputFilter : public QObject {
     HWND window = HandleOfWidget(object);
     if (!window || WidgetOf(window) != object) return;
     SendMessageA(window, in ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+  }
+
+  // Input for a window whose top-level window is disabled goes nowhere.
+  static bool InDisabledWindow(QObject* object) {
+    HWND window = HandleOfWidget(object);
+    if (!window) return false;
+    HWND root = GetAncestor(window, GA_ROOT);
+    return root && !IsWindowEnabled(root);
+  }
+
+  // Closing from the frame (the title bar, the window manager) is the
+  // window's SC_CLOSE; a disabled window, the owner of a modal run, stays.
+  static bool Close(QObject* object, QEvent* event) {
+    HWND window = HandleOfWidget(object);
+    if (!window || WidgetOf(window) != object) return false;
+    event->ignore();
+    if (IsWindowEnabled(window)) PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+  }
+
+  // A disabled window (the owner of a modal run) that the user activates
+  // hands the activation on to its enabled owned window, as Win32 gives it
+  // to the last active popup: the modal window keeps the keyboard.
+  static void ActivatedWhileDisabled(QObject* object) {
+    HWND window = HandleOfWidget(object);
+    if (!window || WidgetOf(window) != object || IsWindowEnabled(window)) return;
+    HWND popup = EnabledPopupOf(window);
+    if (!popup) return;
+    QTimer::singleShot(0, [popup] {
+      if (QWidget* w = WidgetOf(popup)) {
+        w->raise();
+        w->activateWindow();
+      }
+    });
+  }
+
+  static HWND EnabledPopupOf(HWND owner) {
+    State& state = GetState();
+    HWND newest = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(state.mutex);
+      for (auto& [h, w] : state.windows)
+        if (w->owner == owner && !(w->style & WS_CHILD) && w->widget && w->widget->isVisible() &&
+            reinterpret_cast<uintptr_t>(h) > reinterpret_cast<uintptr_t>(newest))
+          newest = h;
+    }
+    if (!newest) return nullptr;
+    return IsWindowEnabled(newest) ? newest : EnabledPopupOf(newest);
   }
 
   static void Leave(QObject* object) {

@@ -195,6 +195,19 @@ const MSG* CurrentDispatchedMessage();
 bool ReplayInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Installs the input filter on a widget (and on its viewport or line edit).
 void WatchWidget(QWidget* widget, HWND window);
+// While Qt delivers new events (a message loop waits or pumps), input is
+// queued as messages even when the loop runs inside a replay (a modal run
+// that a replayed click started).
+class ReplayPause {
+ public:
+  ReplayPause();
+  ~ReplayPause();
+  ReplayPause(const ReplayPause&) = delete;
+  ReplayPause& operator=(const ReplayPause&) = delete;
+
+ private:
+  int saved_;
+};
 
 // Notification helpers.
 void NotifyParent(HWND control, WORD code);
@@ -217,11 +230,24 @@ void StyleChanged(HWND window);
 void RegisterStandardClasses(State& state);
 LRESULT CALLBACK DialogWindowProc(HWND, UINT, WPARAM, LPARAM);
 
+// Top-level frames (frame.cpp): the Qt window flags of a style; a
+// geometry change that keeps a frame without WS_THICKFRAME fixed; the link
+// of an owned window to its owner's window, made before it shows.
+Qt::WindowFlags FrameFlags(DWORD style);
+void SetWindowGeometry(HWND window, QWidget* widget, const QRect& geometry);
+void LinkToOwner(HWND window);
+
+// Shows the system menu of `window` as a popup at `screen` and sends the
+// WM_SYSCOMMAND of the chosen item. False when the window has none.
+bool TrackSystemMenu(HWND window, POINT screen);
+
 // A modal loop: runs until *ended. Serves IsDialogMessageA for `dialog`.
 void RunModalLoop(HWND dialog, const std::function<bool()>& ended);
 
 // True when the system language is German: the layer's own button labels.
 bool GermanLabels();
+// The program's title: its file name without folder and extension.
+std::string ProgramTitle();
 
 // Milliseconds of the monotonic clock.
 uint64_t TickCount();

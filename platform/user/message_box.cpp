@@ -13,6 +13,17 @@ using namespace user_internal;
 
 namespace user_internal {
 
+std::string ProgramTitle() {
+  char path[4096];
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string name(path, n < sizeof path ? n : 0);
+  size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name.empty() ? std::string(GermanLabels() ? "Fehler" : "Error") : name;
+}
+
 bool GermanLabels() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* v = getenv(name);
@@ -118,14 +129,15 @@ int RunBox(HWND owner, const std::string& text, const std::string& caption, UINT
   }
 
   HWND ownerRoot = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  ModalOwnerScope ownerScope(ownerRoot);
   HWND box = CreateDialogIndirectParamA(nullptr, &t, ownerRoot, BoxProc, reinterpret_cast<LPARAM>(&state));
   if (!box) return 0;
   if (Window* w = FindWindowData(box)) w->dialog->modal = true;
+  SendMessageA(box, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
   SetFocus(GetDlgItem(box, defaultId));
-  bool ownerEnabled = ownerRoot && IsWindowEnabled(ownerRoot);
-  if (ownerEnabled) EnableWindow(ownerRoot, FALSE);
-  if (QWidget* qw = WidgetOf(box)) qw->setWindowModality(Qt::ApplicationModal);
+  ownerScope.Disable();
   ShowWindow(box, SW_SHOWNORMAL);
+  SetFocus(GetDlgItem(box, defaultId));
   ModalContext context;
   context.window = box;
   context.kind = ModalKind::kMessageBox;
@@ -139,8 +151,9 @@ int RunBox(HWND owner, const std::string& text, const std::string& caption, UINT
   });
   int result = 0;
   if (Window* w = FindWindowData(box)) result = static_cast<int>(w->dialog->result);
-  if (ownerEnabled && IsWindow(ownerRoot)) EnableWindow(ownerRoot, TRUE);
+  ownerScope.Restore();
   DestroyWindow(box);
+  ownerScope.Reactivate();
   return result;
 }
 
@@ -148,7 +161,7 @@ int RunBox(HWND owner, const std::string& text, const std::string& caption, UINT
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::string t = text ? text : "";
-  std::string c = caption ? caption : (GermanLabels() ? "Fehler" : "Error");
+  std::string c = caption ? caption : ProgramTitle();
   // A box asked for on a worker thread runs on the GUI thread.
   return OnGuiThread([&] { return RunBox(owner, t, c, type); });
 }

@@ -94,6 +94,7 @@ QTimer* GuiWakeTimer() {
 // Lets Qt deliver what is pending (input becomes queued messages, windows
 // repaint) without blocking.
 void PumpQt() {
+  ReplayPause pause;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -110,6 +111,7 @@ void WaitForInput(ThreadQueue& queue, int64_t maxWaitMs) {
     }
     if (wait == 0) return;
     if (wait > 0) GuiWakeTimer()->start(static_cast<int>(std::min<int64_t>(wait, 1 << 30)));
+    ReplayPause pause;
     QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents |
                                                         QEventLoop::AllEvents);
     return;

@@ -58,6 +58,10 @@ bool InvokeModalResponder(const ModalContext& context);
 // True when there is no responder and Qt runs offscreen: nobody could answer.
 bool ModalRunsUnattended();
 
+// The window of the innermost modal run still going on, null when none.
+// For tests that must end a run nobody answered. GUI thread.
+HWND CurrentModalWindow();
+
 // Input as a user gives it: these go through Qt to the widget, the layer
 // turns them into WM_* messages in the window thread's queue, and they take
 // effect only when a message loop dispatches them. GUI thread only.

@@ -384,8 +384,8 @@ INT_PTR RunSheet(const PROPSHEETHEADERA& header) {
     sheet.release();
     return reinterpret_cast<INT_PTR>(window);
   }
-  bool reenable = owner && IsWindowEnabled(owner);
-  if (reenable) EnableWindow(owner, FALSE);
+  ModalOwnerScope ownerScope(owner);
+  ownerScope.Disable();
   ShowWindow(window, SW_SHOWNORMAL);
   ModalContext context;
   context.window = window;
@@ -395,8 +395,9 @@ INT_PTR RunSheet(const PROPSHEETHEADERA& header) {
   RunModalLoop(window, [window] { return !IsWindow(window) || GetDialogResult(window, nullptr); });
   INT_PTR result = 0;
   GetDialogResult(window, &result);
-  if (reenable && IsWindow(owner)) EnableWindow(owner, TRUE);
+  ownerScope.Restore();
   DestroyWindow(window);
+  ownerScope.Reactivate();
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -288,10 +289,57 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_STRING, SC_RESTORE, "&Wiederherstellen");
     AppendMenuA(menu, MF_STRING, SC_MOVE, "&Verschieben");
+    AppendMenuA(menu, MF_STRING, SC_SIZE, "&Gr\xF6\xDF" "e \xE4ndern");
     AppendMenuA(menu, MF_STRING, SC_MINIMIZE, "Mi&nimieren");
+    AppendMenuA(menu, MF_STRING, SC_MAXIMIZE, "Ma&ximieren");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, SC_CLOSE, "&Schlie\xDF" "en\tAlt+F4");
     w->systemMenu = menu;
   }
   return w->systemMenu;
 }
+
+namespace user_internal {
+
+bool TrackSystemMenu(HWND window, POINT screen) {
+  HWND root = GetAncestor(window, GA_ROOT);
+  HMENU menu = GetSystemMenu(root, FALSE);
+  QWidget* widget = WidgetOf(root);
+  if (!menu || !widget) return false;
+  std::vector<MenuItem> items;
+  {
+    Tables& t = GetTables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (MenuData* m = FindMenu(menu)) items = m->items;
+  }
+  // The standard items are offered as the window's styles and state allow.
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrA(root, GWL_STYLE));
+  bool changed = IsIconic(root) || IsZoomed(root);
+  auto allowed = [&](UINT_PTR id) {
+    switch (id) {
+      case SC_RESTORE: return changed;
+      case SC_MOVE: return !IsZoomed(root);
+      case SC_SIZE: return (style & WS_THICKFRAME) != 0 && !changed;
+      case SC_MINIMIZE: return (style & WS_MINIMIZEBOX) != 0 && !IsIconic(root);
+      case SC_MAXIMIZE: return (style & WS_MAXIMIZEBOX) != 0 && !IsZoomed(root);
+    }
+    return true;
+  };
+  QMenu popup(widget);
+  for (const MenuItem& item : items) {
+    if (item.flags & MF_SEPARATOR) {
+      popup.addSeparator();
+      continue;
+    }
+    QAction* action = popup.addAction(ToQString(item.text));
+    action->setData(QVariant::fromValue(static_cast<qulonglong>(item.id)));
+    action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)) && allowed(item.id));
+  }
+  QAction* chosen = popup.exec(QPoint(screen.x, screen.y));
+  if (chosen && IsWindow(root))
+    PostMessageA(root, WM_SYSCOMMAND, static_cast<WPARAM>(chosen->data().toULongLong()),
+                 MAKELPARAM(static_cast<short>(screen.x), static_cast<short>(screen.y)));
+  return true;
+}
+
+}  // namespace user_internal

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <mutex>
+#include <vector>
 
 #include "platform/user/internal.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 std::mutex g_mutex;
 ModalResponder* g_responder = nullptr;
+std::vector<HWND> g_modalWindows;  // GUI thread
 
 ModalResponder& Slot() {
   if (!g_responder) g_responder = new ModalResponder();
@@ -41,7 +43,17 @@ bool ModalRunsUnattended() {
   return QGuiApplication::platformName() == "offscreen";
 }
 
+HWND CurrentModalWindow() {
+  while (!g_modalWindows.empty()) {
+    HWND w = g_modalWindows.back();
+    if (IsWindow(w) && !GetDialogResult(w, nullptr)) return w;
+    g_modalWindows.pop_back();
+  }
+  return nullptr;
+}
+
 bool InvokeModalResponder(const ModalContext& context) {
+  if (OnGuiThreadNow()) g_modalWindows.push_back(context.window);
   ModalResponder responder;
   {
     std::lock_guard<std::mutex> lock(g_mutex);

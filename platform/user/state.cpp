@@ -216,6 +216,7 @@ LRESULT SendToThread(DWORD threadId, const std::function<LRESULT()>& work) {
     if (item->done) return item->result;
     if (own.gui) {
       lock.unlock();
+      ReplayPause pause;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     } else {
       own.wake.wait(lock, [&] { return item->done || !own.sent.empty(); });

@@ -217,6 +217,27 @@ BOOL GetDialogResult(HWND dialog, INT_PTR* result);
 // The resource id a dialog was made from (0 when none).
 int GetDialogTemplateId(HWND dialog);
 
+// The owner's side of a modal run, for modal loops of their own (the class
+// layers): Disable() disables the owner's root window (when it was
+// enabled) and remembers which control had the focus; Restore(), or the
+// destructor, enables it again. Reactivate(), after the modal window is
+// gone, activates the owner and gives the focus back. GUI thread.
+class ModalOwnerScope {
+ public:
+  explicit ModalOwnerScope(HWND owner);
+  ~ModalOwnerScope();
+  ModalOwnerScope(const ModalOwnerScope&) = delete;
+  ModalOwnerScope& operator=(const ModalOwnerScope&) = delete;
+  void Disable();
+  void Restore();
+  void Reactivate();
+
+ private:
+  HWND owner_ = nullptr;
+  HWND focus_ = nullptr;
+  bool disabled_ = false;
+};
+
 // Message boxes.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // MessageBoxA with a language id for the button labels; the labels follow

@@ -23,10 +23,7 @@ std::string UpperName(LPCSTR name) {
 QWidget* MakeGenericWidget(HWND handle, const CREATESTRUCTA& cs, QWidget* parentWidget) {
   auto* w = new Hosted<QWidget>(parentWidget);
   w->hwnd = handle;
-  if (!(cs.style & WS_CHILD)) {
-    w->setWindowFlag(Qt::Window, true);
-    if (cs.style & WS_POPUP) w->setWindowFlag(Qt::Dialog, true);
-  }
+  if (!(cs.style & WS_CHILD)) w->setWindowFlags(FrameFlags(static_cast<DWORD>(cs.style)));
   return w;
 }
 
@@ -242,12 +239,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   cs.lpszClass = className;
   cs.dwExStyle = exStyle;
 
-  QWidget* parentWidget = nullptr;
-  if (style & WS_CHILD) {
-    parentWidget = parentData->widget;
-  } else if (data->owner) {
-    parentWidget = WidgetOf(data->owner);
-  }
+  // An owned window is a Qt window of its own, linked to its owner's when
+  // shown: as a Qt child it would be disabled with its owner.
+  QWidget* parentWidget = (style & WS_CHILD) ? parentData->widget.data() : nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     state.windows[handle] = std::move(data);
@@ -262,15 +256,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     widget = MakeGenericWidget(handle, cs, parentWidget);
   }
   if (!widget) widget = MakeGenericWidget(handle, cs, parentWidget);
-  if (!(style & WS_CHILD) && parentWidget) {
-    widget->setParent(parentWidget, widget->windowFlags() | Qt::Window |
-                                        ((style & WS_POPUP) ? Qt::Dialog : Qt::Window));
-  }
   widget->setProperty("vorlan.hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(handle)));
   w->widget = widget;
-  widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+  SetWindowGeometry(handle, widget, QRect(x, y, std::max(0, width), std::max(0, height)));
   if (!(style & WS_CHILD)) widget->setWindowTitle(ToQString(w->text));
-  if (style & WS_DISABLED) widget->setEnabled(false);
+  if ((style & WS_DISABLED) && (style & WS_CHILD)) widget->setEnabled(false);
   // Qt shows a child with its parent unless the child was hidden explicitly;
   // a window without WS_VISIBLE stays hidden until ShowWindow shows it.
   if (!(style & WS_VISIBLE)) widget->hide();
@@ -291,6 +281,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   }
   if (!FindWindowData(handle)) return nullptr;
   if (style & WS_VISIBLE) {
+    LinkToOwner(handle);
     if (QWidget* qw = WidgetOf(handle)) qw->show();
   }
   return handle;
@@ -491,7 +482,8 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
       DWORD style = w->style & ~(WS_VISIBLE | WS_DISABLED);
       if (QWidget* qw = w->widget) {
         if (!qw->isHidden()) style |= WS_VISIBLE;
-        if (qw->testAttribute(Qt::WA_ForceDisabled)) style |= WS_DISABLED;
+        if ((w->style & WS_CHILD) ? qw->testAttribute(Qt::WA_ForceDisabled) : (w->style & WS_DISABLED) != 0)
+          style |= WS_DISABLED;
       }
       return static_cast<LONG_PTR>(style);
     }
@@ -522,7 +514,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
       if (QWidget* qw = w->widget) {
         OnGuiThread([&] {
           qw->setVisible((style & WS_VISIBLE) != 0);
-          qw->setEnabled((style & WS_DISABLED) == 0);
+          if (style & WS_CHILD) qw->setEnabled((style & WS_DISABLED) == 0);
         });
       }
       StyleChanged(window);

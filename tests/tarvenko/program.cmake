@@ -44,3 +44,9 @@ add_executable(tarvenko_screenshot
   ${CMAKE_CURRENT_LIST_DIR}/calculator_screenshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_driver.cpp)
 target_link_libraries(tarvenko_screenshot PRIVATE tarvenko_program)
+
+vorlan_add_xcb_gtest(tarvenko_xcb_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/calculator_xcb_test.cpp
+  LIBS tarvenko_program)
+add_dependencies(tarvenko_xcb_test tarvenko)
+target_compile_definitions(tarvenko_xcb_test PRIVATE TARVENKO_PROGRAM="$<TARGET_FILE:tarvenko>")

@@ -412,4 +412,24 @@ TEST(Registry, BrowserCommandDefaultsUnlessTheFileSaysOtherwise) {
   RegCloseKey(key);
 }
 
+TEST(Registry, BrowserCommandFollowsTheOpenerSettingAndIsNotStored) {
+  ASSERT_TRUE(WriteProfileStringA("SHELL", "OPENER", "/opt/opener"));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "https\\shell\\open\\command", 0, KEY_READ, &key), ERROR_SUCCESS);
+  char buffer[64];
+  DWORD size = sizeof buffer;
+  ASSERT_EQ(RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
+  EXPECT_STREQ(buffer, "/opt/opener \"%1\"");
+  RegCloseKey(key);
+  // Any write stores the registry; the derived command is not in it.
+  HKEY other = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other", 0, nullptr, 0, KEY_WRITE, nullptr, &other, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(other);
+  std::string stored = vorlan_test::ReadFile(WindowsFolderPath() + "/registry.reg");
+  EXPECT_NE(stored.find("Other"), std::string::npos);
+  EXPECT_EQ(stored.find("opener"), std::string::npos);
+  ASSERT_TRUE(WriteProfileStringA("SHELL", "OPENER", nullptr));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // the keyboard interface of dialogs, and the grab to PNG.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <filesystem>
 #include <string>
 
@@ -286,6 +288,51 @@ TEST(Grab, TemplateDialogToPng) {
   ASSERT_GT(png.size(), 100u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   DestroyWindow(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+QWidget* TopLevelTitled(const char* title) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == QString::fromLatin1(title) && w->isVisible()) return w;
+  return nullptr;
+}
+
+INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The owner of a modal run is disabled, the run's own window and controls
+// are not; closing the frame of the disabled owner does nothing, closing
+// the run's frame is IDCANCEL; afterwards the owner is enabled again.
+TEST(Dialog, ModalRunDisablesOnlyItsOwnerAndItsFrameCloses) {
+  DialogTemplate ownerTemplate;
+  ownerTemplate.caption = "Besitzer";
+  ownerTemplate.cx = 100;
+  ownerTemplate.cy = 50;
+  ownerTemplate.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  HWND owner = CreateDialogIndirectParamA(nullptr, &ownerTemplate, nullptr, PlainProc, 0);
+  ASSERT_NE(owner, nullptr);
+  DialogTemplate t = SampleTemplate();
+  t.caption = "Modal";
+  bool ownerDisabled = false, dialogEnabled = false, ownerStays = false;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    ownerDisabled = !IsWindowEnabled(owner);
+    dialogEnabled = IsWindowEnabled(context.window) && IsWindowEnabled(GetDlgItem(context.window, IDOK)) &&
+                    IsWindowEnabled(GetDlgItem(context.window, kEditId));
+    TopLevelTitled("Besitzer")->close();
+    ProcessPendingMessages();
+    ownerStays = IsWindowVisible(owner) && !GetDialogResult(context.window, nullptr);
+    TopLevelTitled("Modal")->close();  // the run goes on and takes the posted SC_CLOSE
+  });
+  Recorder recorder;
+  INT_PTR result = DialogBoxIndirectParamA(nullptr, &t, owner, SampleProc, reinterpret_cast<LPARAM>(&recorder));
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(dialogEnabled);
+  EXPECT_TRUE(ownerStays);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
 }
 
 }  // namespace

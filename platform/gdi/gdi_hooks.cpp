@@ -1,0 +1,41 @@
+// The points where the base calls of the drawing layer hand over to the
+// extended state: bitmaps and regions as objects, and the end of a DC.
+#include "platform/gdi/ext_internal.h"
+#include "platform/gdi/metafile_internal.h"
+
+namespace gdi_internal {
+
+void ReleasePrinter(DeviceContext* dc);
+
+bool ExtendedSelect(HDC handle, HGDIOBJ object, HGDIOBJ* result) {
+  DeviceContext* dc = FindDC(handle);
+  if (!dc) return false;
+  if (SelectBitmap(dc, object, result)) return true;
+  if (RegionOf(static_cast<HRGN>(object))) {
+    *result = reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(handle, static_cast<HRGN>(object))));
+    return true;
+  }
+  return false;
+}
+
+bool ExtendedDeleteObject(HGDIOBJ object, BOOL* result) {
+  if (DeleteRegion(object)) {
+    *result = TRUE;
+    return true;
+  }
+  return DeleteBitmap(object, result);
+}
+
+bool ExtendedObjectType(HGDIOBJ object, DWORD* type) {
+  return RegionObjectType(object, type) || BitmapObjectType(object, type);
+}
+
+void ReleaseExtended(DeviceContext* dc) {
+  if (!dc->ext) return;
+  ReleasePrinter(dc);
+  if (dc->ext->bitmap)
+    if (Bitmap* b = FindBitmap(dc->ext->bitmap)) --b->selected;
+  dc->ext->bitmap = nullptr;
+}
+
+}  // namespace gdi_internal
