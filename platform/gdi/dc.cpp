@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/gdi/gdi_palette.h"
 #include "platform/gdi/ext_internal.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/qt_bridge.h"
@@ -130,7 +131,7 @@ int GetDeviceCaps(HDC handle, int index) {
     case VERTRES: return r.height();
     case HORZSIZE: return MulDiv(r.width(), 254, 960);
     case VERTSIZE: return MulDiv(r.height(), 254, 960);
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return gdi_palette::ScreenDepth();
     case PLANES: return 1;
     case NUMCOLORS: return -1;
   }

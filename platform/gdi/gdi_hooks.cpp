@@ -1,6 +1,7 @@
 // The points where the base calls of the drawing layer hand over to the
 // extended state: bitmaps and regions as objects, and the end of a DC.
 #include "platform/gdi/ext_internal.h"
+#include "platform/gdi/gdi_palette.h"
 #include "platform/gdi/metafile_internal.h"
 
 namespace gdi_internal {
@@ -19,7 +20,7 @@ bool ExtendedSelect(HDC handle, HGDIOBJ object, HGDIOBJ* result) {
 }
 
 bool ExtendedDeleteObject(HGDIOBJ object, BOOL* result) {
-  if (DeleteRegion(object)) {
+  if (DeleteRegion(object) || gdi_palette::Delete(object)) {
     *result = TRUE;
     return true;
   }
@@ -27,6 +28,10 @@ bool ExtendedDeleteObject(HGDIOBJ object, BOOL* result) {
 }
 
 bool ExtendedObjectType(HGDIOBJ object, DWORD* type) {
+  if (gdi_palette::IsPalette(object)) {
+    *type = OBJ_PAL;
+    return true;
+  }
   return RegionObjectType(object, type) || BitmapObjectType(object, type);
 }
 

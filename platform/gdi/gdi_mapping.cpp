@@ -2,6 +2,7 @@
 // device transform, and the device capabilities of extended DCs.
 #include <cmath>
 
+#include "platform/gdi/gdi_palette.h"
 #include "platform/gdi/ext_internal.h"
 #include "platform/gdi/metafile_internal.h"
 
@@ -71,7 +72,9 @@ bool ExtendedCaps(HDC handle, int index, int* result) {
     case PHYSICALHEIGHT: *result = c.technology == DT_RASPRINTER ? c.physicalHeight : 0; break;
     case PHYSICALOFFSETX: *result = c.technology == DT_RASPRINTER ? c.offsetX : 0; break;
     case PHYSICALOFFSETY: *result = c.technology == DT_RASPRINTER ? c.offsetY : 0; break;
-    case BITSPIXEL: *result = c.bitsPixel; break;
+    case BITSPIXEL:
+      *result = c.technology == DT_RASDISPLAY && gdi_palette::ScreenDepth() <= 8 ? gdi_palette::ScreenDepth() : c.bitsPixel;
+      break;
     case PLANES: *result = 1; break;
     case NUMCOLORS: *result = -1; break;
     default: *result = 0; break;

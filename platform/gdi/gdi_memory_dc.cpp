@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/gdi/ext_internal.h"
+#include "platform/gdi/gdi_dib_ext.h"
 #include "platform/gdi/metafile_internal.h"
 
 using namespace gdi_internal;
@@ -194,6 +195,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
 
 BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
                 int sourceY, int sourceWidth, int sourceHeight, DWORD rop) {
+  if (BOOL extended; gdi_dib::StretchBltExtended(destination, x, y, width, height, source, sourceX, sourceY,
+                                                 sourceWidth, sourceHeight, rop, &extended))
+    return extended;
   DeviceContext* to = FindDC(destination);
   DeviceContext* from = FindDC(source);
   if (!to || !from || rop != SRCCOPY) return FALSE;
@@ -215,6 +219,9 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
 int StretchDIBits(HDC handle, int x, int y, int width, int height, int sourceX, int sourceY,
                   int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
                   UINT usage, DWORD rop) {
+  if (int extended; gdi_dib::StretchDIBitsExtended(handle, x, y, width, height, sourceX, sourceY, sourceWidth,
+                                                   sourceHeight, bits, info, usage, rop, &extended))
+    return extended;
   DeviceContext* dc = FindDC(handle);
   if (!dc || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY) return 0;
   QImage picture = ImageOfDib(bits, info);

@@ -29,6 +29,9 @@ class Button : public Hosted<Base> {
   void nextCheckState() override {
     if (automatic) Base::nextCheckState();
   }
+  // A button takes a click anywhere in its rectangle, as the system's do;
+  // Qt's check boxes and radio buttons only take one on the box and text.
+  bool hitButton(const QPoint& position) const override { return this->rect().contains(position); }
 };
 
 // A group box as the system draws it: an etched frame with the title on

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/gdi/qt_bridge.h"
+#include "platform/user/icon_info.h"
 #include "platform/user/internal.h"
 
 namespace user_internal {
@@ -163,10 +164,12 @@ BOOL DestroyIcon(HICON icon) {
   std::lock_guard<std::mutex> lock(t.mutex);
   IconData* d = FindIcon(icon);
   if (!d) return FALSE;
+  if (!d->shared) t.icons.erase(reinterpret_cast<uintptr_t>(icon));  // made from pixels
   return TRUE;  // loaded icons are shared and stay
 }
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+  EnsureApplication();  // a pixmap needs Qt's application object
   QPixmap pixmap = PixmapOfIcon(icon, 32);
   if (pixmap.isNull()) return FALSE;
   if (QPainter* painter = gdi_bridge::PainterOf(dc)) painter->drawPixmap(x, y, pixmap);
@@ -343,3 +346,37 @@ bool TrackSystemMenu(HWND window, POINT screen) {
 }
 
 }  // namespace user_internal
+
+namespace user_icons {
+
+HICON IconFromPixels(int width, int height, const uint32_t* argb) {
+  if (width <= 0 || height <= 0 || width > 1024 || height > 1024 || !argb) return nullptr;
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(image.scanLine(y), argb + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+  IconData data;
+  data.image = image;
+  data.shared = false;
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  uintptr_t handle = NewHandle(t);
+  t.icons[handle] = data;
+  return reinterpret_cast<HICON>(handle);
+}
+
+bool IconPixels(HICON icon, int* width, int* height, std::vector<uint32_t>* argb) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  IconData* d = FindIcon(icon);
+  if (!d || d->isCursor || d->image.isNull()) return false;
+  QImage image = d->image.convertToFormat(QImage::Format_ARGB32);
+  *width = image.width();
+  *height = image.height();
+  argb->resize(static_cast<size_t>(image.width()) * image.height());
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(argb->data() + static_cast<size_t>(y) * image.width(), image.constScanLine(y),
+                static_cast<size_t>(image.width()) * 4);
+  return true;
+}
+
+}  // namespace user_icons

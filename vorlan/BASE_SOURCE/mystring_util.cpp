@@ -61,7 +61,21 @@ void TUSStrings::Split(const char* text, char separator, int32_t maxSplits, bool
   if (!piece.empty()) Add(piece);
 }
 
+// Short lists are searched directly: cheaper than keeping the index.
+constexpr size_t kLinearSearchLimit = 32;
+
 int32_t TUSStrings::FindFirst(const std::string& text) {
+  if (Items.size() <= kLinearSearchLimit) {
+    for (size_t i = 0; i < Items.size(); ++i) {
+      const std::string& item = Items[i];
+      // Names often differ only at the end ("Feld 1", "Feld 2").
+      if (item.size() == text.size() && (text.empty() || item.back() == text.back()) &&
+          item == text) {
+        return static_cast<int32_t>(i);
+      }
+    }
+    return -1;
+  }
   if (IndexStale) RebuildIndex();
   const auto range = FirstIndex.equal_range(std::hash<std::string>{}(text));
   for (auto it = range.first; it != range.second; ++it) {
@@ -87,7 +101,13 @@ int32_t TUSStrings::Add(const std::string& text) {
   Items.push_back(text);
   const auto index = static_cast<int32_t>(Items.size() - 1);
   if (first >= 0) return first;
-  FirstIndex.emplace(std::hash<std::string>{}(text), index);
+  if (Items.size() <= kLinearSearchLimit + 1) {
+    // A short list was searched directly and keeps no index; it is built
+    // by the first search after the list grew.
+    IndexStale = true;
+  } else {
+    FirstIndex.emplace(std::hash<std::string>{}(text), index);
+  }
   return index;
 }
 

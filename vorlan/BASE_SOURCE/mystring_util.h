@@ -70,7 +70,8 @@ class TUSStrings {
   bool AllowDuplicates = true;
   std::string Scratch;
   // Hash of a text -> index of its first occurrence, so that Add does not
-  // search the whole list. Stale after a text was handed out for change or
+  // search the whole list; kept only for lists longer than 32 texts, which
+  // are searched directly. Stale after a text was handed out for change or
   // the list was cut; rebuilt on the next Add.
   std::unordered_multimap<size_t, int32_t> FirstIndex;
   bool IndexStale = false;

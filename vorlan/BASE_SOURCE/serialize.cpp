@@ -23,6 +23,21 @@ int64_t Remaining(TBaseFile& file) {
   throw TReadWriteException();
 }
 
+}  // namespace
+
+int64_t BaseFileRemaining(TBaseFile& file) { return Remaining(file); }
+
+void BaseFileFailShortRead(TBaseFile& file) { FailShortRead(file); }
+
+void BaseFileCheckCount(TBaseFile& file, int64_t count, int64_t minSize) {
+  if (count < 0) FailShortRead(file);
+  if (count == 0) return;
+  const int64_t remaining = Remaining(file);
+  if (remaining < 0 || count > remaining / (minSize > 0 ? minSize : 1)) FailShortRead(file);
+}
+
+namespace {
+
 std::string UpToNul(const char* bytes, size_t n) { return std::string(bytes, strnlen(bytes, n)); }
 
 }  // namespace
@@ -45,9 +60,13 @@ void BaseFileReadString(std::string& text, TBaseFile& file) {
   file.Read(length, 4);
   const int32_t n = static_cast<int32_t>(GetLE32(length));
   if (n < 0 || n > Remaining(file)) FailShortRead(file);
-  std::vector<char> bytes(static_cast<size_t>(n) + 1, '\0');
+  // Read in place: one allocation (none for short texts).
+  std::string bytes(static_cast<size_t>(n), '\0');
   if (n != 0) file.Read(bytes.data(), n);
-  text = UpToNul(bytes.data(), static_cast<size_t>(n));
+  if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
+    bytes.resize(static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()));
+  }
+  text = std::move(bytes);
 }
 
 void BaseFileWriteShortString(const std::string& text, TBaseFile& file) {

@@ -29,6 +29,15 @@ void BaseFileWriteString(const char* text, TBaseFile& file);
 // a short read (the file's own exception); text is then unchanged.
 void BaseFileReadString(std::string& text, TBaseFile& file);
 
+// Bytes between the position and the end, -1 when the file cannot say.
+int64_t BaseFileRemaining(TBaseFile& file);
+// Makes the file report a short read with its own exception.
+[[noreturn]] void BaseFileFailShortRead(TBaseFile& file);
+// Fails like a short read unless count (not negative) records of at least
+// minSize bytes each fit in what the file still holds; readers call it
+// before they read or allocate for a stored count.
+void BaseFileCheckCount(TBaseFile& file, int64_t count, int64_t minSize);
+
 // The short string with the length modulo 65,536 (no caller in the system).
 void BaseFileWriteShortString(const std::string& text, TBaseFile& file);
 void BaseFileReadShortString(std::string& text, TBaseFile& file);

@@ -195,7 +195,7 @@ bool TDBManager::WriteBody(TBaseFile& stream) {
     TDBEmbeddedSettings& settings = Settings();
     settings.WriteListAndSort(stream);
     WriteString(stream, defaultPrintLayout);
-    settings.WritePrintLayouts(stream);
+    PrintLayouts().WriteLayouts(stream);
     WriteFilters(stream);
     for (int set = 0; set < 6; ++set) settings.WriteSettingsSet(set, stream);
 
@@ -270,7 +270,7 @@ bool TDBManager::ReadBody(TBaseFile& file) {
   TDBEmbeddedSettings& settings = Settings();
   if (!settings.ReadListAndSort(file)) return false;
   if (version > 3) defaultPrintLayout = ReadString(file);
-  if (version > 2 && !settings.ReadPrintLayouts(file)) return false;
+  if (version > 2 && !PrintLayouts().ReadLayouts(file)) return false;
   if (version > 4) ReadFilters(file);
   for (int set = 0; set < 6; ++set) {
     if (version >= kSettingsSetVersion[set] && !settings.ReadSettingsSet(set, file)) return false;

@@ -30,6 +30,7 @@ TDBManager::TDBManager(int sizeClassArgument)
   TDBEngineHooks& hooks = EngineHooks();
   views_ = hooks.makeViews(*this);
   settings_ = hooks.makeSettings(*this);
+  printLayouts_ = hooks.makePrintLayouts(*this);
 }
 
 TDBManager::~TDBManager() {
@@ -165,6 +166,7 @@ int TDBManager::Clear(bool keepStructure, bool deleteExternalRows) {
   if (!keepStructure) {
     fields_.clear();
     settings_->Clear();
+    printLayouts_->Clear();
   }
   if (identity_ != nullptr) identity_->Clear();
   if (deleteExternalRows && EngineHooks().deleteExternalRow) {

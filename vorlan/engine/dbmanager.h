@@ -96,6 +96,7 @@ class TDBManager {
   // --- components ---
   TDBViewSet& Views() { return *views_; }
   TDBEmbeddedSettings& Settings() { return *settings_; }
+  TDBPrintLayoutList& PrintLayouts() { return *printLayouts_; }
   dbengine::TDBIdIndex<TDBCategoryInfo>& CategoryIndex() { return categories_; }
   dbengine::TDBIdIndex<TDBRecordData>& RecordIndex() { return records_; }
   dbengine::TDBIdIndex<TDBCategoryData>& EntryIndex() { return entries_; }
@@ -370,4 +371,5 @@ class TDBManager {
   std::unique_ptr<TIdentityIndex> identity_;
   std::unique_ptr<TDBViewSet> views_;
   std::unique_ptr<TDBEmbeddedSettings> settings_;
+  std::unique_ptr<TDBPrintLayoutList> printLayouts_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TBaseFile;
+class TDBManager;
 
 // One condition row: field, comparison and value, joined to the rows before
 // it, with optional bracket texts.
@@ -31,6 +32,19 @@ struct TDBFilterParts {
   void Read(TBaseFile& file);
   // Writes the row as version 3 (and sets Version to 3).
   void Write(TBaseFile& file);
+
+  // Replaces text by the row's text: with queryForm the query-language
+  // piece " conn open \eval{field|op|value|options} close", else the German
+  // display line "conn open field condition value close" (with captions
+  // the field's caption when it has one). Connective and Condition are
+  // first clamped into 0..2 and 0..5 and kept so. The query form gives
+  // false and an empty text when the database has no field of that name,
+  // and also for a row that could not stay one condition: a field name or
+  // value with "|" or "}", a field name with "{" or "\", bracket texts of
+  // anything but blanks and "(" (resp. ")"). A text field's value is
+  // quoted with backslash and double quote escaped. The display form is
+  // always true. Texts are Windows-1252.
+  bool AppendQueryText(TDBManager* database, std::string& text, bool queryForm, bool captions);
 };
 
 // One named filter.

@@ -9,6 +9,7 @@
 
 TDBViewSet::~TDBViewSet() = default;
 TDBEmbeddedSettings::~TDBEmbeddedSettings() = default;
+TDBPrintLayoutList::~TDBPrintLayoutList() = default;
 
 void TDBViewSet::InsertLoadedEntries(const std::vector<TDBCategoryData*>&) {}
 
@@ -59,12 +60,6 @@ bool TDBEmbeddedSettings::ReadListAndSort(TBaseFile& file) {
 
 void TDBEmbeddedSettings::WriteListAndSort(TBaseFile& file) { WriteEmptyStream(file); }
 
-bool TDBEmbeddedSettings::ReadPrintLayouts(TBaseFile& file) {
-  return dbengine::ReadUInt32(file) == 0;
-}
-
-void TDBEmbeddedSettings::WritePrintLayouts(TBaseFile& file) { dbengine::WriteUInt32(file, 0); }
-
 bool TDBEmbeddedSettings::ReadSettingsSet(int, TBaseFile& file) {
   if (dbengine::ReadUInt32(file) != kStreamMarker) return false;
   if (dbengine::ReadInt32(file) > 1) return false;
@@ -74,12 +69,24 @@ bool TDBEmbeddedSettings::ReadSettingsSet(int, TBaseFile& file) {
 
 void TDBEmbeddedSettings::WriteSettingsSet(int, TBaseFile& file) { WriteEmptyStream(file); }
 
+void TDBEmbeddedSettings::CopyFrom(const TDBEmbeddedSettings&) {}
+
 namespace {
 
 class TNoSettings : public TDBEmbeddedSettings {
  public:
   void Clear() override {}
   int FindListAndSortEntry(const char*, int) const override { return -1; }
+};
+
+// Without the print module a database holds no layouts.
+class TNoPrintLayouts : public TDBPrintLayoutList {
+ public:
+  int GetLayoutCount() const override { return 0; }
+  void Clear() override {}
+  bool ReadLayouts(TBaseFile& file) override { return dbengine::ReadUInt32(file) == 0; }
+  void WriteLayouts(TBaseFile& file) override { dbengine::WriteUInt32(file, 0); }
+  void CopyFrom(const TDBPrintLayoutList&) override {}
 };
 
 }  // namespace
@@ -95,6 +102,9 @@ TDBEngineHooks& EngineHooks() {
     };
     standIns.makeSettings = [](TDBManager&) -> std::unique_ptr<TDBEmbeddedSettings> {
       return std::make_unique<TNoSettings>();
+    };
+    standIns.makePrintLayouts = [](TDBManager&) -> std::unique_ptr<TDBPrintLayoutList> {
+      return std::make_unique<TNoPrintLayouts>();
     };
     standIns.displayLinkValue = DisplayLinkValue;
     standIns.linkValueClass = GetLinkValueClass;

@@ -78,18 +78,40 @@ class TDBEmbeddedSettings {
 
   // The stored forms inside a .dbd body. Readers replace what is held and
   // return false on a damaged stream (a short read throws the file's
-  // exception); writers write what is held. The stand-ins hold nothing:
-  // they write the empty forms and read only streams without entries.
+  // exception); an entry or definition that fails is never kept, the ones
+  // read before it stay (the load fails anyway). Writers write what is
+  // held. The stand-ins hold nothing: they write the empty forms and read
+  // only streams without entries.
   // The list and sort definitions stream.
   virtual bool ReadListAndSort(TBaseFile& file);
   virtual void WriteListAndSort(TBaseFile& file);
-  // The print layouts: uint32 count, then the layout records.
-  virtual bool ReadPrintLayouts(TBaseFile& file);
-  virtual void WritePrintLayouts(TBaseFile& file);
   // Settings set index (0 clipboard, 1 field configuration, 2 file export,
   // 3 e-mail, 4 replace, 5 calculation) as its container stream.
+  static constexpr int kSettingsSetCount = 6;
   virtual bool ReadSettingsSet(int index, TBaseFile& file);
   virtual void WriteSettingsSet(int index, TBaseFile& file);
+  // Replaces everything by copies of source's (another database's).
+  // Stand-in: nothing.
+  virtual void CopyFrom(const TDBEmbeddedSettings& source);
+};
+
+// The print layouts of one database, in list order, with their stored
+// form in the .dbd body: uint32 count, then the layout records.
+class TDBPrintLayoutList {
+ public:
+  virtual ~TDBPrintLayoutList();
+  virtual int GetLayoutCount() const = 0;
+  // Empties the list.
+  virtual void Clear() = 0;
+  // Reads the count and that many layouts, each into a new layout that is
+  // appended when read whole; true. A damaged or short stream throws the
+  // file's exception; the layouts read before it stay. The stand-in takes
+  // only a count of 0.
+  virtual bool ReadLayouts(TBaseFile& file) = 0;
+  // Writes the count and every layout.
+  virtual void WriteLayouts(TBaseFile& file) = 0;
+  // Replaces the layouts by copies of source's.
+  virtual void CopyFrom(const TDBPrintLayoutList& source) = 0;
 };
 
 struct TDBEngineHooks {
@@ -97,6 +119,9 @@ struct TDBEngineHooks {
   std::function<std::unique_ptr<TDBViewSet>(TDBManager&)> makeViews;
   // Builds the embedded settings of a new database. Stand-in: holds nothing.
   std::function<std::unique_ptr<TDBEmbeddedSettings>(TDBManager&)> makeSettings;
+  // Builds the print layout list of a new database. Stand-in: holds
+  // nothing, reads no layout.
+  std::function<std::unique_ptr<TDBPrintLayoutList>(TDBManager&)> makePrintLayouts;
   // Closes a database that is being destroyed or opened with an empty
   // path: write-back, external synchronisation, auto-save, link and file
   // closed. Default: TDBManager::Close.

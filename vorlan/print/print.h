@@ -5,3 +5,4 @@
 #include "vorlan/print/print_layout.h"
 #include "vorlan/print/print_out.h"
 #include "vorlan/print/print_units.h"
+#include "vorlan/print/prn_file.h"

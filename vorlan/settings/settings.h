@@ -3,5 +3,10 @@
 // has a header of its own, included here.
 #pragma once
 
+#include "vorlan/settings/config_entries.h"
+#include "vorlan/settings/config_sets.h"
+#include "vorlan/settings/embedded_settings.h"
+#include "vorlan/settings/list_sort_definitions.h"
 #include "vorlan/settings/password_dialog.h"
 #include "vorlan/settings/sort_dialog.h"
+#include "vorlan/settings/string_lists.h"

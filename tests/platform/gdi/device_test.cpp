@@ -255,7 +255,7 @@ TEST(MemoryDC, BlitsCopyAndStretchBetweenSurfaces) {
   EXPECT_EQ(b.Pixel(15, 15), RGB(255, 255, 255));
   ASSERT_TRUE(StretchBlt(b.dc, 0, 0, 20, 20, a.dc, 0, 0, 5, 5, SRCCOPY));
   EXPECT_EQ(b.Pixel(19, 19), RGB(255, 0, 0));
-  EXPECT_FALSE(BitBlt(b.dc, 0, 0, 1, 1, a.dc, 0, 0, 0x00EE0086));
+  EXPECT_FALSE(BitBlt(b.dc, 0, 0, 1, 1, a.dc, 0, 0, 0x00660046));  // SRCINVERT: not drawn
   // StretchDIBits counts a bottom-up source from its lower edge.
   uint32_t pixels[4] = {0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00};  // bottom row blue, top green
   BITMAPINFO info{};

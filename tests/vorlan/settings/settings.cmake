@@ -1,0 +1,7 @@
+vorlan_add_gtest(vorlan_settings_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/config_sets_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_sort_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/embedded_settings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/filter_text_test.cpp
+  LIBS vorlan_settings vorlan_print)
