@@ -166,6 +166,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return OnGuiThread([&] { return RunBox(owner, t, c, type); });
 }
 
+int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
+  return MessageBoxA(owner, text, caption, type);
+}
+
 BOOL MessageBeep(UINT) {
   if (QCoreApplication::instance() && QGuiApplication::platformName() != "offscreen") QApplication::beep();
   return TRUE;

@@ -240,6 +240,9 @@ class ModalOwnerScope {
 
 // Message boxes.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// MessageBoxA with a language id for the button labels; the labels follow
+// the system language, so the id is taken and not used.
+int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD languageId);
 BOOL MessageBeep(UINT type);
 
 // Clipboard (CF_TEXT as a GlobalAlloc block of Windows-1252 text).

@@ -90,7 +90,7 @@ bool TDBManager::Open(const char* pathArgument, bool create, bool readOnlyArgume
                       bool failIfWriteProtected) {
   TFileSystem& fs = FileSystem();
   auto closeCurrent = [this] {
-    if (file != nullptr && EngineHooks().close) EngineHooks().close(*this);
+    if (EngineHooks().close) EngineHooks().close(*this);
     file.reset();
   };
   if (pathArgument == nullptr || *pathArgument == '\0') {

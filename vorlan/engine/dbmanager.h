@@ -89,6 +89,9 @@ class TDBManager {
   std::string identifier;  // GUID text
   uint8_t mainViewExpanded = 0;
   uint8_t closing = 0;
+  // CATEGORY_n columns the linked external table holds (from the import;
+  // D + 1 after a synchronisation at closing).
+  int32_t categoryColumnCount = 0;
 
   // --- components ---
   TDBViewSet& Views() { return *views_; }
@@ -328,6 +331,41 @@ class TDBManager {
   void ConfigurePassword(HWND host);
   // Set when the last Load failed; Save then refuses to write.
   uint8_t loadFailed = 0;
+
+  // --- the linked external table (external_link.cpp) ---
+  // Each mirrors one change into the table of externalLink; window owns
+  // the message boxes (null: none). True when the database is not linked.
+  // Writes the entry's record as a new row and keeps the row's key.
+  bool ExternalInsertRecord(HWND window, TDBCategoryData* entry);
+  // One stored value into one column of one row; false for a negative row
+  // key of a linked database.
+  bool ExternalSetValue(HWND window, const char* value, int32_t rowKey, const TDBFieldInfo* field);
+  // The entry's row; false for an unknown entry, true without a row.
+  bool ExternalDeleteRecord(HWND window, EntryId entry);
+  // Column operations (ODBC links only; a MySQL link answers true).
+  bool ExternalAddField(HWND window, const TDBFieldInfo* field);
+  bool ExternalDeleteField(HWND window, const TDBFieldInfo* field);
+  // A rename adds the new column, writes every row and then drops the old
+  // one; a new type alters the column.
+  bool ExternalChangeField(HWND window, const TDBFieldInfo* oldField, const TDBFieldInfo* newField);
+
+  // --- the linked text source (text_export.cpp) ---
+  // True when the definition describes a text-file import of the linked
+  // kind whose file exists (a regular .txt, .csv, .tab or .asc file);
+  // without checkOnly the database is then written into that file and the
+  // export's result is answered. source receives "DATASOURCE".
+  bool WriteBackTextSource(const std::string& definition, std::string& source, bool checkOnly);
+  // Replaces the file at path with one line per tree entry (see the .cpp);
+  // delimiter 0 for none. False, the old file kept, when it fails.
+  bool ExportText(const std::string& path, bool headerOff, char delimiter, char separator);
+
+  // --- closing (close.cpp) ---
+  // Writes back, synchronises and auto-saves a modified writable database,
+  // then closes the link and the file and removes the last save's
+  // temporary file. Never throws; may run again. failed (when given) is
+  // set when a write-back or the save failed. Returns the removal's
+  // result, 0 without a temporary file.
+  int Close(bool* failed = nullptr);
 
  private:
   std::vector<std::unique_ptr<TDBFieldInfo>> fields_;

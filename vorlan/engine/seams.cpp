@@ -109,6 +109,14 @@ TDBEngineHooks& EngineHooks() {
     standIns.displayLinkValue = DisplayLinkValue;
     standIns.linkValueClass = GetLinkValueClass;
     standIns.askPassword = AskDatabasePassword;
+    standIns.close = [](TDBManager& database) { database.Close(); };
+    standIns.deleteExternalRow = [](TDBManager& database, TDBCategoryData& entry) {
+      database.ExternalDeleteRecord(nullptr, entry.entryId);
+    };
+    standIns.checkTextSource = [](TDBManager& database, const std::string& definition) {
+      std::string source;
+      return database.WriteBackTextSource(definition, source, true);
+    };
     return standIns;
   }();
   return hooks;

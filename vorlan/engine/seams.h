@@ -122,14 +122,15 @@ struct TDBEngineHooks {
   // Builds the print layout list of a new database. Stand-in: holds
   // nothing, reads no layout.
   std::function<std::unique_ptr<TDBPrintLayoutList>(TDBManager&)> makePrintLayouts;
-  // Closes a database that is being destroyed: write-back, external
-  // synchronisation, auto-save, link and file closed. Stand-in: nothing.
+  // Closes a database that is being destroyed or opened with an empty
+  // path: write-back, external synchronisation, auto-save, link and file
+  // closed. Default: TDBManager::Close.
   std::function<void(TDBManager&)> close;
-  // Deletes the row of an entry in the linked external table. Stand-in:
-  // nothing.
+  // Deletes the row of an entry in the linked external table. Default:
+  // TDBManager::ExternalDeleteRecord without a window.
   std::function<void(TDBManager&, TDBCategoryData&)> deleteExternalRow;
   // Checks the text-source definition; the result becomes the write-back
-  // flag. Stand-in: false.
+  // flag. Default: TDBManager::WriteBackTextSource in check mode.
   std::function<bool(TDBManager&, const std::string& definition)> checkTextSource;
   // The display text of a stored link value, through the chain of linked
   // databases (links.h).
