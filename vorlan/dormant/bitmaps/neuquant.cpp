@@ -226,7 +226,9 @@ HGLOBAL QuantizeDib24To8(HGLOBAL source, int netsize, uint32_t targetBits, int s
   int64_t sourceRow = ((w * 24 + 31) / 32) * 4;
   int64_t row8 = ((w * 8 + 31) / 32) * 4;
   int64_t pixelStart = 40 + 4 * int64_t(h.clrUsed);
-  if (w * ht * 3 > INT32_MAX || row8 * ht > INT32_MAX - 1064 ||
+  // Each factor is bounded first, so the products below cannot overflow.
+  if (w > INT32_MAX / 3 || ht > INT32_MAX / 3 || w * ht > INT32_MAX / 3 ||
+      row8 * ht > INT32_MAX - 1064 ||
       pixelStart + sourceRow * ht > int64_t(size))
     return nullptr;
   const uint8_t* pixels = in.Data + pixelStart;
