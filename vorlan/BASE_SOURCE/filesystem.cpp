@@ -151,19 +151,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-std::string RandomSuffix() {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[8] = {};
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    static std::atomic<uint64_t> counter{0};
-    const uint64_t value = (static_cast<uint64_t>(getpid()) << 32) ^ ++counter ^
-                           reinterpret_cast<uintptr_t>(&counter);
-    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-  }
-  std::string suffix;
-  for (unsigned char b : bytes) suffix += kLetters[b % 36];
-  return suffix;
-}
 
 }  // namespace
 
@@ -186,6 +173,20 @@ bool TFileSystem::DescriptorAttributes(int descriptor, TFileAttributes& out) {
   if (::fstat(descriptor, &info) != 0) return false;
   FillAttributes(info, out);
   return true;
+}
+
+std::string TemporaryNameFor(const std::string& name) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[8] = {};
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    static std::atomic<uint64_t> counter{0};
+    const uint64_t value = (static_cast<uint64_t>(getpid()) << 32) ^ ++counter ^
+                           reinterpret_cast<uintptr_t>(&counter);
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  }
+  std::string suffix;
+  for (unsigned char b : bytes) suffix += kLetters[b % 36];
+  return "." + name + "." + suffix;
 }
 
 TFileSystem& RealFileSystem() {
@@ -242,7 +243,7 @@ bool TReplacingFile::Begin(const std::string& path, const std::string& tempName,
   } else {
     const std::string name = FileNamePart(target_);
     for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
-      temporary_ = JoinPath(folder, "." + name + "." + RandomSuffix());
+      temporary_ = JoinPath(folder, TemporaryNameFor(name));
       descriptor_ = fs.CreateExclusive(temporary_, mode);
       if (descriptor_ < 0 && errno != EEXIST) break;
     }

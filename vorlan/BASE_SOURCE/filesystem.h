@@ -72,6 +72,9 @@ TFileSystem& RealFileSystem();
 // is kept as named.
 std::string ResolveLinks(const std::string& path);
 
+// An unpredictable name for a temporary file beside name: ".name.XXXXXXXX".
+std::string TemporaryNameFor(const std::string& name);
+
 // The folder part of a path ("." for a bare name).
 std::string FolderOfPath(const std::string& path);
 

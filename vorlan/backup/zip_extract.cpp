@@ -84,16 +84,6 @@ bool DosTimeToUtc(uint32_t dosTime, FILETIME& utc) {
          LocalFileTimeToFileTime(&local, &utc);
 }
 
-std::string RandomName(const std::string& name) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string suffix;
-  unsigned char bytes[8];
-  if (getentropy(bytes, sizeof bytes) != 0)
-    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(rand());
-  for (unsigned char b : bytes) suffix += kLetters[b % 36];
-  return "." + name + "." + suffix;
-}
-
 int32_t ExtractCurrentEntry(unzFile archive, uint64_t total, const std::string& targetText,
                             int targetFolder, bool dropFolders, bool overwrite) {
   unz_file_info64 info;
@@ -140,7 +130,7 @@ int32_t ExtractCurrentEntry(unzFile archive, uint64_t total, const std::string& 
   std::string temporary;
   int output = -1;
   for (int attempt = 0; attempt < 100 && output < 0; ++attempt) {
-    temporary = RandomName(name);
+    temporary = TemporaryNameFor(name);
     output = ::openat(folder.Get(), temporary.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (output < 0 && errno != EEXIST) break;
