@@ -8,6 +8,7 @@
 #include "platform/gdi/qt_bridge.h"
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
+#include "platform/user/window_dc.h"
 
 namespace user_internal {
 namespace {
@@ -117,14 +118,29 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
+namespace {
+void (*g_releaseObserver)(HWND, HDC) = nullptr;
+thread_local bool t_grabbing = false;
+}  // namespace
+
+void user_test::SetReleaseDCObserver(void (*observer)(HWND, HDC)) { g_releaseObserver = observer; }
+
 HDC GetDC(HWND window) {
   // Outside of WM_PAINT Qt cannot paint on a widget: the context measures
-  // in the window's font and draws into an image of the window's size.
+  // in the window's font and draws into an image of the window's size,
+  // which starts as what a shown window displays.
   QWidget* widget = window ? WidgetOf(window) : nullptr;
   if (window && !widget) return nullptr;
   QSize size = widget ? widget->size() : QSize(1, 1);
   auto* image = new QImage(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32);
   image->fill(Qt::white);
+  if (widget && widget->isVisible() && !t_paint && !t_grabbing) {
+    t_grabbing = true;
+    QImage shown = widget->grab().toImage();
+    t_grabbing = false;
+    QPainter copy(image);
+    copy.drawImage(0, 0, shown);
+  }
   auto* painter = new QPainter(image);
   HDC dc = gdi_bridge::CreatePainterDC(painter, image);
   if (Window* w = FindWindowData(window)) {
@@ -137,7 +153,8 @@ HDC GetDC(HWND window) {
 
 HDC GetWindowDC(HWND window) { return GetDC(window); }
 
-int ReleaseDC(HWND, HDC dc) {
+int ReleaseDC(HWND window, HDC dc) {
+  if (g_releaseObserver && window) g_releaseObserver(window, dc);
   QPainter* painter = gdi_bridge::PainterOf(dc);
   if (!painter) {
     gdi_bridge::ReleasePainterDC(dc);

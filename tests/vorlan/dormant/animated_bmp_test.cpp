@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/owl/scroller.h"
+#include "platform/user/window_dc.h"
 #include "tests/support/faulty_filesystem.h"
 #include "tests/support/test_support.h"
 #include "vorlan/dormant/animation/animated_bmp.h"
@@ -459,6 +460,170 @@ TEST_F(Packs, WriterRefusals) {
   TAnimatedBmpList empty(nullptr, Path("x").c_str(), TPoint(), false);
   EXPECT_EQ(empty.loaded, 1);
   EXPECT_EQ(empty.GetCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A memory DC on a 24-bit DIB section.
+struct Canvas {
+  HDC dc = nullptr;
+  HBITMAP section = nullptr;
+  HGDIOBJ old = nullptr;
+  Canvas(int w, int h, COLORREF fill) {
+    dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {40, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    old = SelectObject(dc, section);
+    Fill(0, 0, w, h, fill);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(section);
+    DeleteDC(dc);
+  }
+  void Fill(int x, int y, int w, int h, COLORREF c) {
+    HBRUSH brush = CreateSolidBrush(c);
+    RECT r{x, y, x + w, y + h};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+  }
+  COLORREF Get(int x, int y) { return GetPixel(dc, x, y); }
+};
+
+constexpr COLORREF kKey = RGB(255, 0, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+
+class Painting : public Packs {
+ protected:
+  // A one-frame pack of the picture, loaded for the window at position.
+  std::unique_ptr<TAnimatedBmpList> List(TDib& frame, const TAnimatedBmpNodeInfo& info, int w, int h,
+                                         TPoint position, TWindow* window = nullptr) {
+    EXPECT_TRUE(WriteAnimatedBmpPack(Path("paint.abp").c_str(), Header(w, h), {info}, {&frame}, false));
+    auto list = std::make_unique<TAnimatedBmpList>(window, Path("paint.abp").c_str(), position, false);
+    EXPECT_EQ(list->GetCount(), 1);
+    return list;
+  }
+};
+
+TEST_F(Painting, FrameIsComposedOverTheSavedBackground) {
+  Canvas canvas(40, 30, kRed);
+  canvas.Fill(20, 0, 20, 30, kBlue);
+  // 4 x 4 green frame with a transparent top-left pixel, at (2, 3) of a
+  // 10 x 8 area that starts at (15, 6).
+  auto frame = Solid24(4, 4, kGreen);
+  SetPixel24(*frame, 0, 0, kKey);
+  TAnimatedBmpNodeInfo info;
+  info.keyColor = kKey;
+  info.offset = {2, 3};
+  info.useBackground = 1;
+  auto list = List(*frame, info, 10, 8, TPoint(15, 6));
+  TDC dc(canvas.dc);
+  list->PaintFirst(dc);  // no background yet: nothing
+  EXPECT_EQ(canvas.Get(18, 10), kRed);
+  list->SaveBackground(&dc, false);
+  // Saving again without refresh keeps the first background.
+  canvas.Fill(15, 6, 10, 8, RGB(0, 0, 0));
+  list->SaveBackground(&dc, false);
+  list->Paint(dc, 0);
+  EXPECT_EQ(canvas.Get(15 + 3, 6 + 4), kGreen);
+  EXPECT_EQ(canvas.Get(15 + 2 + 3, 6 + 3 + 3), kGreen);
+  EXPECT_EQ(canvas.Get(15 + 2, 6 + 3), kRed);  // key pixel: the background
+  EXPECT_EQ(canvas.Get(15, 6), kRed);          // outside the frame
+  EXPECT_EQ(canvas.Get(24, 13), kBlue);
+  EXPECT_EQ(canvas.Get(25, 14), kBlue);  // outside the area: untouched
+  // A refresh saves the present content and moves the nodes to the list's
+  // position.
+  list->position = TPoint(0, 0);
+  list->SaveBackground(&dc, true);
+  EXPECT_EQ(list->GetNode(0)->position.x, 0);
+  list->PaintAt(dc, 0, TPoint(30, 20));
+  EXPECT_EQ(canvas.Get(30 + 2, 20 + 3), kRed);  // the new background's (2, 3)
+  EXPECT_EQ(canvas.Get(30 + 3, 20 + 4), kGreen);
+  list->Paint(dc, 1);  // outside the list: nothing
+}
+
+TEST_F(Painting, FrameWithoutBackgroundIsStretchedOverTheArea) {
+  Canvas canvas(30, 30, kBlue);
+  auto frame = Solid24(2, 2, kRed);
+  SetPixel24(*frame, 1, 1, kGreen);
+  TAnimatedBmpNodeInfo info;
+  info.useBackground = 0;
+  auto list = List(*frame, info, 8, 6, TPoint(4, 5));
+  TDC dc(canvas.dc);
+  list->PaintFirst(dc);
+  EXPECT_EQ(canvas.Get(4, 5), kRed);
+  EXPECT_EQ(canvas.Get(4 + 3, 5 + 2), kRed);
+  EXPECT_EQ(canvas.Get(4 + 4, 5 + 3), kGreen);
+  EXPECT_EQ(canvas.Get(4 + 7, 5 + 5), kGreen);
+  EXPECT_EQ(canvas.Get(4 + 8, 5 + 5), kBlue);
+  EXPECT_EQ(canvas.Get(4 + 7, 5 + 6), kBlue);
+}
+
+TEST_F(Painting, CaptionIsWrittenInTheFrameFont) {
+  Canvas canvas(60, 40, kBlue);
+  auto frame = Solid24(60, 40, kBlue);
+  TAnimatedBmpNodeInfo info;
+  info.useBackground = 0;
+  info.caption = "WWW";
+  info.captionPos = {5, 5};
+  info.font.Color = kRed;
+  info.font.LogFont.lfHeight = -20;
+  info.font.LogFont.lfWeight = FW_BOLD;
+  auto list = List(*frame, info, 60, 40, TPoint(0, 0));
+  TDC dc(canvas.dc);
+  int oldMode = SetBkMode(dc, OPAQUE);
+  SetTextColor(dc, kGreen);
+  list->PaintFirst(dc);
+  const LOGFONTA& font = list->GetNodeInfo(0)->font.LogFont;
+  EXPECT_EQ(font.lfOutPrecision, 11);
+  EXPECT_EQ(font.lfQuality, ANTIALIASED_QUALITY);
+  int red = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      COLORREF c = canvas.Get(x, y);
+      red += GetRValue(c) > 200 && GetBValue(c) < 60;
+      if (y < 5 || x < 5) {
+        EXPECT_EQ(c, kBlue) << x << "," << y;
+      }
+    }
+  EXPECT_GT(red, 20);
+  // The DC's mode and colour come back.
+  EXPECT_EQ(SetBkMode(dc, oldMode), OPAQUE);
+  EXPECT_EQ(GetTextColor(dc), kGreen);
+}
+
+COLORREF g_seen[3];
+void Observe(HWND, HDC dc) {
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  g_seen[0] = GetPixel(dc, 10, 10);  // node position minus the scroll offset
+  g_seen[1] = GetPixel(dc, 30, 40);  // the node position itself
+  g_seen[2] = GetPixel(dc, 17, 17);
+}
+
+TEST_F(Painting, ShowFramePaintsIntoTheScrolledContent) {
+  HWND hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 120, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  {
+    TWindow window(hwnd);
+    window.Scroller = new TScroller(&window, 10, 15, 100, 100);
+    window.Scroller->ScrollTo(2, 2);  // 20 x 30 pixels
+    auto frame = Solid24(8, 8, kGreen);
+    TAnimatedBmpNodeInfo info;
+    info.useBackground = 0;
+    auto list = List(*frame, info, 8, 8, TPoint(30, 40), &window);
+    user_test::SetReleaseDCObserver(Observe);
+    list->ShowFrame(0);
+    list->ShowFrame(1);  // outside: no DC
+    user_test::SetReleaseDCObserver(nullptr);
+    EXPECT_EQ(g_seen[0], kGreen);
+    EXPECT_NE(g_seen[1], kGreen);
+    EXPECT_EQ(g_seen[2], kGreen);
+  }
+  DestroyWindow(hwnd);
 }
 
 }  // namespace
