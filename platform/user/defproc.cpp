@@ -56,7 +56,8 @@ bool PaintThroughProcedure(HWND window, QWidget* widget, QPaintEvent* event,
                            const std::function<void()>& basePaint) {
   Window* w = FindWindowData(window);
   if (!w || !w->proc) return false;
-  if (w->windowClass->standard && w->proc == w->windowClass->proc) return false;
+  // A dialog with a dialog procedure gets WM_PAINT through it.
+  if (w->windowClass->standard && w->proc == w->windowClass->proc && !(w->dialog && w->dialog->proc)) return false;
   PaintContext context{window, widget, event, &basePaint};
   PaintContext* previous = t_paint;
   t_paint = &context;
