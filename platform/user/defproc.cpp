@@ -8,6 +8,7 @@
 #include "platform/gdi/qt_bridge.h"
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
+#include "platform/user/nonclient.h"
 #include "platform/user/window_dc.h"
 
 namespace user_internal {
@@ -58,6 +59,7 @@ bool PaintThroughProcedure(HWND window, QWidget* widget, QPaintEvent* event,
   if (!w || !w->proc) return false;
   // A dialog with a dialog procedure gets WM_PAINT through it.
   if (w->windowClass->standard && w->proc == w->windowClass->proc && !(w->dialog && w->dialog->proc)) return false;
+  user_nonclient::PaintFrame(window);
   PaintContext context{window, widget, event, &basePaint};
   PaintContext* previous = t_paint;
   t_paint = &context;
@@ -152,10 +154,14 @@ HDC GetDC(HWND window) {
   return dc;
 }
 
-HDC GetWindowDC(HWND window) { return GetDC(window); }
+HDC GetWindowDC(HWND window) {
+  if (HDC dc = user_nonclient::WindowDC(window)) return dc;
+  return GetDC(window);
+}
 
 int ReleaseDC(HWND window, HDC dc) {
   if (g_releaseObserver && window) g_releaseObserver(window, dc);
+  if (user_nonclient::ReleaseWindowDC(window, dc)) return 1;
   QPainter* painter = gdi_bridge::PainterOf(dc);
   if (!painter) {
     gdi_bridge::ReleasePainterDC(dc);
@@ -208,6 +214,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_NCPAINT:
+    case WM_NCACTIVATE:
+      return user_nonclient::DefaultNonClient(window, message, wParam, lParam);
     case WM_SETTEXT: {
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       if (QWidget* qw = w->widget)
