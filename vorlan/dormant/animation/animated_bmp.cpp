@@ -20,6 +20,8 @@ constexpr uint16_t kPermission = 0x180;
 constexpr int64_t kFlicHeaderMinimum = 128;
 // A bitmap block needs at least its length field.
 constexpr int64_t kBlockMinimum = 4;
+// The decoded frames of an animation pack, all together.
+constexpr int64_t kMaxDecodedBytes = int64_t(256) << 20;
 
 std::atomic<uint32_t> gBudgetForTests{0};
 
@@ -344,6 +346,13 @@ int TAnimatedBmpList::Load(TFile& from, bool inMemory) {
   // the caller's or the list's own, which closes it once.
   flic = new TFlicFile(from, true, false, inMemory);
   if (!flic->valid) {
+    delete flic;
+    flic = nullptr;
+    return 0;
+  }
+  // Every frame is kept decoded: the whole must stay within a bound.
+  const int64_t frameBytes = int64_t(flic->stride) * flic->height + 40 + 1024;
+  if (frameBytes * count > kMaxDecodedBytes) {
     delete flic;
     flic = nullptr;
     return 0;
