@@ -228,6 +228,21 @@ TEST_F(Packs, WriteGivesTheVersionThreeRecord) {
   EXPECT_EQ(back.offset.y, 6);
   EXPECT_EQ(back.reserved7[6], 3);
   EXPECT_STREQ(back.font.LogFont.lfFaceName, "Arial");
+  // A record longer than one read is read field by field, the same.
+  info.name = std::string(1000, 'n');
+  info.caption = std::string(700, 'c');
+  TFile longer(Path("l").c_str(), TFile::ReadWrite | TFile::Create | TFile::Truncate);
+  ASSERT_TRUE(info.Write(longer));
+  ASSERT_TRUE(info.Write(longer));
+  longer.SeekToBegin();
+  for (int i = 0; i < 2; ++i) {
+    TAnimatedBmpNodeInfo again;
+    ASSERT_TRUE(again.Read(longer, 3));
+    EXPECT_EQ(again.name, info.name);
+    EXPECT_EQ(again.caption, info.caption);
+    EXPECT_EQ(again.reserved7[6], 3);
+  }
+  EXPECT_EQ(longer.Position(), longer.Length());
   // A read-only file takes no record.
   TFile readOnly(Path("w").c_str());
   EXPECT_FALSE(info.Write(readOnly));

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/owl/scroller.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
 #include "vorlan/BASE_SOURCE/filesystem.h"
+#include "vorlan/BASE_SOURCE/serialize.h"
 #include "vorlan/dormant/animation/flic_file.h"
 #include "vorlan/dormant/animation/stream_helpers.h"
 #include "vorlan/dormant/bitmaps/dib_bytes.h"
@@ -114,10 +116,74 @@ int64_t TAnimatedBmpNodeInfo::MinimumSize(int version) {
 bool TAnimatedBmpNodeInfo::Read(TFile& file, int version) {
   // The record's fixed part must be in the file; a string's length is
   // checked by the string reader.
-  if (Remaining(file) < MinimumSize(version)) {
+  const int64_t remaining = Remaining(file);
+  if (remaining < MinimumSize(version)) {
     file.SeekToEnd();
     return false;
   }
+  // A record is parsed from one read when it lies within it (the usual
+  // case); otherwise field by field from the file.
+  const long start = file.Position();
+  uint8_t buffer[512];
+  const int want = static_cast<int>(std::min<int64_t>(remaining, sizeof buffer));
+  if (start >= 0 && file.Read(buffer, want) == want && Parse(buffer, want, version, file, start)) return true;
+  file.Seek(start);
+  return ReadFields(file, version);
+}
+
+bool TAnimatedBmpNodeInfo::Parse(const uint8_t* b, int n, int version, TFile& file, long start) {
+  using namespace dib_bytes;
+  TAnimatedBmpNodeInfo out = *this;
+  int at = 0;
+  auto take = [&](int k) {
+    const uint8_t* p = at + k <= n ? b + at : nullptr;
+    at += k;
+    return p;
+  };
+  auto text = [&](std::string& into) {
+    const uint8_t* p = take(2);
+    if (!p) return false;
+    const int length = Get16(p);
+    const uint8_t* q = take(length);
+    if (!q) return false;
+    into.assign(reinterpret_cast<const char*>(q), strnlen(reinterpret_cast<const char*>(q), size_t(length)));
+    return true;
+  };
+  const uint8_t* head = take(33);
+  if (!head) return false;
+  out.keyColor = Get32(head);
+  out.size = {GetS32(head + 4), GetS32(head + 8)};
+  out.offset = {GetS32(head + 12), GetS32(head + 16)};
+  out.value1 = Get32(head + 20);
+  out.flag0 = head[24], out.useBackground = head[25], out.flag2 = head[26], out.flag3 = head[27], out.flag4 = head[28];
+  out.value2 = Get32(head + 29);
+  if (version < 2) {
+    const uint8_t* p = take(32);
+    if (!p) return false;
+    out.name.assign(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 32));
+  } else if (!text(out.name)) {
+    return false;
+  }
+  if (version > 2) {
+    if (!text(out.caption)) return false;
+    const uint8_t* p = take(8 + int(kFontRecordSize) + 2);
+    if (!p) return false;
+    out.captionPos = {GetS32(p), GetS32(p + 4)};
+    uint8_t font[kFontRecordSize];
+    std::memcpy(font, p + 8, kFontRecordSize);
+    DecodeFontRecord(font, out.font);
+    out.extra2[0] = p[8 + kFontRecordSize];
+    out.extra2[1] = p[9 + kFontRecordSize];
+  }
+  const uint8_t* tail = take(7);
+  if (!tail) return false;
+  std::memcpy(out.reserved7, tail, 7);
+  if (file.Seek(start + at) != start + at) return false;
+  *this = out;
+  return true;
+}
+
+bool TAnimatedBmpNodeInfo::ReadFields(TFile& file, int version) {
   int32_t key = static_cast<int32_t>(keyColor);
   FileReadInt(&key, file);
   keyColor = static_cast<COLORREF>(key);

@@ -87,6 +87,10 @@ struct TAnimatedBmpNodeInfo {
   bool Read(TFile& file, int version);
   // Writes the version-3 record; true when every byte was written.
   bool Write(TFile& file) const;
+
+ private:
+  bool Parse(const uint8_t* bytes, int n, int version, TFile& file, long start);
+  bool ReadFields(TFile& file, int version);
 };
 
 class TAnimatedBmpNode {
