@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi_dib_ext.h"
 #include "platform/owl/scroller.h"
 #include "platform/user/window_dc.h"
 #include "tests/support/faulty_filesystem.h"
@@ -460,6 +461,60 @@ TEST_F(Packs, WriterReplacesTheFileWholeUnderFaults) {
         EXPECT_TRUE(now == "old" || now == fresh) << k;
       }
   }
+}
+
+// A frame source: items give the count, GetFrameData the records and
+// bitmaps, which stay the source's.
+class TSource : public TCacheInterface {
+ public:
+  TSource() : TCacheInterface(nullptr, "src") {
+    for (int i = 0; i < 3; ++i) {
+      dibs.push_back(Solid24(4, 4, RGB(50 * i, 0, 0)));
+      infos.push_back(Info(i));
+      Add(0, dibs.back().get(), false, i);
+    }
+  }
+  bool FreeItem(void*, int32_t, bool) override { return true; }
+  bool CreateItem(void*, TCacheInfo&, int32_t) override { return false; }
+  bool LoadItem(TFile&, void*, TCacheInfo&, bool) override { return false; }
+  bool SaveItem(TFile&, void*) override { return false; }
+  void* GetFrameData(int32_t i, int32_t selector) override {
+    if (i < 0 || i >= 3) return nullptr;
+    return selector == 0 ? static_cast<void*>(&infos[size_t(i)]) : dibs[size_t(i)].get();
+  }
+  std::vector<std::unique_ptr<TDib>> dibs;
+  std::vector<TAnimatedBmpNodeInfo> infos;
+};
+
+TEST_F(Packs, ListOverAFrameSource) {
+  TSource source;
+  {
+    TAnimatedBmpList list(nullptr, TPoint(1, 2), Header(4, 4), &source);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.cache, nullptr);
+    EXPECT_EQ(list.rect.right, 4);
+    EXPECT_EQ(list.GetNodeInfo(1), &source.infos[1]);
+    EXPECT_EQ(list.GetNode(2)->info.name, "frame 2");
+    EXPECT_EQ(list.GetNode(2)->bitmap, nullptr);
+    EXPECT_EQ(list.GetFrame(2), source.dibs[2].get());
+    EXPECT_EQ(list.GetFrame(3), nullptr);
+    // Painting takes the source's bitmap into the node.
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(memory, 10, 10);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    TDC dc(memory);
+    source.infos[1].useBackground = 0;
+    list.GetNode(1)->info.useBackground = 0;
+    list.Paint(dc, 1);
+    EXPECT_EQ(list.GetNode(1)->bitmap, source.dibs[1].get());
+    EXPECT_EQ(GetPixel(memory, 2, 3), RGB(50, 0, 0));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+  }
+  // The list let the source's bitmaps be.
+  EXPECT_TRUE(source.dibs[1]->IsOK());
+  EXPECT_EQ(Pixel24(*source.dibs[1], 0, 0), RGB(50, 0, 0));
 }
 
 TEST_F(Packs, WriterRefusals) {
