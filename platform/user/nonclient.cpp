@@ -152,7 +152,12 @@ void SetLayerFrame(HWND window, bool on) {
     f.layer = on;
     if (!on) f.image.reset();
     const bool shown = widget->isVisible();
-    widget->setWindowFlag(Qt::FramelessWindowHint, on);
+    // Qt drops the frameless hint while any title-bar hint is set.
+    const Qt::WindowFlags titleBar = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                     Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+                                     Qt::WindowContextHelpButtonHint;
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
+    widget->setWindowFlags(on ? ((widget->windowFlags() & ~titleBar) | Qt::FramelessWindowHint) : FrameFlags(style));
     if (shown) widget->show();
   });
 }
