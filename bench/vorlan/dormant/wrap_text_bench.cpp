@@ -2,18 +2,18 @@
 // WrapText on the PDF printer's DC in 0.1-mm units against QTextLayout
 // breaking the same paragraphs at the same width in device pixels.
 //   lines: the lines laid out (both should be close).
-//   ratio_vs_qtextlayout: WrapText's time over QTextLayout's (best of 5).
+// The last line gives WrapText's time over QTextLayout's (below 1: faster).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QTextLayout>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <cstdlib>
 #include <string>
 
 #include "vorlan/dormant/draw/draw_text.h"
+#include "bench/vorlan/dormant/peer_ratio.h"
 #include "vorlan/print/print_units.h"
 
 namespace {
@@ -137,29 +137,8 @@ void BM_QTextLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_QTextLayout)->Unit(benchmark::kMillisecond);
 
-double BestOf(int runs, const std::function<void()>& work) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
-void BM_WrapTextVersusQTextLayout(benchmark::State& state) {
-  Peer& p = SharedPeer();
-  double ours = 0, theirs = 0;
-  for (auto _ : state) {
-    ours = BestOf(5, [] { benchmark::DoNotOptimize(WrapOnce()); });
-    theirs = BestOf(5, [&] { benchmark::DoNotOptimize(LayoutOnce(p.paragraphs, p.font, p.width)); });
-  }
-  state.counters["wraptext_ms"] = ours * 1000;
-  state.counters["qtextlayout_ms"] = theirs * 1000;
-  state.counters["ratio_vs_qtextlayout"] = ours / theirs;
-}
-BENCHMARK(BM_WrapTextVersusQTextLayout)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return peer_ratio::Main(argc, argv, "BM_WrapText", "BM_QTextLayout", false, "within 2x");
+}
