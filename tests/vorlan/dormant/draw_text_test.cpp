@@ -2,11 +2,14 @@
 // text and cells. Liberation Mono at 20 pixels: every character 12 wide.
 #include <gtest/gtest.h>
 
+#include <QTextLayout>
+
 #include <string>
 #include <vector>
 
 #include "tests/vorlan/dormant/draw_canvas.h"
 #include "vorlan/dormant/draw/draw_text.h"
+#include "vorlan/print/print_units.h"
 
 using namespace draw;
 using draw_test::Canvas;
@@ -338,6 +341,50 @@ TEST(Cells, FlagsDecideFillsTextAndBorders) {
   c.Clear();
   DrawCell(*c.dc, "HHHH", textOnly, s, cell, 99, false, 0);
   EXPECT_EQ(c.CountInk(), 0);
+}
+
+// On the PDF printer's DC in 0.1-mm units a 10-pt paragraph wraps into an
+// 80-mm column as Qt's own text layout breaks it at the same width.
+TEST(WrapText, PrinterColumnBreaksLikeQtTextLayout) {
+  draw_test::StartQt();
+  TDC dc(CreateDCA(nullptr, "PDF", nullptr, nullptr), true);
+  ASSERT_NE(dc.GetHDC(), nullptr);
+  SetTenthMmMapping(dc, 0, 0);
+  TChooseFontDialog::TData fd;
+  std::strcpy(fd.LogFont.lfFaceName, "Liberation Sans");
+  fd.LogFont.lfWeight = FW_NORMAL;
+  fd.PointSize = 100;
+  DrawStyle s(fd);
+  s.textOffsetX = s.textOffsetY = 0;
+  s.box = {0, 0, 800, 1e9f};
+  const char* words[] = {"Lohnsteuer", "die", "Freibetrag", "f\xFCr", "Kinder", "Solidarit\xE4tszuschlag", "im",
+                         "Monat", "gro\xDF", "Tabelle", "berechnet", "ein", "Arbeitnehmer", "zu"};
+  std::string text;
+  uint32_t seed = 7;
+  while (text.size() < 6000) {
+    seed = seed * 1103515245u + 12345u;
+    if (!text.empty()) text += ' ';
+    text += words[(seed >> 16) % std::size(words)];
+  }
+  int ours = CountWrappedLines(&dc, text.c_str(), s);
+  int dpi = dc.GetDeviceCaps(LOGPIXELSX);
+  QFont font("Liberation Sans");
+  font.setPixelSize(static_cast<int>(35 * dpi / 254.0 + 0.5));
+  font.setKerning(false);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  QTextLayout layout(QString::fromLatin1(text.c_str()), font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  int theirs = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(80.0 / 25.4 * dpi);
+    ++theirs;
+  }
+  layout.endLayout();
+  EXPECT_GT(ours, 40);
+  EXPECT_NEAR(ours, theirs, 1);
 }
 
 }  // namespace
