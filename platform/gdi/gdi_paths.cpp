@@ -16,8 +16,9 @@ namespace gdi_paths {
 
 namespace {
 
-std::unordered_map<uintptr_t, PathState>& States() {
-  static auto* states = new std::unordered_map<uintptr_t, PathState>();
+// Keyed by the DC's record; an entry goes with its DC (Forget).
+std::unordered_map<const DeviceContext*, PathState>& States() {
+  static auto* states = new std::unordered_map<const DeviceContext*, PathState>();
   return *states;
 }
 
@@ -43,15 +44,20 @@ int Round(double v) { return ClampedRound(v); }
 
 }  // namespace
 
-PathState* FindState(HDC dc) {
-  auto it = States().find(reinterpret_cast<uintptr_t>(dc));
+PathState* FindState(HDC handle) {
+  DeviceContext* dc = FindDC(handle);
+  if (!dc) return nullptr;
+  auto it = States().find(dc);
   return it == States().end() ? nullptr : &it->second;
 }
 
-PathState* StateOf(HDC dc) {
-  if (!FindDC(dc)) return nullptr;
-  return &States()[reinterpret_cast<uintptr_t>(dc)];
+PathState* StateOf(HDC handle) {
+  DeviceContext* dc = FindDC(handle);
+  if (!dc) return nullptr;
+  return &States()[dc];
 }
+
+void Forget(const DeviceContext* dc) { States().erase(dc); }
 
 DeviceDrawing::DeviceDrawing(DeviceContext* dc, int rop2) : painter_(dc->painter), rop2_(rop2) {
   if (!painter_ || !painter_->isActive()) {

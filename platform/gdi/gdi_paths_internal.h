@@ -1,6 +1,5 @@
 // The per-DC state of paths, raster operations and justification, kept
-// beside the device contexts (handles are never reused, so an entry of a
-// deleted DC is never found again).
+// beside the device contexts and dropped with them.
 #pragma once
 
 #include <QPainter>
@@ -28,6 +27,8 @@ struct PathState {
 PathState* StateOf(HDC dc);
 // The state if the DC has one, else null.
 PathState* FindState(HDC dc);
+// Drops the state of a DC that goes away.
+void Forget(const gdi_internal::DeviceContext* dc);
 
 // Sets up a painter for drawing in device pixels on an extended DC (its
 // base transform and clip) and the DC's raster operation; restores it.

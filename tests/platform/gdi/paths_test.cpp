@@ -78,6 +78,18 @@ TEST(Shapes, RasterOperationsCombineWithTheSurface) {
   DeleteObject(red);
 }
 
+TEST(Shapes, TheStateGoesWithItsDC) {
+  for (int i = 0; i < 20; ++i) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetROP2(dc), R2_COPYPEN) << i;
+    SetROP2(dc, R2_XORPEN);
+    BeginPath(dc);
+    DeleteDC(dc);
+    EXPECT_EQ(SetROP2(dc, R2_XORPEN), 0);
+    EXPECT_FALSE(EndPath(dc));
+  }
+}
+
 TEST(Shapes, BrushesFromDescriptions) {
   LOGBRUSH solid{BS_SOLID, kRed, 0}, hollow{BS_NULL, 0, 0};
   HBRUSH a = CreateBrushIndirect(&solid), b = CreateBrushIndirect(&hollow);
