@@ -171,6 +171,26 @@ TEST(Fonts, CalibratedFontTriesHeightsDownFromTheFactor) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST(DrawStyles, FromDescriptionsCalibratedOnADC) {
+  Canvas canvas(10, 10);
+  LOGFONTA lf = Face("Liberation Sans", -35);
+  LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0}, hollow{BS_NULL, 0, 0};
+  LOGPEN thin{PS_SOLID, {4, 0}, 0};
+  COLORREF colour = RGB(7, 8, 9);
+  DrawStyle s(&lf, &colour, &thin, nullptr, &red, &hollow, 0.5f, canvas.dc);
+  TFont* expected = CreateCalibratedFont(canvas.dc, lf, 0.5f);
+  ASSERT_NE(s.font, nullptr);
+  EXPECT_EQ(HeightOf(s.font), HeightOf(expected));
+  EXPECT_EQ(PenWidthOf(s.pen), 2);  // scaled
+  ASSERT_NE(s.fillBrush, nullptr);
+  ASSERT_NE(s.fillBrush2, nullptr);
+  LOGBRUSH back{};
+  GetObjectA(s.fillBrush2->GetHandle(), sizeof back, &back);
+  EXPECT_EQ(back.lbStyle, UINT(BS_NULL));
+  EXPECT_EQ(*s.textColour, colour);
+  delete expected;
+}
+
 TEST(Fonts, MetricsOfFontsAndLogFonts) {
   Canvas canvas(10, 10);
   LOGFONTA lf = Face("Liberation Mono", -20);
