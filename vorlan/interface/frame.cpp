@@ -52,10 +52,16 @@ TDBManager* Enter(VORLAN_DB db) {
   return database;
 }
 
-bool CloseHandle(VORLAN_DB db) {
+bool CloseHandle(VORLAN_DB db, bool* failed) {
   std::unique_ptr<TDBManager> database = DatabasePool().Detach(db);
   if (!database) return false;
   database->closing = 1;
+  if (failed) {
+    database->Close(failed);
+    // Closed once: the destructor's close finds nothing left to write and
+    // does not try the failed save again.
+    database->modified = 0;
+  }
   if (State().depth > 1) {
     State().closedDuringCall.push_back(std::move(database));
   } else {

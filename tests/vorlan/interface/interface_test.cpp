@@ -628,6 +628,66 @@ TEST_F(InterfaceFileTest, FailingSaveAsKeepsTheTarget) {
   EXPECT_EQ(records, 1);
 }
 
+// Closing saves a modified database; a failed save still closes it but
+// answers 0 with code 26, and the file keeps what the last save wrote.
+TEST_F(InterfaceFileTest, FailedSaveWhileClosing) {
+  const std::string path = folder + "schliessen.dbd";
+  int code = -1;
+  // Opens a saved empty database, adds a record and closes it with the
+  // k-th file-system call failing (0: none); the calls made go to calls.
+  auto closeWithFault = [&](int k, bool byName, std::vector<std::string>* calls) {
+    std::remove(path.c_str());
+    VORLAN_DB a = VORLAN_OpenDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(VORLAN_Save(a, nullptr), 1);
+    VORLAN_AddRecord(a, -2, "neu", 0, nullptr, -1, 1, nullptr);
+    vorlan_test::TFaultyFileSystem faulty;
+    faulty.FailCall(k);
+    const int result = byName ? VORLAN_CloseDBByFileName(path.c_str()) : VORLAN_CloseDB(a);
+    if (calls) *calls = faulty.Calls();
+    code = VORLAN_GetLastError();
+    EXPECT_EQ(VORLAN_CloseDB(a), 0) << "closed either way";
+    return result;
+  };
+  auto savedRecords = [&] {
+    VORLAN_DB again = VORLAN_OpenDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 1, 1);
+    int records = -1;
+    VORLAN_CountEntries(again, nullptr, &records);
+    VORLAN_CloseDB(again);
+    return records;
+  };
+  std::vector<std::string> calls;
+  ASSERT_EQ(closeWithFault(0, false, &calls), 1);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(savedRecords(), 1);
+  // The numbers of the save's calls up to its rename (attribute calls are
+  // not counted: they never fail).
+  std::vector<std::pair<std::string, int>> failing;
+  int k = 0;
+  for (const std::string& call : calls) {
+    if (call.rfind("Attributes", 0) == 0 || call.rfind("DescriptorAttributes", 0) == 0) continue;
+    ++k;
+    for (const char* name : {"Copy", "Create", "Write", "Sync", "Rename"})
+      if (call.rfind(name, 0) == 0 && call.rfind("SyncFolder", 0) != 0) failing.push_back({call, k});
+    if (call.rfind("Rename", 0) == 0) break;
+  }
+  ASSERT_GE(failing.size(), 5u);
+  for (bool byName : {false, true}) {
+    for (const auto& [call, number] : failing) {
+      EXPECT_EQ(closeWithFault(number, byName, nullptr), 0) << call;
+      EXPECT_EQ(code, 26) << call;
+      EXPECT_EQ(savedRecords(), 0) << call;
+    }
+  }
+  // An unmodified or in-memory database closes without a save.
+  VORLAN_DB memory = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
+  VORLAN_AddRecord(memory, -2, "x", 0, nullptr, -1, 1, nullptr);
+  vorlan_test::TFaultyFileSystem faulty;
+  faulty.CrashFromCall(1);
+  EXPECT_EQ(VORLAN_CloseDB(memory), 1);
+  EXPECT_EQ(VORLAN_GetLastError(), 0);
+}
+
 }  // namespace
 
 namespace {
