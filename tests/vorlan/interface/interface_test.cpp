@@ -750,3 +750,139 @@ TEST_F(InterfaceTest, InternalParseStringRefusesWhatWouldNotStayOneCondition) {
 }
 
 }  // namespace
+
+#include "tests/vorlan/engine/fake_external.h"
+#include "vorlan/interface/interface.h"
+
+namespace {
+
+// A database linked to an external table: two fields (the key column "ID"
+// and "Name"), a category with two records and one top-level record, each
+// with its row.
+class LinkedDatabaseTest : public InterfaceTest {
+ protected:
+  // A new database and table in that state.
+  void Build() {
+    if (TDBManager* old = vorlan_interface::Find(db)) old->externalLink = 0;
+    VORLAN_CloseDB(db);
+    fake.rows.clear();
+    fake.columns.clear();
+    fake.failName.clear();
+    fake.kelmoraLoads = true;
+    db = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
+    FieldDescription id = Field("ID", 1), name = Field("Name");
+    VORLAN_AddField(db, &id, -1, 1);
+    VORLAN_AddField(db, &name, -1, 1);
+    database = vorlan_interface::Find(db);
+    database->externalLink = 9;
+    database->externalTable = "T";
+    database->identityColumn = "ID";
+    database->externalDataSource = "firma";
+    fake.columns = {"ID", "Name"};
+    category = VORLAN_AddCategory(db, -1, "K");
+    first = VORLAN_AddRecord(db, category, "1", 0, "eins", 1, 1, nullptr);
+    second = VORLAN_AddRecord(db, category, "2", 0, "zwei", 1, 1, nullptr);
+    top = VORLAN_AddRecord(db, -1, "3", 0, "drei", 1, 1, nullptr);
+  }
+  void TearDown() override {
+    if (database && vorlan_interface::Find(db) == database) database->externalLink = 0;
+    InterfaceTest::TearDown();
+  }
+  int Entries() {
+    int categories = 0, records = 0;
+    VORLAN_CountEntries(db, &categories, &records);
+    return categories + records;
+  }
+  TFakeExternalTable fake;
+  TDBManager* database = nullptr;
+  int category = -1, first = -1, second = -1, top = -1;
+};
+
+// Each change mirrored into the table, and what its refusal leaves.
+TEST_F(LinkedDatabaseTest, RefusedChangesKeepTheDatabase) {
+  static constexpr const char* kNotLoaded = "(library not loaded)";
+  struct Case {
+    const char* name;
+    const char* failing;  // the library call that fails; "" none
+    int failAfter;
+    bool mySql;
+    std::function<long()> change;
+    long result;  // -2: any entry id
+    int code;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"add", "", 0, false, [&] { return VORLAN_AddRecord(db, -1, "n", 0, "neu", 1, 1, nullptr); },
+       -2, 0, [&] { EXPECT_EQ(fake.rows.size(), 4u); EXPECT_EQ(Entries(), 5); }},
+      {"add refused", "ODBC_EXEC_ADDNEW", 0, false,
+       [&] { return VORLAN_AddRecord(db, category, "n", 0, "neu", 1, 1, nullptr); }, -1, 18,
+       [&] { EXPECT_EQ(Entries(), 4); EXPECT_EQ(fake.rows.size(), 3u); }},
+      {"add without the exchange library", kNotLoaded, 0, false,
+       [&] { return VORLAN_AddRecord(db, -1, "n", 0, nullptr, -1, 1, nullptr); }, -1, 18,
+       [&] { EXPECT_EQ(Entries(), 4); }},
+      {"MySQL add refused", "MySQLNewRec", 0, true,
+       [&] { return VORLAN_AddRecord(db, -1, "n", 0, nullptr, -1, 1, nullptr); }, -1, 18,
+       [&] { EXPECT_EQ(Entries(), 4); }},
+      {"duplicate refused", "ODBC_EXEC_ADDNEW", 0, false,
+       [&] { return VORLAN_DuplicateRecord(db, first, category, "k"); }, -1, 18,
+       [&] { EXPECT_EQ(Entries(), 4); }},
+      {"set", "", 0, false, [&] { return VORLAN_SetData(db, 1, "neu", top, 1, nullptr, nullptr); }, 1,
+       0, [&] { EXPECT_EQ(fake.rows[3]["Name"], "neu"); EXPECT_STREQ(VORLAN_GetData(db, 1, top, 1, 0), "neu"); }},
+      {"set on an entry without a row", "", 0, false,
+       [&] {
+         database->GetEntry(top)->externalRowId = -1;
+         return VORLAN_SetData(db, 1, "neu", top, 1, nullptr, nullptr);
+       },
+       1, 0, [&] { EXPECT_EQ(fake.rows.size(), 4u); EXPECT_EQ(fake.rows[4]["Name"], "neu"); }},
+      {"set refused", "ODBC_EXEC_UPDATE", 0, false,
+       [&] { return VORLAN_SetData(db, 1, "neu", top, 1, nullptr, nullptr); }, 0, 24,
+       [&] { EXPECT_STREQ(VORLAN_GetData(db, 1, top, 1, 0), "drei"); EXPECT_EQ(fake.rows[3]["Name"], "drei"); }},
+      {"MySQL set refused", "MySQLUpdateRec", 0, true,
+       [&] { return VORLAN_SetData(db, 1, "neu", top, 1, nullptr, nullptr); }, 0, 24,
+       [&] { EXPECT_STREQ(VORLAN_GetData(db, 1, top, 1, 0), "drei"); }},
+      {"delete refused", "ODBC_EXEC_DEL", 0, false,
+       [&] { return VORLAN_DeleteRecord(db, top, 0, 0, nullptr, 1); }, 0, 23,
+       [&] { EXPECT_EQ(VORLAN_HasMember(db, top), 1); EXPECT_EQ(fake.rows.count(3), 1u); }},
+      {"delete stops at the refused row", "ODBC_EXEC_DEL", 1, false,
+       [&] { return VORLAN_DeleteRecord(db, category, 4, 0, nullptr, 1); }, 0, 23,
+       [&] {
+         EXPECT_EQ(VORLAN_HasMember(db, first), 0);
+         EXPECT_EQ(VORLAN_HasMember(db, second), 1);
+         EXPECT_EQ(VORLAN_HasMember(db, category), 1);
+         EXPECT_EQ(fake.rows.size(), 2u);
+       }},
+      {"MySQL delete refused", "MySQLDelRec", 0, true,
+       [&] { return VORLAN_DeleteRecord(db, top, 0, 0, nullptr, 1); }, 0, 23,
+       [&] { EXPECT_EQ(VORLAN_HasMember(db, top), 1); }},
+      {"new field", "", 0, false, [&] { FieldDescription d = Field("Ort"); return VORLAN_AddField(db, &d, -1, 1); },
+       1, 0, [&] { EXPECT_EQ(fake.columns.count("Ort"), 1u); EXPECT_EQ(VORLAN_GetFieldSize(db), 3); }},
+      {"new field refused", "ODBC_EXEC_ADDFIELD", 0, false,
+       [&] { FieldDescription d = Field("Ort"); return VORLAN_AddField(db, &d, -1, 1); }, 0, 28,
+       [&] { EXPECT_EQ(VORLAN_GetFieldSize(db), 2); }},
+      {"new default field refused", "ODBC_EXEC_ADDFIELD", 0, false,
+       [&] { return VORLAN_AddField(db, nullptr, -1, 1); }, 0, 28,
+       [&] { EXPECT_EQ(VORLAN_GetFieldSize(db), 2); }},
+      {"MySQL new field", "", 0, true,
+       [&] { FieldDescription d = Field("Ort"); return VORLAN_AddField(db, &d, -1, 1); }, 1, 0,
+       [&] { EXPECT_EQ(fake.columns.count("Ort"), 0u); EXPECT_EQ(VORLAN_GetFieldSize(db), 3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    ASSERT_EQ(fake.rows.size(), 3u);
+    ASSERT_EQ(Entries(), 4);
+    database->mySqlLink = c.mySql ? 1 : 0;
+    fake.failName = c.failing;
+    fake.failAfter = c.failAfter;
+    fake.kelmoraLoads = c.failing != kNotLoaded;
+    const long result = c.change();
+    EXPECT_EQ(VORLAN_GetLastError(), c.code);
+    if (c.result == -2)
+      EXPECT_GE(result, 0);
+    else
+      EXPECT_EQ(result, c.result);
+    c.check();
+  }
+}
+
+}  // namespace
