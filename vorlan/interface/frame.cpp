@@ -8,6 +8,7 @@
 #include "vorlan/engine/links.h"
 #include "vorlan/engine/views.h"
 #include "vorlan/interface/interface.h"
+#include "vorlan/settings/password_dialog.h"
 
 namespace vorlan_interface {
 
@@ -25,11 +26,14 @@ struct TInterfaceModule {
       return Find(OpenDBEx(path.c_str(), nullptr, 0, search ? 1 : 0, folder.c_str(), 1,
                            readOnly ? 1 : 0, 1));
     };
+    // The password and compression dialog of VORLAN_ConfigurePWDAndCompression.
+    InstallPasswordDialogHook();
   }
   ~TInterfaceModule() {
     EngineHooks().setLastErrorCode = nullptr;
     EngineHooks().productCaption = nullptr;
     EngineHooks().openLinkTarget = nullptr;
+    EngineHooks().passwordDialog = nullptr;
   }
   TTempFolder workingFolder{"~quorvant_global"};
 };

@@ -11,6 +11,7 @@
 
 #include "platform/kernel/kernel_time.h"
 #include "tests/support/faulty_filesystem.h"
+#include "tests/support/test_support.h"
 #include "vorlan/interface/vorlan_api.h"
 
 namespace {
@@ -883,6 +884,85 @@ TEST_F(LinkedDatabaseTest, RefusedChangesKeepTheDatabase) {
       EXPECT_EQ(result, c.result);
     c.check();
   }
+}
+
+}  // namespace
+
+#include "platform/user/user.h"
+#include "vorlan/backup/backup.h"
+#include "vorlan/settings/password_dialog.h"
+
+namespace {
+
+std::string DialogText(HWND window, int id) {
+  char buffer[256] = "";
+  GetDlgItemTextA(window, id, buffer, sizeof buffer);
+  return buffer;
+}
+
+void ClickButton(HWND window, int id) {
+  SendMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0);
+  ProcessPendingMessages();
+}
+
+// The password dialog answered: OK takes the entries, Cancel keeps the
+// database's; the export answers 1 both times and marks the database
+// modified.
+TEST_F(InterfaceTest, ConfigurePasswordThroughTheDialog) {
+  ASSERT_EQ(VORLAN_SetPWDAndCompression(db, "vorher1", 0), 1);
+  struct Case {
+    int button;
+    const char* entry;
+    const char* expected;
+    int compressed;
+  };
+  for (const Case& c : {Case{IDOK, "nachher2", "nachher2", 1}, Case{IDCANCEL, "anders33", "nachher2", 1},
+                        Case{IDOK, "", "", 1}}) {
+    std::string shown, name;
+    ScopedModalResponder responder([&](const ModalContext& context) {
+      name = context.templateName;
+      shown = DialogText(context.window, TPassWordDialog::kPasswordId);
+      SetDlgItemTextA(context.window, TPassWordDialog::kPasswordId, c.entry);
+      SetDlgItemTextA(context.window, TPassWordDialog::kRepetitionId, c.entry);
+      CheckDlgButton(context.window, TPassWordDialog::kCompressId, BST_CHECKED);
+      ClickButton(context.window, c.button);
+    });
+    vorlan_interface::Find(db)->modified = 0;
+    char password[64] = "x";
+    int compressed = -1;
+    EXPECT_EQ(VORLAN_ConfigurePWDAndCompression(db, nullptr, password, &compressed), 1);
+    EXPECT_EQ(name, "IDD_CONFIGURE_PASSWORD");
+    EXPECT_STREQ(password, c.expected) << c.entry;
+    EXPECT_EQ(compressed, c.compressed) << c.entry;
+    EXPECT_EQ(vorlan_interface::Find(db)->modified, 1);
+    EXPECT_EQ(vorlan_interface::Find(db)->encrypted, *c.expected ? 1 : 0);
+  }
+}
+
+// The backup dialog shows the host's entries; OK keeps them in Backup.Ini
+// of the given folder.
+TEST_F(InterfaceTest, BackupThroughTheDialog) {
+  const std::string folder = vorlan_test::MakeTempDir("export_backup") + "/";
+  const std::string a = folder + "a.dbd", b = folder + "b.dbd";
+  std::ofstream(a) << "a";
+  std::ofstream(b) << "b";
+  const char* names[] = {a.c_str(), b.c_str()};
+  std::string name, caption;
+  int listed = -1;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    name = context.templateName;
+    caption = context.caption;
+    listed = static_cast<int>(
+        SendDlgItemMessageA(context.window, TBackupDialog::kEntryList, LB_GETCOUNT, 0, 0));
+    ClickButton(context.window, IDOK);
+  });
+  VORLAN_Backup(0, 2, names, 1, nullptr, folder.c_str());
+  EXPECT_EQ(name, "BACKUP_DIALOG");
+  EXPECT_EQ(caption, "Backup-/Kopierfunktion");
+  EXPECT_EQ(listed, 2);
+  const std::string ini = vorlan_test::ReadFile(folder + "Backup.Ini");
+  EXPECT_NE(ini.find(a), std::string::npos) << ini;
+  EXPECT_NE(ini.find(b), std::string::npos) << ini;
 }
 
 }  // namespace
