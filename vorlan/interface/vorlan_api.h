@@ -376,8 +376,8 @@ VORLAN_STATIC_ASSERT(sizeof(CategoryInfoBlock) == 72, "CategoryInfoBlock");
 VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, readOnly) == 3, "ColumnInfo");
 VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, fieldName) == 8, "ColumnInfo");
 VORLAN_STATIC_ASSERT(sizeof(ColumnInfo) == 32, "ColumnInfo");
-VORLAN_STATIC_ASSERT(offsetof(CrossInfo, fieldName) == 260, "CrossInfo");
 VORLAN_STATIC_ASSERT(sizeof(CrossInfo) == 1284, "CrossInfo");
+VORLAN_STATIC_ASSERT(offsetof(CrossInfo, fieldName) == 260, "CrossInfo");
 #undef VORLAN_STATIC_ASSERT
 
 #endif /* VORLAN_INTERFACE_VORLAN_API_H */
