@@ -264,7 +264,9 @@ TEST_F(LinkedDatabases, AQueryWritingValuesWhileTheHostDeletes) {
   TRecorder recorder;
   int deleted = 0;
   recorder.action = [&](TNotificationInfo* info) {
-    if (info->event != 8 || info->database != HandleValue(b) || deleted) return;
+    // While the walk is inside the category.
+    if (info->event != 8 || info->database != HandleValue(b) || info->entry != b1 || deleted)
+      return;
     deleted = 1;
     VORLAN_DeleteRecord(b, c, 6, 0, nullptr, 1);  // the category with b1 and b2
     VORLAN_DeleteRecord(b, b3, 0, 0, nullptr, 1);
