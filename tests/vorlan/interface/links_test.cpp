@@ -167,6 +167,27 @@ TEST_F(LinkedDatabases, CrossInfo) {
   }
 }
 
+TEST_F(LinkedDatabases, CrossInfoCutsALongPath) {
+  std::string deep = folder;
+  while (deep.size() < 300) {
+    deep += std::string(60, 'v') + "/";
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  const std::string far = deep + "fern.dbd";
+  VORLAN_DB target = VORLAN_OpenDB(far.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  ASSERT_NE(target, nullptr);
+  FieldDescription name = Field("Name");
+  VORLAN_AddField(target, &name, -1, 1);
+  ASSERT_EQ(VORLAN_Save(target, nullptr), 1);
+  FieldDescription link = LinkField("Fern", far, "Name");
+  ASSERT_EQ(VORLAN_AddField(a, &link, -1, 1), 1);
+  CrossInfo info;
+  std::memset(&info, 'x', sizeof info);
+  ASSERT_EQ(VORLAN_GetCrossInfo(a, VORLAN_GetFieldIndex(a, "Fern"), &info), 1);
+  EXPECT_EQ(std::string(info.path), far.substr(0, 259));
+  EXPECT_STREQ(info.fieldName, "Name");
+}
+
 TEST_F(LinkedDatabases, CandidatesInTreeOrder) {
   CrossInfo info;
   std::memset(&info, 'x', sizeof info);
