@@ -1,0 +1,239 @@
+// The print settings dialog through the responder (run under a German
+// locale: numbers still show and read with a point).
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "platform/user/modal_responder.h"
+#include "platform/user/user.h"
+#include "vorlan/dormant/printout/print_info_dialog.h"
+
+namespace {
+
+using D = TBasePrintInfoDialog;
+
+std::string Text(HWND dialog, int id) {
+  char buffer[128] = {};
+  GetDlgItemTextA(dialog, id, buffer, sizeof buffer);
+  return buffer;
+}
+bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Press(HWND dialog, int id) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+void Click(HWND dialog, int id) {
+  CheckDlgButton(dialog, id, BST_CHECKED);
+  Press(dialog, id);
+}
+void Uncheck(HWND dialog, int id) {
+  CheckDlgButton(dialog, id, BST_UNCHECKED);
+  Press(dialog, id);
+}
+
+class PrintDialog : public testing::Test {
+ protected:
+  void SetUp() override { std::setlocale(LC_ALL, ""); }
+};
+
+TEST_F(PrintDialog, ShowsTheRecordAndOkStoresTheNumbers) {
+  TBasePrintOutInfo info;
+  info.HeaderText = "Alt";
+  info.LeftMargin = 12.345;
+  info.HeaderAlignment = 2;
+  TPrinter printer;
+  printer.GetSetup().HasDevMode = true;
+  printer.GetSetup().DevMode.dmOrientation = DMORIENT_PORTRAIT;
+  D dialog(nullptr, info, nullptr, &printer);
+  struct {
+    std::string left, width, templateName;
+    bool fit = false, keep = false, portrait = false, right = false, heightEnabled = true;
+  } seen;
+  ScopedModalResponder responder([&](const ModalContext& c) {
+    HWND w = c.window;
+    seen.templateName = c.templateName;
+    seen.left = Text(w, D::kLeftMargin);
+    seen.width = Text(w, D::kBitmapWidth);
+    seen.fit = IsChecked(w, D::kFitBitmap) && !IsChecked(w, D::kExplicitSize);
+    seen.keep = IsChecked(w, D::kKeepProportions);
+    seen.portrait = IsChecked(w, D::kPortrait) && !IsChecked(w, D::kLandscape);
+    seen.right = IsChecked(w, D::kHeaderLeft + 2) && !IsChecked(w, D::kHeaderLeft + 1);
+    seen.heightEnabled = IsWindowEnabled(GetDlgItem(w, D::kBitmapHeight)) != FALSE;
+    SetDlgItemTextA(w, D::kHeaderText, "Lohnsteuertabelle 2007");
+    SetDlgItemTextA(w, D::kLeftMargin, "12.5");
+    SetDlgItemTextA(w, D::kTopMargin, "");
+    SetDlgItemTextA(w, D::kRightMargin, "7.25");
+    SetDlgItemTextA(w, D::kBottomMargin, "3.");
+    CheckDlgButton(w, D::kHeaderOn, BST_CHECKED);
+    CheckDlgButton(w, D::kFooterOn, BST_CHECKED);
+    CheckDlgButton(w, D::kHeaderLeft + 2, BST_UNCHECKED);
+    CheckDlgButton(w, D::kHeaderLeft + 0, BST_CHECKED);
+    for (int i = 0; i < 3; ++i) CheckDlgButton(w, D::kFooterLeft + i, BST_UNCHECKED);
+    Click(w, D::kExplicitSize);
+    CheckDlgButton(w, D::kFitBitmap, BST_UNCHECKED);
+    Uncheck(w, D::kKeepProportions);
+    SetDlgItemTextA(w, D::kBitmapWidth, "0");
+    SetDlgItemTextA(w, D::kBitmapHeight, "33.3");
+    CheckDlgButton(w, D::kPortrait, BST_UNCHECKED);
+    CheckDlgButton(w, D::kLandscape, BST_CHECKED);
+    Press(w, IDOK);
+  });
+  EXPECT_EQ(dialog.Execute(), IDOK);
+  EXPECT_EQ(seen.templateName, "IDD_BMP_PRINT");
+  EXPECT_EQ(seen.left, "12.35");  // "%.2f", half away from zero, a point
+  EXPECT_EQ(seen.width, "100.00");
+  EXPECT_TRUE(seen.fit);
+  EXPECT_TRUE(seen.keep);
+  EXPECT_TRUE(seen.portrait);
+  EXPECT_TRUE(seen.right);
+  EXPECT_FALSE(seen.heightEnabled);  // fit mode
+  EXPECT_EQ(info.HeaderText, "Lohnsteuertabelle 2007");
+  EXPECT_DOUBLE_EQ(info.LeftMargin, 12.5);
+  EXPECT_EQ(info.TopMargin, 0);
+  EXPECT_DOUBLE_EQ(info.RightMargin, 7.25);
+  EXPECT_DOUBLE_EQ(info.BottomMargin, 3);
+  EXPECT_TRUE(info.HeaderOn);
+  EXPECT_TRUE(info.FooterOn);
+  EXPECT_EQ(info.HeaderAlignment, 0);
+  EXPECT_EQ(info.FooterAlignment, 1);  // none checked: kept
+  EXPECT_DOUBLE_EQ(info.BitmapWidth, 0.1);
+  EXPECT_DOUBLE_EQ(info.BitmapHeight, 33.3);
+  EXPECT_EQ(info.Flags, TBasePrintOutInfo::kExplicitSize);
+  EXPECT_EQ(info.Landscape, 1);
+  EXPECT_EQ(printer.GetSetup().DevMode.dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+TEST_F(PrintDialog, HiddenBitmapGroupMovesTheButtonsUp) {
+  TBasePrintOutInfo info;
+  info.Flags |= TBasePrintOutInfo::kHideBitmapControls;
+  D dialog(nullptr, info, nullptr, nullptr);
+  int hiddenVisible = 0;
+  RECT ok{}, cancel{}, client{};
+  ScopedModalResponder responder([&](const ModalContext& c) {
+    HWND w = c.window;
+    for (int id : {D::kFitBitmap, D::kExplicitSize, D::kKeepProportions, D::kBitmapWidth, D::kBitmapHeight,
+                   D::kBitmapLabel, D::kBitmapGroup})
+      hiddenVisible += IsWindowVisible(GetDlgItem(w, id)) ? 1 : 0;
+    GetWindowRect(GetDlgItem(w, IDOK), &ok);
+    GetWindowRect(GetDlgItem(w, IDCANCEL), &cancel);
+    POINT a{ok.left, ok.top}, b{cancel.left, cancel.top};
+    ScreenToClient(w, &a), ScreenToClient(w, &b);
+    ok = {a.x, a.y, a.x + ok.right - ok.left, a.y + ok.bottom - ok.top};
+    cancel.top = b.y;
+    GetClientRect(w, &client);
+    EndDialog(w, IDCANCEL);
+  });
+  // The same dialog with its bitmap group, for the group box's place.
+  TBasePrintOutInfo shown;
+  D full(nullptr, shown, nullptr, nullptr);
+  RECT box{}, fullClient{};
+  {
+    ScopedModalResponder inner([&](const ModalContext& c) {
+      GetWindowRect(GetDlgItem(c.window, D::kBitmapGroup), &box);
+      POINT p{box.left, box.top};
+      ScreenToClient(c.window, &p);
+      box.top = p.y;
+      GetClientRect(c.window, &fullClient);
+      EndDialog(c.window, IDCANCEL);
+    });
+    EXPECT_EQ(full.Execute(), IDCANCEL);
+  }
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
+  EXPECT_EQ(hiddenVisible, 0);
+  EXPECT_EQ(ok.top, box.top + 5);
+  EXPECT_EQ(cancel.top, box.top + 5);
+  // Shorter by the freed space: the buttons end 10 pixels above the edge.
+  EXPECT_EQ(client.bottom, ok.bottom + 10);
+  EXPECT_LT(client.bottom, fullClient.bottom);
+}
+
+TEST_F(PrintDialog, WidthAndHeightFollowTheBitmapsProportions) {
+  TBasePrintOutInfo info;
+  info.Flags = TBasePrintOutInfo::kExplicitSize | TBasePrintOutInfo::kKeepProportions;
+  TDib dib(200, 100, 0);
+  D dialog(nullptr, info, &dib, nullptr);
+  std::string afterWidth[2], afterHeight[2];
+  bool heightEnabled = false;
+  ScopedModalResponder responder([&](const ModalContext& c) {
+    HWND w = c.window;
+    heightEnabled = IsWindowEnabled(GetDlgItem(w, D::kBitmapHeight)) != FALSE;
+    SetDlgItemTextA(w, D::kBitmapWidth, "50");
+    afterWidth[0] = Text(w, D::kBitmapWidth), afterWidth[1] = Text(w, D::kBitmapHeight);
+    SetDlgItemTextA(w, D::kBitmapHeight, "30");
+    afterHeight[0] = Text(w, D::kBitmapWidth), afterHeight[1] = Text(w, D::kBitmapHeight);
+    Press(w, IDOK);
+  });
+  EXPECT_EQ(dialog.Execute(), IDOK);
+  EXPECT_DOUBLE_EQ(dialog.AspectRatio, 2.0);
+  EXPECT_TRUE(heightEnabled);
+  EXPECT_EQ(afterWidth[0], "50.00");
+  EXPECT_EQ(afterWidth[1], "25.00");
+  EXPECT_EQ(afterHeight[0], "60.00");
+  EXPECT_EQ(afterHeight[1], "30.00");
+  EXPECT_DOUBLE_EQ(info.BitmapWidth, 60);
+  EXPECT_DOUBLE_EQ(info.BitmapHeight, 30);
+}
+
+TEST_F(PrintDialog, WithoutABitmapTheHeightIsDisabledAndNotDerived) {
+  TBasePrintOutInfo info;
+  info.Flags = TBasePrintOutInfo::kExplicitSize | TBasePrintOutInfo::kKeepProportions;
+  info.BitmapHeight = 40;
+  D dialog(nullptr, info, nullptr, nullptr);
+  bool heightEnabled = true, widthEnabled = false;
+  std::string height;
+  ScopedModalResponder responder([&](const ModalContext& c) {
+    HWND w = c.window;
+    heightEnabled = IsWindowEnabled(GetDlgItem(w, D::kBitmapHeight)) != FALSE;
+    widthEnabled = IsWindowEnabled(GetDlgItem(w, D::kBitmapWidth)) != FALSE;
+    SetDlgItemTextA(w, D::kBitmapWidth, "70");
+    height = Text(w, D::kBitmapHeight);
+    EndDialog(w, IDCANCEL);
+  });
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
+  EXPECT_FALSE(heightEnabled);
+  EXPECT_TRUE(widthEnabled);
+  EXPECT_EQ(height, "40.00");
+}
+
+TEST_F(PrintDialog, CancelLeavesTheRecordAsItWas) {
+  TBasePrintOutInfo info;
+  info.HeaderText = "Bleibt";
+  const std::vector<uint8_t> before = info.StreamBytes();
+  D dialog(nullptr, info, nullptr, nullptr);
+  ScopedModalResponder responder([&](const ModalContext& c) {
+    HWND w = c.window;
+    SetDlgItemTextA(w, D::kHeaderText, "Anders");
+    SetDlgItemTextA(w, D::kLeftMargin, "99");
+    CheckDlgButton(w, D::kHeaderOn, BST_CHECKED);
+    // As a confirmed font dialog leaves the working copy.
+    dialog.WorkingCopy->HeaderFont.PointSize = 240;
+    std::snprintf(dialog.WorkingCopy->HeaderFont.LogFont.lfFaceName, 32, "%s", "Liberation Serif");
+    Press(w, IDCANCEL);
+  });
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
+  EXPECT_EQ(info.StreamBytes(), before);
+}
+
+TEST_F(PrintDialog, ANumberFieldWithOtherCharactersKeepsTheDialogOpen) {
+  TBasePrintOutInfo info;
+  D dialog(nullptr, info, nullptr, nullptr);
+  int boxes = 0;
+  bool stillOpen = false;
+  ScopedModalResponder responder([&](const ModalContext& c) {
+    if (c.kind == ModalKind::kMessageBox) {
+      ++boxes;
+      EndDialog(c.window, IDOK);
+      return;
+    }
+    SetDlgItemTextA(c.window, D::kLeftMargin, "1,5");
+    Press(c.window, IDOK);
+    stillOpen = IsWindow(c.window) && CurrentModalWindow() == c.window;
+    Press(c.window, IDCANCEL);
+  });
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(info.LeftMargin, 0);
+}
+
+}  // namespace
