@@ -33,7 +33,11 @@ void Uncheck(HWND dialog, int id) {
 
 class PrintDialog : public testing::Test {
  protected:
-  void SetUp() override { std::setlocale(LC_ALL, ""); }
+  // The program runs under de_DE.UTF-8, whose decimal character is ",".
+  void SetUp() override {
+    std::setlocale(LC_ALL, "");
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "de_DE.UTF-8 is not installed";
+  }
 };
 
 TEST_F(PrintDialog, ShowsTheRecordAndOkStoresTheNumbers) {

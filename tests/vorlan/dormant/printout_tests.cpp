@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_escape.h"
 #include "tests/platform/gdi/gdi_test_support.h"
 #include "tests/support/test_support.h"
 #include "vorlan/dormant/printout/base_printout.h"
@@ -58,6 +59,10 @@ TEST(PrintOutInfo, DefaultsHaveTheirByteExactStreamForm) {
   ASSERT_NE(info.HeaderFontObject, nullptr);
   EXPECT_EQ(info.HeaderFontObject->GetObject().lfHeight, 10);
   EXPECT_STREQ(info.FooterFontObject->GetObject().lfFaceName, "Courier New");
+  int32_t right = 0, bottom = 0;
+  GetExtent(RECT{1, 2, 300, 400}, right, bottom);
+  EXPECT_EQ(right, 300);
+  EXPECT_EQ(bottom, 400);
 }
 
 TBasePrintOutInfo Sample() {
@@ -208,6 +213,18 @@ TEST(PrintOutMetrics, CalcPageMetricsOnThePdfPrinter) {
   EXPECT_DOUBLE_EQ(out.TopMargin, 20 * 2.849 - 50 / ppp);
   EXPECT_DOUBLE_EQ(out.BottomMargin, 5 * 2.849 - 50 / ppp);
   EXPECT_DOUBLE_EQ(out.PageWidth, 2.849 * GetDeviceCaps(stripped, HORZSIZE));
+
+  POINT offset{-1, -1};
+  EXPECT_EQ(Escape(stripped, GETPRINTINGOFFSET, 0, nullptr, &offset), 1);
+  EXPECT_EQ(offset.x, 100);
+  EXPECT_EQ(offset.y, 50);
+  // A DC that is no printer has no printing offset: the metrics take 0.
+  gdi_test::DibSurface screen(8, 8);
+  offset = {-1, -1};
+  EXPECT_EQ(Escape(screen.dc, GETPRINTINGOFFSET, 0, nullptr, &offset), 0);
+  EXPECT_EQ(offset.x, -1);
+  const int asked = GETPRINTINGOFFSET;
+  EXPECT_EQ(Escape(screen.dc, QUERYESCSUPPORT, sizeof asked, reinterpret_cast<const char*>(&asked), nullptr), 1);
 
   // The tab stops: 5, 10 and 15 mm.
   EXPECT_EQ(out.TabStops[0], 14);
