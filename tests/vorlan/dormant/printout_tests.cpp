@@ -413,6 +413,27 @@ TEST(PrintedPage, LinesTallerThanTheirMarginAndDefaultsPrintNothing) {
   EXPECT_EQ(text.find("-1-"), std::string::npos) << text;
 }
 
+TEST(PrintedPage, ANegativeBodyLeavesThePageEmptyButPrinted) {
+  gdi_test::StartQt();
+  const std::string dir = vorlan_test::MakeTempDir("negbody");
+  TDib dib = RedDib(40, 10);
+  TBmpPrintOut out("leer", &dib);
+  out.Info.HeaderOn = true;
+  out.Info.HeaderText = "Kopfzeile";
+  out.Info.LeftMargin = out.Info.RightMargin = 150;  // 300 mm on a 210-mm page
+  TPrinter printer;
+  printer.GetSetup().DeviceName = "PDF";
+  printer.GetSetup().OutputName = dir + "/negative.pdf";
+  ASSERT_TRUE(printer.Print(nullptr, out, false));
+  EXPECT_LT(out.BodyWidth, 0);
+  EXPECT_FALSE(out.HasPage(1));
+  EXPECT_EQ(out.PageNumber, 1);  // no page was started
+  if (!gdi_test::HaveProgram("pdftoppm")) GTEST_SKIP() << "poppler-utils not installed";
+  const Gray page = Render(dir + "/negative.pdf");
+  ASSERT_GT(page.width, 0);
+  EXPECT_EQ(DarkBox(page).right, 0);
+}
+
 // ---- text layout ------------------------------------------------------------------
 
 // A memory DC with Liberation Mono: every character has the same advance.
