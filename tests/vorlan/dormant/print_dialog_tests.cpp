@@ -5,6 +5,7 @@
 #include <clocale>
 #include <string>
 
+#include "platform/comdlg/comdlg.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
 #include "vorlan/dormant/printout/print_info_dialog.h"
@@ -199,23 +200,41 @@ TEST_F(PrintDialog, WithoutABitmapTheHeightIsDisabledAndNotDerived) {
   EXPECT_EQ(height, "40.00");
 }
 
-TEST_F(PrintDialog, CancelLeavesTheRecordAsItWas) {
-  TBasePrintOutInfo info;
-  info.HeaderText = "Bleibt";
-  const std::vector<uint8_t> before = info.StreamBytes();
-  D dialog(nullptr, info, nullptr, nullptr);
-  ScopedModalResponder responder([&](const ModalContext& c) {
-    HWND w = c.window;
-    SetDlgItemTextA(w, D::kHeaderText, "Anders");
-    SetDlgItemTextA(w, D::kLeftMargin, "99");
-    CheckDlgButton(w, D::kHeaderOn, BST_CHECKED);
-    // As a confirmed font dialog leaves the working copy.
-    dialog.WorkingCopy->HeaderFont.PointSize = 240;
-    std::snprintf(dialog.WorkingCopy->HeaderFont.LogFont.lfFaceName, 32, "%s", "Liberation Serif");
-    Press(w, IDCANCEL);
-  });
-  EXPECT_EQ(dialog.Execute(), IDCANCEL);
-  EXPECT_EQ(info.StreamBytes(), before);
+// The font buttons run the font dialog on the working copy: OK stores the
+// chosen font, Cancel after choosing one leaves the record as it was.
+TEST_F(PrintDialog, AChosenFontReachesTheRecordOnlyWithOk) {
+  for (int ending : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(ending == IDOK ? "OK" : "Cancel");
+    TBasePrintOutInfo info;
+    info.HeaderText = "Bleibt";
+    const std::vector<uint8_t> before = info.StreamBytes();
+    D dialog(nullptr, info, nullptr, nullptr);
+    int fontDialogs = 0, chosenInCopy = 0;
+    ScopedModalResponder responder([&](const ModalContext& c) {
+      HWND w = c.window;
+      if (c.templateName != "IDD_BMP_PRINT") {
+        ++fontDialogs;
+        SetDlgItemTextA(w, cmb3, "24");
+        SendMessageA(GetDlgItem(w, IDOK), BM_CLICK, 0, 0);
+        return;
+      }
+      SetDlgItemTextA(w, D::kHeaderText, "Anders");
+      Press(w, D::kHeaderFont);
+      chosenInCopy = dialog.WorkingCopy->HeaderFont.PointSize;
+      Press(w, ending);
+    });
+    EXPECT_EQ(dialog.Execute(), ending);
+    EXPECT_EQ(fontDialogs, 1);
+    EXPECT_EQ(chosenInCopy, 240);
+    if (ending == IDCANCEL) {
+      EXPECT_EQ(info.StreamBytes(), before);
+    } else {
+      EXPECT_EQ(info.HeaderText, "Anders");
+      EXPECT_EQ(info.HeaderFont.PointSize, 240);
+      EXPECT_EQ(info.FooterFont.PointSize, 100);
+      EXPECT_EQ(info.HeaderFontObject->GetObject().lfHeight, 24);
+    }
+  }
 }
 
 TEST_F(PrintDialog, ANumberFieldWithOtherCharactersKeepsTheDialogOpen) {
