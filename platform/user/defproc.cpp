@@ -131,13 +131,15 @@ void user_test::SetReleaseDCObserver(void (*observer)(HWND, HDC)) { g_releaseObs
 HDC GetDC(HWND window) {
   // Outside of WM_PAINT Qt cannot paint on a widget: the context measures
   // in the window's font and draws into an image of the window's size,
-  // which starts as what a shown window displays.
+  // which for a shown top-level window starts as what it displays (child
+  // controls, whose DCs mostly measure text, are not grabbed: a grab
+  // renders the widget).
   QWidget* widget = window ? WidgetOf(window) : nullptr;
   if (window && !widget) return nullptr;
   QSize size = widget ? widget->size() : QSize(1, 1);
   auto* image = new QImage(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32);
   image->fill(Qt::white);
-  if (widget && widget->isVisible() && !t_paint && !t_grabbing) {
+  if (widget && widget->isWindow() && widget->isVisible() && !t_paint && !t_grabbing) {
     t_grabbing = true;
     QImage shown = widget->grab().toImage();
     t_grabbing = false;

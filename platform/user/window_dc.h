@@ -1,6 +1,6 @@
-// Window device contexts outside WM_PAINT: GetDC starts from what the
-// window shows (so GetPixel reads back what it painted); drawing on it
-// goes to that copy. A test can look at the copy before ReleaseDC lets it
+// Window device contexts outside WM_PAINT: GetDC of a shown top-level
+// window starts from what the window shows (so GetPixel reads back what it
+// painted); drawing on it goes to that copy. A test can look at the copy before ReleaseDC lets it
 // go.
 #pragma once
 
