@@ -57,6 +57,22 @@ EntryId SeekFind(TDBManager& database, EntryId start, int steps, bool wrap, bool
 
 namespace {
 
+// Values a query writes go through VORLAN_SetData, with its check and its
+// notifications; the entry's own text (index 4095) as the query sets it.
+struct TQueryWrites {
+  TQueryWrites() {
+    auto standIn = QueryHooks().setData;
+    QueryHooks().setData = [standIn](TDBManager& database, int index, const char* text,
+                                     EntryId entry) {
+      VORLAN_DB handle = DatabasePool().FindHandle(&database);
+      if (index == 4095 || !handle) return standIn ? standIn(database, index, text, entry) : false;
+      return VORLAN_SetData(handle, index, text, entry, 1, nullptr, nullptr) == 1;
+    };
+  }
+};
+
+TQueryWrites g_queryWrites;
+
 // Copies text into a host buffer of size bytes (0: unbounded).
 void CopyText(char* out, int size, const char* text) {
   if (size < 0) return;
@@ -154,7 +170,7 @@ VORLAN_EXPORT int VORLAN_GetCategoryChildList(VORLAN_DB db, EntryId entryId, int
       auto filter = std::make_unique<QX_QueryCache>(database, query, false);
       std::vector<EntryId> passed;
       for (EntryId id : found) {
-        if (filter->compileError) break;
+        if (filter->compileError || !Find(db)) break;
         if (database->GetEntry(id) && filter->Matches(id)) passed.push_back(id);
       }
       const bool failed = filter->compileError != nullptr;
@@ -172,6 +188,7 @@ VORLAN_EXPORT int VORLAN_GetCategoryChildList(VORLAN_DB db, EntryId entryId, int
       found.clear();
       for (EntryId id : passed)
         if (database->GetEntry(id)) found.push_back(id);
+      SetCode(0);
     }
     if (reverse) std::reverse(found.begin(), found.end());
     if (ids) *ids = NewIdArray(found);

@@ -279,6 +279,29 @@ TEST_F(TreeTest, ChildListByQuery) {
   }
 }
 
+// A query that writes values calls the host back; a callback that deletes
+// entries still being walked leaves them out.
+TEST_F(TreeTest, ChildListByAWritingQueryWhoseCallbackDeletes) {
+  BuildTree();
+  TEvents events;
+  events.answer = [&](TNotificationInfo* info) {
+    if (info->event == 8 && info->entry == a1) {
+      VORLAN_DeleteRecord(db, a2, 0, 0, nullptr, 1);
+      VORLAN_DeleteRecord(db, B, 0, 0, nullptr, 1);
+    }
+    return 1;
+  };
+  int count = 0;
+  int* ids = nullptr;
+  const char* query = "\\eval{Zahl|=|0}; zahl := 7; 1;";
+  ASSERT_EQ(VORLAN_GetCategoryChildList(db, -2, 0, 0, 1, 0, &count, &ids, 2, query, 0), 1)
+      << VORLAN_GetLastError();
+  EXPECT_EQ(VORLAN_GetLastError(), 0);
+  EXPECT_EQ(TakeIds(count, ids), (std::vector<int>{a1}));
+  EXPECT_STREQ(VORLAN_GetData(db, 1, a1, 1, 0), "7");
+  EXPECT_EQ(Shape(), "A[a1]");
+}
+
 TEST_F(TreeTest, Seek) {
   BuildTree(true);
   struct Case {
