@@ -285,10 +285,7 @@ TEST_F(TreeTest, ChildListByAWritingQueryWhoseCallbackDeletes) {
   BuildTree();
   TEvents events;
   events.answer = [&](TNotificationInfo* info) {
-    if (info->event == 8 && info->entry == a1) {
-      VORLAN_DeleteRecord(db, a2, 0, 0, nullptr, 1);
-      VORLAN_DeleteRecord(db, B, 0, 0, nullptr, 1);
-    }
+    if (info->event == 8 && info->entry == a1) VORLAN_DeleteRecord(db, a1, 0, 0, nullptr, 1);
     return 1;
   };
   int count = 0;
@@ -297,9 +294,9 @@ TEST_F(TreeTest, ChildListByAWritingQueryWhoseCallbackDeletes) {
   ASSERT_EQ(VORLAN_GetCategoryChildList(db, -2, 0, 0, 1, 0, &count, &ids, 2, query, 0), 1)
       << VORLAN_GetLastError();
   EXPECT_EQ(VORLAN_GetLastError(), 0);
-  EXPECT_EQ(TakeIds(count, ids), (std::vector<int>{a1}));
-  EXPECT_STREQ(VORLAN_GetData(db, 1, a1, 1, 0), "7");
-  EXPECT_EQ(Shape(), "A[a1]");
+  EXPECT_EQ(TakeIds(count, ids), (std::vector<int>{a2, B}));
+  EXPECT_STREQ(VORLAN_GetData(db, 1, B, 1, 0), "7");
+  EXPECT_EQ(Shape(), "A[a2] B");
 }
 
 TEST_F(TreeTest, Seek) {
@@ -501,19 +498,17 @@ TEST_F(TreeTest, BuildCategoryTreeWithACallbackThatDeletes) {
   BuildTree(true);
   THostTree host;
   host.onEntry = [&](int entry) {
-    if (entry == A) {
-      VORLAN_DeleteRecord(db, a1, 0, 0, nullptr, 1);
-      VORLAN_DeleteRecord(db, a2, 0, 0, nullptr, 1);
-      VORLAN_DeleteRecord(db, B, 0, 0, nullptr, 1);
-    }
+    if (entry == a1) VORLAN_DeleteRecord(db, a1, 0, 0, nullptr, 1);
+    if (entry == a2) VORLAN_DeleteRecord(db, B, 0, 0, nullptr, 1);
   };
   ASSERT_EQ(VORLAN_BuildCategoryTree(db, 0, &THostTree::Callback, reinterpret_cast<intptr_t>(&host),
                                      0, -1),
             1);
-  ASSERT_EQ(host.items.size(), 2u);
-  EXPECT_EQ(host.items[0].entry, A);
-  EXPECT_EQ(host.items[1].entry, C);
-  EXPECT_EQ(Shape(), "A[] C[c1]");
+  // a2 comes after the deleted a1; the deleted B is not reported.
+  std::vector<int> reported;
+  for (const auto& item : host.items) reported.push_back(item.entry);
+  EXPECT_EQ(reported, (std::vector<int>{A, a1, a2, C}));
+  EXPECT_EQ(Shape(), "A[a2] C[c1]");
 }
 
 // --- views, sorting, columns ---
