@@ -57,22 +57,6 @@ EntryId SeekFind(TDBManager& database, EntryId start, int steps, bool wrap, bool
 
 namespace {
 
-// Values a query writes go through VORLAN_SetData, with its check and its
-// notifications; the entry's own text (index 4095) as the query sets it.
-struct TQueryWrites {
-  TQueryWrites() {
-    auto standIn = QueryHooks().setData;
-    QueryHooks().setData = [standIn](TDBManager& database, int index, const char* text,
-                                     EntryId entry) {
-      VORLAN_DB handle = DatabasePool().FindHandle(&database);
-      if (index == 4095 || !handle) return standIn ? standIn(database, index, text, entry) : false;
-      return VORLAN_SetData(handle, index, text, entry, 1, nullptr, nullptr) == 1;
-    };
-  }
-};
-
-TQueryWrites g_queryWrites;
-
 // Copies text into a host buffer of size bytes (0: unbounded).
 void CopyText(char* out, int size, const char* text) {
   if (size < 0) return;
