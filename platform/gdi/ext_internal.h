@@ -41,6 +41,7 @@ struct DeviceCaps {
 
 class MetafileRecorder;
 class PrinterJob;
+struct IndexedSurface;
 
 // A bitmap's image is its surface. A DIB section's image works on its
 // bits directly; for bottom-up rows the painter draws flipped.
@@ -51,6 +52,9 @@ struct Bitmap {
   bool bottomUp = false;
   int stride = 0;
   int selected = 0;        // memory DCs it is selected into
+  // A section of 1, 4 or 8 bits: its colour table, and the image above
+  // is a colour copy of the stored indices (gdi_dib_section.cpp).
+  std::shared_ptr<IndexedSurface> indexed;
 };
 
 struct SavedExtended {
@@ -128,6 +132,7 @@ LOGFONTA DeviceLogFont(const ExtendedState& ext, DeviceContext* dc);
 LOGFONTA LogFontOf(DeviceContext* dc);
 
 Bitmap* FindBitmap(HGDIOBJ handle);
+HBITMAP AddSectionBitmap(std::unique_ptr<Bitmap> bitmap);
 // The surface image of a DC (memory DC bitmap or scratch image), or null.
 QImage* SurfaceOf(DeviceContext* dc);
 // The picture of a DC's surface in top-down rows.

@@ -3,6 +3,7 @@
 // stretch modes and region-combining clips.
 #pragma once
 
+#include "platform/gdi/gdi_dib_section.h"
 #include "platform/gdi/gdi_palette.h"
 
 #define SRCPAINT 0x00EE0086

@@ -1,6 +1,7 @@
 // The points where the base calls of the drawing layer hand over to the
 // extended state: bitmaps and regions as objects, and the end of a DC.
 #include "platform/gdi/ext_internal.h"
+#include "platform/gdi/gdi_dib_section.h"
 #include "platform/gdi/gdi_palette.h"
 #include "platform/gdi/metafile_internal.h"
 
@@ -11,6 +12,9 @@ void ReleasePrinter(DeviceContext* dc);
 bool ExtendedSelect(HDC handle, HGDIOBJ object, HGDIOBJ* result) {
   DeviceContext* dc = FindDC(handle);
   if (!dc) return false;
+  // An indexed section leaving or entering the DC has its bits up to date.
+  gdi_dib_section::SyncSelected(dc);
+  gdi_dib_section::SyncHandle(object);
   if (SelectBitmap(dc, object, result)) return true;
   if (RegionOf(static_cast<HRGN>(object))) {
     *result = reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(handle, static_cast<HRGN>(object))));
@@ -38,6 +42,7 @@ bool ExtendedObjectType(HGDIOBJ object, DWORD* type) {
 void ReleaseExtended(DeviceContext* dc) {
   if (!dc->ext) return;
   ReleasePrinter(dc);
+  gdi_dib_section::SyncSelected(dc);
   if (dc->ext->bitmap)
     if (Bitmap* b = FindBitmap(dc->ext->bitmap)) --b->selected;
   dc->ext->bitmap = nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/ext_internal.h"
 #include "platform/gdi/gdi_dib_ext.h"
+#include "platform/gdi/gdi_dib_section.h"
 #include "platform/gdi/metafile_internal.h"
 
 using namespace gdi_internal;
@@ -91,8 +92,11 @@ Bitmap* FindBitmap(HGDIOBJ handle) {
   return it == table.end() ? nullptr : it->second.get();
 }
 
+HBITMAP AddSectionBitmap(std::unique_ptr<Bitmap> bitmap) { return AddBitmap(std::move(bitmap)); }
+
 QImage* SurfaceOf(DeviceContext* dc) {
   if (!dc) return nullptr;
+  gdi_dib_section::SyncSelected(dc);
   if (dc->ext && dc->ext->bitmap)
     if (Bitmap* b = FindBitmap(dc->ext->bitmap)) return &b->image;
   if (dc->scratch) return dc->scratch.get();
@@ -100,6 +104,7 @@ QImage* SurfaceOf(DeviceContext* dc) {
 }
 
 QImage PictureOf(DeviceContext* dc) {
+  gdi_dib_section::SyncSelected(dc);
   if (dc && dc->ext && dc->ext->bitmap)
     if (Bitmap* b = FindBitmap(dc->ext->bitmap))
       return b->bottomUp ? b->image.mirrored(false, true) : b->image;
@@ -171,6 +176,7 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
 }
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
+  if (HBITMAP indexed; gdi_dib_section::CreateIndexed(info, usage, bits, section, &indexed)) return indexed;
   if (bits) *bits = nullptr;
   if (!info || usage != DIB_RGB_COLORS || section) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -238,6 +244,7 @@ int StretchDIBits(HDC handle, int x, int y, int width, int height, int sourceX, 
 int GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage) {
   Bitmap* b = FindBitmap(bitmap);
   if (!FindDC(handle) || !b || !info || usage != DIB_RGB_COLORS) return 0;
+  gdi_dib_section::Sync(b);
   BITMAPINFOHEADER& h = info->bmiHeader;
   QImage picture = b->bottomUp ? b->image.mirrored(false, true) : b->image;
   if (!bits) {
@@ -268,4 +275,7 @@ int GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, void* bits, BI
   return static_cast<int>(copied);
 }
 
-BOOL GdiFlush() { return TRUE; }
+BOOL GdiFlush() {
+  gdi_dib_section::SyncAll();
+  return TRUE;
+}

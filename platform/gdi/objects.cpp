@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/ext_internal.h"
+#include "platform/gdi/gdi_dib_section.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/qt_bridge.h"
 
@@ -204,6 +205,7 @@ HGDIOBJ GetStockObject(int index) {
 }
 
 int GetObjectA(HGDIOBJ handle, int size, LPVOID buffer) {
+  if (int bitmap; gdi_dib_section::GetBitmapObject(handle, size, buffer, &bitmap)) return bitmap;
   Object* o = FindObject(handle);
   if (!o) return 0;
   const void* source = nullptr;

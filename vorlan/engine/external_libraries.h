@@ -58,6 +58,10 @@ struct TDBExternalLibraries {
   // link, database, table, key column, key, error buffer, its size
   std::function<int(int32_t, const char*, const char*, const char*, int, char*, int)> MySQLDelRec;
   std::function<int(int32_t link)> MySQLDeleteCon;
+  // link, then six values of the host, passed on unread; the result goes
+  // back to the host as it is
+  std::function<int(int32_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t)>
+      MySQLExecuteSQL;
 };
 
 // The bindings in use; the bindings component (and tests) set the members.

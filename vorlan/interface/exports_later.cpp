@@ -61,36 +61,6 @@ VORLAN_EXPORT int VORLAN_SetListDisplayFieldInfoColWidth(VORLAN_DB, const char*,
 }
 VORLAN_EXPORT int VORLAN_GetItemCount(VORLAN_DB) { return -1; }
 
-VORLAN_EXPORT int VORLAN_GetCrossInfo(VORLAN_DB db, int, CrossInfo*) { return Refuse(db, 0); }
-VORLAN_EXPORT int VORLAN_GetCrossData(VORLAN_DB db, int, int* count, char*** texts, int** ids,
-                                      CrossInfo*, EntryId, const char*, int) {
-  if (count) *count = 0;
-  if (texts) *texts = nullptr;
-  if (ids) *ids = nullptr;
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT void VORLAN_DeleteGetCrossData(int, char**, int*) {}
-VORLAN_EXPORT int VORLAN_UpdateCrossValue(VORLAN_DB db, VORLAN_DB, int, EntryId, EntryId) {
-  if (!Find(db)) SetCode(1);
-  return 0;
-}
-VORLAN_EXPORT int VORLAN_ExistsReferenceEntry(VORLAN_DB db, VORLAN_DB, EntryId, int) {
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_HasSameDataFields(VORLAN_DB db, VORLAN_DB, int) { return Refuse(db, 0); }
-
-VORLAN_EXPORT int VORLAN_Compare(VORLAN_DB db, EntryId, EntryId, int, int, int, int*) {
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT const char* VORLAN_GetFilter(VORLAN_DB db, const char*) {
-  return Refuse<const char*>(db, nullptr);
-}
-VORLAN_EXPORT int VORLAN_PrintTableDeleteOption(VORLAN_DB, const char*) { return -1; }
-VORLAN_EXPORT int VORLAN_ExecSQL(VORLAN_DB db, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                 intptr_t) {
-  return Refuse(db, 0);
-}
-
 VORLAN_EXPORT int VORLAN_Export(VORLAN_DB db, const char*, const char*, PathMapperCallback, int,
                                 int, int, int*, int, char**, char**, ImportFieldCallback) {
   return Refuse(db, 0);

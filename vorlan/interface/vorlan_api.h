@@ -144,6 +144,9 @@ typedef struct ColumnInfo {
   int32_t fieldIndex;
 } ColumnInfo;
 
+/* Where a link field's chain ends: the path of the last database and the
+ * name of the field shown from it, each zero-terminated (empty when not
+ * filled). */
 typedef struct CrossInfo {
   char path[260];
   char fieldName[1024];
@@ -277,13 +280,22 @@ VORLAN_API int VORLAN_SetListDisplayFieldInfoColWidth(VORLAN_DB db, const char* 
                                                       int column, int width);
 VORLAN_API int VORLAN_GetItemCount(VORLAN_DB db);
 
-/* Link fields and references. */
+/* Link fields and references. Following a link opens the database it
+ * names when that file exists; no file is ever created. */
 VORLAN_API int VORLAN_GetCrossInfo(VORLAN_DB db, int field, CrossInfo* out);
-/* *texts and *ids are the library's until VORLAN_DeleteGetCrossData. */
+/* On success *count entries, *ids and *texts arrays of *count + 1 elements
+ * (the last -1 and null), each text its own array: the caller's, given back
+ * with VORLAN_DeleteGetCrossData(*count, *texts, *ids). On failure nothing
+ * is handed out and the three outputs are left as they were. start: -2 the
+ * whole tree, a category its records, a record itself (ids as given). The
+ * query is bound to the database at the end of the chain; a faulty one
+ * matches nothing. */
 VORLAN_API int VORLAN_GetCrossData(VORLAN_DB db, int field, int* count, char*** texts, int** ids,
                                    CrossInfo* info, EntryId start, const char* query,
                                    int withCategories);
+/* Null arrays are ignored. */
 VORLAN_API void VORLAN_DeleteGetCrossData(int count, char** texts, int* ids);
+/* Sets the code on failure only; never resets it. */
 VORLAN_API int VORLAN_UpdateCrossValue(VORLAN_DB db, VORLAN_DB referencing, int displayField,
                                        EntryId oldEntry, EntryId newEntry);
 VORLAN_API int VORLAN_ExistsReferenceEntry(VORLAN_DB db, VORLAN_DB linked, EntryId entry,
@@ -293,8 +305,12 @@ VORLAN_API int VORLAN_HasSameDataFields(VORLAN_DB db, VORLAN_DB other, int sameP
 /* Comparison, filters, print layouts, SQL. */
 VORLAN_API int VORLAN_Compare(VORLAN_DB db, EntryId a, EntryId b, int field, int stringSort,
                               int negate, int* result);
+/* The text is in one buffer of the library, valid until the next call. */
 VORLAN_API const char* VORLAN_GetFilter(VORLAN_DB db, const char* name);
+/* 1 deleted; -1 bad handle; -2 no layout of that name. Sets no code. */
 VORLAN_API int VORLAN_PrintTableDeleteOption(VORLAN_DB db, const char* layout);
+/* The six values are passed on unread to the MySQL access library for a
+ * database linked to a MySQL table; 0 when that is not possible. */
 VORLAN_API int VORLAN_ExecSQL(VORLAN_DB db, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
                               intptr_t v5, intptr_t v6);
 
@@ -361,6 +377,7 @@ VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, readOnly) == 3, "ColumnInfo");
 VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, fieldName) == 8, "ColumnInfo");
 VORLAN_STATIC_ASSERT(sizeof(ColumnInfo) == 32, "ColumnInfo");
 VORLAN_STATIC_ASSERT(sizeof(CrossInfo) == 1284, "CrossInfo");
+VORLAN_STATIC_ASSERT(offsetof(CrossInfo, fieldName) == 260, "CrossInfo");
 #undef VORLAN_STATIC_ASSERT
 
 #endif /* VORLAN_INTERFACE_VORLAN_API_H */

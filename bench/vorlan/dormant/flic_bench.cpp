@@ -1,6 +1,7 @@
 // Decoding a 320 x 200 animation of 200 frames: the reader on this
 // library's layout against libavcodec's flic decoder on the same frames in
-// the public layout (6-byte chunk headers, frame 1 at 128).
+// the public layout (6-byte chunk headers, frame 1 at 128). The last line
+// gives the reader's speed as a multiple of libavcodec's.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "bench/vorlan/dormant/peer_ratio.h"
 #include "vorlan/dormant/animation/flic_file.h"
 
 namespace {
@@ -130,4 +132,6 @@ BENCHMARK(BM_LibavcodecFlicDecode320x200x200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return peer_ratio::Main(argc, argv, "BM_FlicFileDecode320x200x200", "BM_LibavcodecFlicDecode320x200x200", true, ">= 0.8x");
+}

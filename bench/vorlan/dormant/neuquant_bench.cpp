@@ -1,5 +1,6 @@
 // Quantising a 512 x 512 picture to 256 colours: NeuQuant at samplefac 10
-// against libimagequant at speed 10, each with its mean squared error.
+// against libimagequant at speed 10, each with its mean squared error. The
+// last lines give NeuQuant's time as a multiple of libimagequant's.
 #include <benchmark/benchmark.h>
 #include <libimagequant.h>
 
@@ -7,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/vorlan/dormant/peer_ratio.h"
 #include "vorlan/dormant/bitmaps/neuquant.h"
 
 namespace {
@@ -102,4 +104,6 @@ BENCHMARK(BM_LibImageQuant512x512Speed10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return peer_ratio::Main(argc, argv, "BM_NeuQuant512x512Samplefac10", "BM_LibImageQuant512x512Speed10", false, "<= 2x");
+}

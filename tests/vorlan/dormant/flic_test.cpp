@@ -560,7 +560,9 @@ TEST_F(Flic, PillowDecodesTheWrittenFrames) {
       python = candidate;
       break;
     }
-  if (python.empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+  // scripts/setup installs Pillow, so a missing one fails rather than skips:
+  // the outside decoder's check must not vanish from a run unnoticed.
+  ASSERT_FALSE(python.empty()) << "Pillow (python3-pil) is not installed; run scripts/setup";
   std::mt19937 random(7);
   for (int w : {37, 64}) {
     const int h = 21;

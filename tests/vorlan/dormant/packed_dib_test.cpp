@@ -6,6 +6,9 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/gdi/gdi_dib_ext.h"
+#include "platform/gdi/gdi_dib_section.h"
+#include "platform/owl/owl_dc.h"
 #include "platform/shell/extract_icon.h"
 #include "platform/user/user.h"
 #include "tests/support/test_support.h"
@@ -154,6 +157,78 @@ TEST(PackedDib, CropsRefuseDamagedBlocksAndPiecesOutside) {
   EXPECT_EQ(CropPackedDib(tooManyColours, 0, 0, 1, 1), nullptr);
   GlobalFree(tooManyColours);
   GlobalFree(shortBlock);
+}
+
+TEST(PackedDib, FourBitDibThroughAnIndexedSectionAndOut) {
+  const int w = 13, h = 5;
+  TDib dib(MakeDib(w, h, 4, 16));
+  ASSERT_TRUE(dib.IsOK());
+  for (int i = 0; i < 16; ++i) dib.GetColors()[i].rgbReserved = 0;  // a table as GDI hands it out
+  HDC screen = CreateCompatibleDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP section = CreateDibSectionOfDepth(screen, 4, w, h);
+  ASSERT_NE(section, nullptr);
+  HGDIOBJ old = SelectObject(memory, section);
+  // The section starts with 16 black entries; it takes the DIB's table.
+  RGBQUAD table[16];
+  ASSERT_EQ(GetDIBColorTable(memory, 0, 16, table), 16u);
+  for (const RGBQUAD& q : table) EXPECT_EQ(q.rgbRed | q.rgbGreen | q.rgbBlue, 0);
+  ASSERT_EQ(SetDIBColorTable(memory, 0, 16, dib.GetColors()), 16u);
+  ASSERT_EQ(SetDIBitsToDevice(memory, 0, 0, w, h, 0, 0, 0, h, dib.GetBits(), dib.GetInfo(), DIB_RGB_COLORS), h);
+  GdiFlush();
+  DIBSECTION ds{};
+  ASSERT_EQ(GetObjectA(section, sizeof ds, &ds), int(sizeof ds));
+  ASSERT_EQ(ds.dsBm.bmBitsPixel, 4);
+  const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+  for (int r = 0; r < h; ++r)
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(Nibble(bits + r * ds.dsBm.bmWidthBytes, x), Nibble(dib.GetBits() + r * Row(w, 4), x)) << x << "," << r;
+
+  // Out as a packed DIB of the section's header, table and bits: crops of
+  // it match crops of the original.
+  HGLOBAL out = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 64 + ds.dsBmih.biSizeImage);
+  auto* p = static_cast<uint8_t*>(GlobalLock(out));
+  dib_bytes::WriteInfoHeader(p, {40, ds.dsBmih.biWidth, ds.dsBmih.biHeight, 1, 4, 0, ds.dsBmih.biSizeImage, 0, 0, 0, 0});
+  ASSERT_EQ(GetDIBColorTable(memory, 0, 16, reinterpret_cast<RGBQUAD*>(p + 40)), 16u);
+  std::memcpy(p + 104, bits, ds.dsBmih.biSizeImage);
+  GlobalUnlock(out);
+  HGLOBAL a = CropPackedDib(dib.GetHandle(), 3, 1, 7, 3), b = CropPackedDib(out, 3, 1, 7, 3);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(Bytes(a), Bytes(b));
+  GlobalFree(a);
+  GlobalFree(b);
+  GlobalFree(out);
+
+  // Out through BitBlt into a 24-bit section: the table's colours.
+  HDC colour = CreateCompatibleDC(screen);
+  HBITMAP wide = CreateDibSection24(screen, w, h);
+  HGDIOBJ oldWide = SelectObject(colour, wide);
+  ASSERT_TRUE(BitBlt(colour, 0, 0, w, h, memory, 0, 0, SRCCOPY));
+  SelectObject(colour, oldWide);
+  TDib copy{TBitmap(wide, NoAutoDelete)};
+  ASSERT_TRUE(copy.IsOK());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      TColor expected, got;
+      ASSERT_TRUE(GetDibPixelColor(&dib, x, y, &expected));
+      ASSERT_TRUE(GetDibPixelColor(&copy, x, y, &got));
+      ASSERT_EQ(COLORREF(got), COLORREF(expected)) << x << "," << y;
+    }
+  DeleteObject(wide);
+  DeleteDC(colour);
+  SelectObject(memory, old);
+  DeleteObject(section);
+  DeleteDC(memory);
+  DeleteDC(screen);
+  // Other depths: 1 and 8 bits give sections with black tables; 2 bits none.
+  for (uint16_t depth : {1, 8}) {
+    HBITMAP s = CreateDibSectionOfDepth(nullptr, depth, 3, 3);
+    BITMAP bm{};
+    ASSERT_EQ(GetObjectA(s, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmBitsPixel, depth);
+    DeleteObject(s);
+  }
+  EXPECT_EQ(CreateDibSectionOfDepth(nullptr, 2, 3, 3), nullptr);
 }
 
 TEST(PackedDib, DuplicateCopiesEveryByte) {

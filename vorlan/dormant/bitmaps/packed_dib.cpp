@@ -44,16 +44,21 @@ HGLOBAL DuplicateGlobalBlock(HGLOBAL block) {
 }
 
 HBITMAP CreateDibSectionOfDepth(HDC dc, uint16_t bitsPerPixel, int width, int height) {
-  BITMAPINFO info;
+  // Header and a zeroed colour table: 2^bits black entries for 8 bits or
+  // fewer (SetDIBColorTable sets them), one unused entry otherwise.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+  } info;
   std::memset(&info, 0, sizeof info);
-  info.bmiHeader.biSize = 40;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = bitsPerPixel;
-  info.bmiHeader.biCompression = BI_RGB;
+  info.header.biSize = 40;
+  info.header.biWidth = width;
+  info.header.biHeight = height;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = bitsPerPixel;
+  info.header.biCompression = BI_RGB;
   void* bits = nullptr;
-  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  return CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
 HBITMAP CreateDibSection24(HDC dc, int width, int height) {

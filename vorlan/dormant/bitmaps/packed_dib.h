@@ -11,7 +11,8 @@
 // memory runs out.
 HGLOBAL DuplicateGlobalBlock(HGLOBAL block);
 
-// A DIB section (24 bits, or the given depth) of the size on the DC.
+// A DIB section (24 bits, or the given depth) of the size on the DC; at 8
+// bits or fewer its colour table holds 2^bits black entries.
 HBITMAP CreateDibSection24(HDC dc, int width, int height);
 HBITMAP CreateDibSectionOfDepth(HDC dc, uint16_t bitsPerPixel, int width, int height);
 
