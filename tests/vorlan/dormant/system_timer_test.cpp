@@ -237,6 +237,13 @@ TEST(SystemTimer, PeriodIsHeldFromConstructionUntilStopOrDestruction) {
     EXPECT_EQ(OpenTimerPeriodRequests(1), 0);
     EXPECT_EQ(manager.GetTimer(), nullptr);
   }
+  {
+    auto* manager = new TSysTimeManager;
+    TSystemTimer timer(10, manager, false);
+    delete manager;  // before its timer: a tick then runs no pass
+    EXPECT_EQ(timer.GetManager(), nullptr);
+    SendMessageA(timer.GetWindow()->GetHandle(), WM_USER + 1, 0, 0);
+  }
 }
 
 TEST(SystemTimer, HiddenWindowAndOnlyItsOwnTicksAreDropped) {

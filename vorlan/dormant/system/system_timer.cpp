@@ -60,7 +60,8 @@ TSysTimeManager::TSysTimeManager() {
 
 TSysTimeManager::~TSysTimeManager() {
   Enabled = false;
-  if (Timer && Timer->GetManager() == this) Timer = nullptr;
+  // A timer that outlives its manager runs no pass on it.
+  if (Timer && Timer->Manager == this) Timer->Manager = nullptr;
 }
 
 bool TSysTimeManager::Insert(TList& list, const TSysTimeManagerMsg& message) {

@@ -173,6 +173,7 @@ class TSystemTimer {
 
  private:
   friend class TSystemTimerWnd;
+  friend class TSysTimeManager;
   bool BeginPeriod();
   static void CALLBACK TimerProc(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
 
