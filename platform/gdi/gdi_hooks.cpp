@@ -3,6 +3,7 @@
 #include "platform/gdi/ext_internal.h"
 #include "platform/gdi/gdi_dib_section.h"
 #include "platform/gdi/gdi_palette.h"
+#include "platform/gdi/gdi_paths_internal.h"
 #include "platform/gdi/metafile_internal.h"
 
 namespace gdi_internal {
@@ -40,6 +41,7 @@ bool ExtendedObjectType(HGDIOBJ object, DWORD* type) {
 }
 
 void ReleaseExtended(DeviceContext* dc) {
+  gdi_paths::Forget(dc);
   if (!dc->ext) return;
   ReleasePrinter(dc);
   gdi_dib_section::SyncSelected(dc);

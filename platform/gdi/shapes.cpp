@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/gdi/ext_internal.h"
+#include "platform/gdi/gdi_paths.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/qt_bridge.h"
 
@@ -84,6 +85,7 @@ BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
 BOOL LineTo(HDC handle, int x, int y) {
   DeviceContext* dc = FindDC(handle);
   if (!dc) return FALSE;
+  if (gdi_paths::RecordLineTo(handle, x, y)) return TRUE;
   if (dc->ext) return DrawLine(handle, dc, x, y);
   if (dc->painter) {
     ApplyToPainter(*dc);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/gdi/ext_internal.h"
+#include "platform/gdi/gdi_paths.h"
 #include "platform/gdi/internal.h"
 #include "platform/kernel/kernel.h"
 #include "platform/gdi/qt_bridge.h"
@@ -70,6 +71,7 @@ BOOL GetTextMetricsA(HDC handle, LPTEXTMETRICA tm) {
 BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
   DeviceContext* dc = FindDC(handle);
   if (!dc) return FALSE;
+  if (BOOL handled; gdi_paths::TextOutHook(handle, x, y, text, length, &handled)) return handled;
   if (dc->ext) return gdi_internal::DrawText(handle, dc, x, y, 0, nullptr, text, length, nullptr);
   QString s = Text(text, length);
   QFont font = FontOfDC(dc);

@@ -120,6 +120,12 @@ VORLAN_EXPORT int VORLAN_AddField(VORLAN_DB db, FieldDescription* desc, int posi
         }
       }
     }
+    // The linked external table gets the column first; when it refuses,
+    // nothing is added.
+    if (!database->ExternalAddField(nullptr, &descriptor)) {
+      SetCode(28);
+      return 0;
+    }
     database->InsertField(descriptor, -1);
     database->modified = 1;
     if (desc) desc->indexOut = database->GetFieldCount() - 1;

@@ -192,8 +192,14 @@ VORLAN_EXPORT VORLAN_DB VORLAN_OpenDB(const char* path, const char* password, in
 VORLAN_EXPORT int VORLAN_CloseDB(VORLAN_DB db) {
   return Guarded(0, true, 21, [&] {
     SetCode(0);
-    if (!CloseHandle(db)) {
+    bool failed = false;
+    if (!CloseHandle(db, &failed)) {
       SetCode(1);
+      return 0;
+    }
+    // Closed either way; a write-back or save that failed is reported.
+    if (failed) {
+      SetCode(26);
       return 0;
     }
     return 1;

@@ -35,9 +35,12 @@ void DiscardRecord(TDBManager& database, int32_t recordId) {
   database.DeleteRecordIfUnused(recordId, false);
 }
 
-// Lists a new record entry and announces it; the new id or -1.
+// Lists a new entry and announces it; the new id or -1. A record entry
+// (external set) first becomes a row of the linked external table, message
+// boxes over window; when that fails entry and record are discarded
+// (code 18).
 EntryId AddEntry(VORLAN_DB db, TDBManager& database, int32_t category, TDBRecordData& record,
-                 bool isCategory, bool temporary) {
+                 bool isCategory, bool temporary, bool external = false, HWND window = nullptr) {
   TDBCategoryData* entry = database.NewEntry(category, record.recordId, isCategory, -1, kEntryNone);
   if (!entry) {
     DiscardRecord(database, record.recordId);
@@ -46,6 +49,12 @@ EntryId AddEntry(VORLAN_DB db, TDBManager& database, int32_t category, TDBRecord
   }
   entry->temporary = temporary ? 1 : 0;
   const EntryId id = entry->entryId;
+  if (external && !database.ExternalInsertRecord(window, entry)) {
+    database.EntryIndex().Remove(id);
+    DiscardRecord(database, record.recordId);
+    SetCode(18);
+    return -1;
+  }
   std::vector<TDBCategoryData*> added{entry};
   database.AddEntriesToViews(added, true);
   database.cursor = id;
@@ -98,7 +107,7 @@ void MoveToTop(TDBManager& database, TDBCategoryData& entry) {
 }  // namespace
 
 VORLAN_EXPORT int VORLAN_AddRecord(VORLAN_DB db, EntryId parent, const char* title, int temporary,
-                                   const char* text, int fieldIndex, int, HWND) {
+                                   const char* text, int fieldIndex, int, HWND window) {
   return Guarded(-1, true, 21, [&] {
     TDBManager* database = Enter(db);
     if (!database) return -1;
@@ -133,7 +142,7 @@ VORLAN_EXPORT int VORLAN_AddRecord(VORLAN_DB db, EntryId parent, const char* tit
       field->type.ConvertToStorage(text, stored, true, nullptr);
       record->SetValue(field->valuePosition, stored.c_str());
     }
-    return AddEntry(db, *database, category, *record, false, temporary != 0);
+    return AddEntry(db, *database, category, *record, false, temporary != 0, true, window);
   });
 }
 
@@ -169,7 +178,7 @@ VORLAN_EXPORT int VORLAN_DuplicateRecord(VORLAN_DB db, EntryId source, EntryId p
       if (at < original->values.size() && at < record->values.size())
         record->values[at] = original->values[at];
     }
-    return AddEntry(db, *database, category, *record, false, false);
+    return AddEntry(db, *database, category, *record, false, false, true, nullptr);
   });
 }
 
@@ -206,8 +215,8 @@ VORLAN_EXPORT int VORLAN_AddCategory(VORLAN_DB db, EntryId parent, const char* n
   });
 }
 
-VORLAN_EXPORT int VORLAN_DeleteRecord(VORLAN_DB db, EntryId entryId, int mode, int confirm, HWND,
-                                      int refreshViews) {
+VORLAN_EXPORT int VORLAN_DeleteRecord(VORLAN_DB db, EntryId entryId, int mode, int confirm,
+                                      HWND window, int refreshViews) {
   return Guarded(0, true, 21, [&] {
     DebugTrace("VORLAN_DeleteRecordEx: %d", entryId);
     TDBManager* database = Enter(db);
@@ -243,6 +252,12 @@ VORLAN_EXPORT int VORLAN_DeleteRecord(VORLAN_DB db, EntryId entryId, int mode, i
       if (!e || !database->GetNode(e, 0)) continue;
       const bool remove = e->isCategory ? (mode & 2) != 0 : (mode & 4) != 0;
       if (remove) {
+        // A row the external table keeps stops the deletion here; what was
+        // deleted so far stays deleted.
+        if (!database->ExternalDeleteRecord(window, id)) {
+          SetCode(23);
+          return 0;
+        }
         DeleteEntry(*database, *e);
         Notify(db, id, kEventDeleted);
       } else if (ParentOf(*database, *e) != kEntryRoot) {
@@ -254,7 +269,13 @@ VORLAN_EXPORT int VORLAN_DeleteRecord(VORLAN_DB db, EntryId entryId, int mode, i
       return 0;
     }
     if (entryId != kEntryRoot) {
-      if (TDBCategoryData* e = database->GetEntry(entryId)) DeleteEntry(*database, *e);
+      if (TDBCategoryData* e = database->GetEntry(entryId)) {
+        if (!database->ExternalDeleteRecord(window, entryId)) {
+          SetCode(23);
+          return 0;
+        }
+        DeleteEntry(*database, *e);
+      }
     }
     if (refreshViews) database->RefreshViews();
     if (entryId != kEntryRoot) Notify(db, entryId, wasCategory ? kEventListChanged : kEventDeleted);
@@ -283,7 +304,7 @@ VORLAN_EXPORT int VORLAN_EmptyData(VORLAN_DB db, int keepStructure) {
 }
 
 VORLAN_EXPORT int VORLAN_SetData(VORLAN_DB db, int fieldIndex, const char* text, EntryId entryId,
-                                 int check, char* message, HWND) {
+                                 int check, char* message, HWND window) {
   return Guarded(0, true, 21, [&] {
     TDBManager* database = Enter(db);
     if (!database) return 0;
@@ -321,6 +342,15 @@ VORLAN_EXPORT int VORLAN_SetData(VORLAN_DB db, int fieldIndex, const char* text,
       }
       SetCode(11);
       return 0;
+    }
+    // The linked external table takes the value first (the entry gets its
+    // row when it has none); when it refuses, the old value stays.
+    if (database->externalLink != 0) {
+      if (entry->externalRowId < 0) database->ExternalInsertRecord(window, entry);
+      if (!database->ExternalSetValue(window, stored.c_str(), entry->externalRowId, field)) {
+        SetCode(24);
+        return 0;
+      }
     }
     record->values[static_cast<size_t>(field->valuePosition)] = stored;
     record->modifiedTime = dbengine::EngineEnvironment().GetLocalTime();

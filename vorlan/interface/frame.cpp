@@ -8,6 +8,7 @@
 #include "vorlan/engine/links.h"
 #include "vorlan/engine/views.h"
 #include "vorlan/interface/interface.h"
+#include "vorlan/settings/password_dialog.h"
 
 namespace vorlan_interface {
 
@@ -25,11 +26,14 @@ struct TInterfaceModule {
       return Find(OpenDBEx(path.c_str(), nullptr, 0, search ? 1 : 0, folder.c_str(), 1,
                            readOnly ? 1 : 0, 1));
     };
+    // The password and compression dialog of VORLAN_ConfigurePWDAndCompression.
+    InstallPasswordDialogHook();
   }
   ~TInterfaceModule() {
     EngineHooks().setLastErrorCode = nullptr;
     EngineHooks().productCaption = nullptr;
     EngineHooks().openLinkTarget = nullptr;
+    EngineHooks().passwordDialog = nullptr;
   }
   TTempFolder workingFolder{"~quorvant_global"};
 };
@@ -52,10 +56,16 @@ TDBManager* Enter(VORLAN_DB db) {
   return database;
 }
 
-bool CloseHandle(VORLAN_DB db) {
+bool CloseHandle(VORLAN_DB db, bool* failed) {
   std::unique_ptr<TDBManager> database = DatabasePool().Detach(db);
   if (!database) return false;
   database->closing = 1;
+  if (failed) {
+    database->Close(failed);
+    // Closed once: the destructor's close finds nothing left to write and
+    // does not try the failed save again.
+    database->modified = 0;
+  }
   if (State().depth > 1) {
     State().closedDuringCall.push_back(std::move(database));
   } else {

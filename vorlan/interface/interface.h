@@ -96,8 +96,10 @@ TDBManager* Find(VORLAN_DB db);
 // Resets the code, then finds the database; code 1 when unknown.
 TDBManager* Enter(VORLAN_DB db);
 // Takes a database out of the pool and closes it; within a callback it dies
-// when the outermost export returns. False when not listed.
-bool CloseHandle(VORLAN_DB db);
+// when the outermost export returns. False when not listed. With failed,
+// the close runs at once and failed tells whether its write-back or save
+// failed.
+bool CloseHandle(VORLAN_DB db, bool* failed = nullptr);
 int32_t HandleValue(VORLAN_DB db);
 
 // Tree access over the main view.

@@ -11,6 +11,7 @@
 
 #include "platform/kernel/kernel_time.h"
 #include "tests/support/faulty_filesystem.h"
+#include "tests/support/test_support.h"
 #include "vorlan/interface/vorlan_api.h"
 
 namespace {
@@ -628,6 +629,66 @@ TEST_F(InterfaceFileTest, FailingSaveAsKeepsTheTarget) {
   EXPECT_EQ(records, 1);
 }
 
+// Closing saves a modified database; a failed save still closes it but
+// answers 0 with code 26, and the file keeps what the last save wrote.
+TEST_F(InterfaceFileTest, FailedSaveWhileClosing) {
+  const std::string path = folder + "schliessen.dbd";
+  int code = -1;
+  // Opens a saved empty database, adds a record and closes it with the
+  // k-th file-system call failing (0: none); the calls made go to calls.
+  auto closeWithFault = [&](int k, bool byName, std::vector<std::string>* calls) {
+    std::remove(path.c_str());
+    VORLAN_DB a = VORLAN_OpenDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(VORLAN_Save(a, nullptr), 1);
+    VORLAN_AddRecord(a, -2, "neu", 0, nullptr, -1, 1, nullptr);
+    vorlan_test::TFaultyFileSystem faulty;
+    faulty.FailCall(k);
+    const int result = byName ? VORLAN_CloseDBByFileName(path.c_str()) : VORLAN_CloseDB(a);
+    if (calls) *calls = faulty.Calls();
+    code = VORLAN_GetLastError();
+    EXPECT_EQ(VORLAN_CloseDB(a), 0) << "closed either way";
+    return result;
+  };
+  auto savedRecords = [&] {
+    VORLAN_DB again = VORLAN_OpenDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 1, 1);
+    int records = -1;
+    VORLAN_CountEntries(again, nullptr, &records);
+    VORLAN_CloseDB(again);
+    return records;
+  };
+  std::vector<std::string> calls;
+  ASSERT_EQ(closeWithFault(0, false, &calls), 1);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(savedRecords(), 1);
+  // The numbers of the save's calls up to its rename (attribute calls are
+  // not counted: they never fail).
+  std::vector<std::pair<std::string, int>> failing;
+  int k = 0;
+  for (const std::string& call : calls) {
+    if (call.rfind("Attributes", 0) == 0 || call.rfind("DescriptorAttributes", 0) == 0) continue;
+    ++k;
+    for (const char* name : {"Copy", "Create", "Write", "Sync", "Rename"})
+      if (call.rfind(name, 0) == 0 && call.rfind("SyncFolder", 0) != 0) failing.push_back({call, k});
+    if (call.rfind("Rename", 0) == 0) break;
+  }
+  ASSERT_GE(failing.size(), 5u);
+  for (bool byName : {false, true}) {
+    for (const auto& [call, number] : failing) {
+      EXPECT_EQ(closeWithFault(number, byName, nullptr), 0) << call;
+      EXPECT_EQ(code, 26) << call;
+      EXPECT_EQ(savedRecords(), 0) << call;
+    }
+  }
+  // An unmodified or in-memory database closes without a save.
+  VORLAN_DB memory = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
+  VORLAN_AddRecord(memory, -2, "x", 0, nullptr, -1, 1, nullptr);
+  vorlan_test::TFaultyFileSystem faulty;
+  faulty.CrashFromCall(1);
+  EXPECT_EQ(VORLAN_CloseDB(memory), 1);
+  EXPECT_EQ(VORLAN_GetLastError(), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -687,6 +748,221 @@ TEST_F(InterfaceTest, InternalParseStringRefusesWhatWouldNotStayOneCondition) {
   EXPECT_NE(VORLAN_GetInternalParseString(db, 1, "7", 0), nullptr);
   EXPECT_EQ(VORLAN_GetInternalParseString(db, 5, "7", 0), nullptr);
   EXPECT_EQ(VORLAN_GetLastError(), 0);
+}
+
+}  // namespace
+
+#include "tests/vorlan/engine/fake_external.h"
+#include "vorlan/interface/interface.h"
+
+namespace {
+
+// A database linked to an external table: two fields (the key column "ID"
+// and "Name"), a category with two records and one top-level record, each
+// with its row.
+class LinkedDatabaseTest : public InterfaceTest {
+ protected:
+  // A new database and table in that state.
+  void Build() {
+    if (TDBManager* old = vorlan_interface::Find(db)) old->externalLink = 0;
+    VORLAN_CloseDB(db);
+    fake.rows.clear();
+    fake.columns.clear();
+    fake.failName.clear();
+    fake.kelmoraLoads = true;
+    db = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
+    FieldDescription id = Field("ID", 1), name = Field("Name");
+    VORLAN_AddField(db, &id, -1, 1);
+    VORLAN_AddField(db, &name, -1, 1);
+    database = vorlan_interface::Find(db);
+    database->externalLink = 9;
+    database->externalTable = "T";
+    database->identityColumn = "ID";
+    database->externalDataSource = "firma";
+    fake.columns = {"ID", "Name"};
+    category = VORLAN_AddCategory(db, -1, "K");
+    first = VORLAN_AddRecord(db, category, "1", 0, "eins", 1, 1, nullptr);
+    second = VORLAN_AddRecord(db, category, "2", 0, "zwei", 1, 1, nullptr);
+    top = VORLAN_AddRecord(db, -1, "3", 0, "drei", 1, 1, nullptr);
+  }
+  void TearDown() override {
+    if (database && vorlan_interface::Find(db) == database) database->externalLink = 0;
+    InterfaceTest::TearDown();
+  }
+  int Entries() {
+    int categories = 0, records = 0;
+    VORLAN_CountEntries(db, &categories, &records);
+    return categories + records;
+  }
+  TFakeExternalTable fake;
+  TDBManager* database = nullptr;
+  int category = -1, first = -1, second = -1, top = -1;
+};
+
+// Each change mirrored into the table, and what its refusal leaves.
+TEST_F(LinkedDatabaseTest, RefusedChangesKeepTheDatabase) {
+  static constexpr const char* kNotLoaded = "(library not loaded)";
+  struct Case {
+    const char* name;
+    const char* failing;  // the library call that fails; "" none
+    int failAfter;
+    bool mySql;
+    std::function<long()> change;
+    long result;  // -2: any entry id
+    int code;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"add", "", 0, false, [&] { return VORLAN_AddRecord(db, -1, "n", 0, "neu", 1, 1, nullptr); },
+       -2, 0, [&] { EXPECT_EQ(fake.rows.size(), 4u); EXPECT_EQ(Entries(), 5); }},
+      {"add refused", "ODBC_EXEC_ADDNEW", 0, false,
+       [&] { return VORLAN_AddRecord(db, category, "n", 0, "neu", 1, 1, nullptr); }, -1, 18,
+       [&] { EXPECT_EQ(Entries(), 4); EXPECT_EQ(fake.rows.size(), 3u); }},
+      {"add without the exchange library", kNotLoaded, 0, false,
+       [&] { return VORLAN_AddRecord(db, -1, "n", 0, nullptr, -1, 1, nullptr); }, -1, 18,
+       [&] { EXPECT_EQ(Entries(), 4); }},
+      {"MySQL add refused", "MySQLNewRec", 0, true,
+       [&] { return VORLAN_AddRecord(db, -1, "n", 0, nullptr, -1, 1, nullptr); }, -1, 18,
+       [&] { EXPECT_EQ(Entries(), 4); }},
+      {"duplicate refused", "ODBC_EXEC_ADDNEW", 0, false,
+       [&] { return VORLAN_DuplicateRecord(db, first, category, "k"); }, -1, 18,
+       [&] { EXPECT_EQ(Entries(), 4); }},
+      {"set", "", 0, false, [&] { return VORLAN_SetData(db, 1, "neu", top, 1, nullptr, nullptr); }, 1,
+       0, [&] { EXPECT_EQ(fake.rows[3]["Name"], "neu"); EXPECT_STREQ(VORLAN_GetData(db, 1, top, 1, 0), "neu"); }},
+      {"set on an entry without a row", "", 0, false,
+       [&] {
+         database->GetEntry(top)->externalRowId = -1;
+         return VORLAN_SetData(db, 1, "neu", top, 1, nullptr, nullptr);
+       },
+       1, 0, [&] { EXPECT_EQ(fake.rows.size(), 4u); EXPECT_EQ(fake.rows[4]["Name"], "neu"); }},
+      {"set refused", "ODBC_EXEC_UPDATE", 0, false,
+       [&] { return VORLAN_SetData(db, 1, "neu", top, 1, nullptr, nullptr); }, 0, 24,
+       [&] { EXPECT_STREQ(VORLAN_GetData(db, 1, top, 1, 0), "drei"); EXPECT_EQ(fake.rows[3]["Name"], "drei"); }},
+      {"MySQL set refused", "MySQLUpdateRec", 0, true,
+       [&] { return VORLAN_SetData(db, 1, "neu", top, 1, nullptr, nullptr); }, 0, 24,
+       [&] { EXPECT_STREQ(VORLAN_GetData(db, 1, top, 1, 0), "drei"); }},
+      {"delete refused", "ODBC_EXEC_DEL", 0, false,
+       [&] { return VORLAN_DeleteRecord(db, top, 0, 0, nullptr, 1); }, 0, 23,
+       [&] { EXPECT_EQ(VORLAN_HasMember(db, top), 1); EXPECT_EQ(fake.rows.count(3), 1u); }},
+      {"delete stops at the refused row", "ODBC_EXEC_DEL", 1, false,
+       [&] { return VORLAN_DeleteRecord(db, category, 4, 0, nullptr, 1); }, 0, 23,
+       [&] {
+         EXPECT_EQ(VORLAN_HasMember(db, first), 0);
+         EXPECT_EQ(VORLAN_HasMember(db, second), 1);
+         EXPECT_EQ(VORLAN_HasMember(db, category), 1);
+         EXPECT_EQ(fake.rows.size(), 2u);
+       }},
+      {"MySQL delete refused", "MySQLDelRec", 0, true,
+       [&] { return VORLAN_DeleteRecord(db, top, 0, 0, nullptr, 1); }, 0, 23,
+       [&] { EXPECT_EQ(VORLAN_HasMember(db, top), 1); }},
+      {"new field", "", 0, false, [&] { FieldDescription d = Field("Ort"); return VORLAN_AddField(db, &d, -1, 1); },
+       1, 0, [&] { EXPECT_EQ(fake.columns.count("Ort"), 1u); EXPECT_EQ(VORLAN_GetFieldSize(db), 3); }},
+      {"new field refused", "ODBC_EXEC_ADDFIELD", 0, false,
+       [&] { FieldDescription d = Field("Ort"); return VORLAN_AddField(db, &d, -1, 1); }, 0, 28,
+       [&] { EXPECT_EQ(VORLAN_GetFieldSize(db), 2); }},
+      {"new default field refused", "ODBC_EXEC_ADDFIELD", 0, false,
+       [&] { return VORLAN_AddField(db, nullptr, -1, 1); }, 0, 28,
+       [&] { EXPECT_EQ(VORLAN_GetFieldSize(db), 2); }},
+      {"MySQL new field", "", 0, true,
+       [&] { FieldDescription d = Field("Ort"); return VORLAN_AddField(db, &d, -1, 1); }, 1, 0,
+       [&] { EXPECT_EQ(fake.columns.count("Ort"), 0u); EXPECT_EQ(VORLAN_GetFieldSize(db), 3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    ASSERT_EQ(fake.rows.size(), 3u);
+    ASSERT_EQ(Entries(), 4);
+    database->mySqlLink = c.mySql ? 1 : 0;
+    fake.failName = c.failing;
+    fake.failAfter = c.failAfter;
+    fake.kelmoraLoads = c.failing != kNotLoaded;
+    const long result = c.change();
+    EXPECT_EQ(VORLAN_GetLastError(), c.code);
+    if (c.result == -2)
+      EXPECT_GE(result, 0);
+    else
+      EXPECT_EQ(result, c.result);
+    c.check();
+  }
+}
+
+}  // namespace
+
+#include "platform/user/user.h"
+#include "vorlan/backup/backup.h"
+#include "vorlan/settings/password_dialog.h"
+
+namespace {
+
+std::string DialogText(HWND window, int id) {
+  char buffer[256] = "";
+  GetDlgItemTextA(window, id, buffer, sizeof buffer);
+  return buffer;
+}
+
+void ClickButton(HWND window, int id) {
+  SendMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0);
+  ProcessPendingMessages();
+}
+
+// The password dialog answered: OK takes the entries, Cancel keeps the
+// database's; the export answers 1 both times and marks the database
+// modified.
+TEST_F(InterfaceTest, ConfigurePasswordThroughTheDialog) {
+  ASSERT_EQ(VORLAN_SetPWDAndCompression(db, "vorher1", 0), 1);
+  struct Case {
+    int button;
+    const char* entry;
+    const char* expected;
+    int compressed;
+  };
+  for (const Case& c : {Case{IDOK, "nachher2", "nachher2", 1}, Case{IDCANCEL, "anders33", "nachher2", 1},
+                        Case{IDOK, "", "", 1}}) {
+    std::string shown, name;
+    ScopedModalResponder responder([&](const ModalContext& context) {
+      name = context.templateName;
+      shown = DialogText(context.window, TPassWordDialog::kPasswordId);
+      SetDlgItemTextA(context.window, TPassWordDialog::kPasswordId, c.entry);
+      SetDlgItemTextA(context.window, TPassWordDialog::kRepetitionId, c.entry);
+      CheckDlgButton(context.window, TPassWordDialog::kCompressId, BST_CHECKED);
+      ClickButton(context.window, c.button);
+    });
+    vorlan_interface::Find(db)->modified = 0;
+    char password[64] = "x";
+    int compressed = -1;
+    EXPECT_EQ(VORLAN_ConfigurePWDAndCompression(db, nullptr, password, &compressed), 1);
+    EXPECT_EQ(name, "IDD_CONFIGURE_PASSWORD");
+    EXPECT_STREQ(password, c.expected) << c.entry;
+    EXPECT_EQ(compressed, c.compressed) << c.entry;
+    EXPECT_EQ(vorlan_interface::Find(db)->modified, 1);
+    EXPECT_EQ(vorlan_interface::Find(db)->encrypted, *c.expected ? 1 : 0);
+  }
+}
+
+// The backup dialog shows the host's entries; OK keeps them in Backup.Ini
+// of the given folder.
+TEST_F(InterfaceTest, BackupThroughTheDialog) {
+  const std::string folder = vorlan_test::MakeTempDir("export_backup") + "/";
+  const std::string a = folder + "a.dbd", b = folder + "b.dbd";
+  std::ofstream(a) << "a";
+  std::ofstream(b) << "b";
+  const char* names[] = {a.c_str(), b.c_str()};
+  std::string name, caption;
+  int listed = -1;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    name = context.templateName;
+    caption = context.caption;
+    listed = static_cast<int>(
+        SendDlgItemMessageA(context.window, TBackupDialog::kEntryList, LB_GETCOUNT, 0, 0));
+    ClickButton(context.window, IDOK);
+  });
+  VORLAN_Backup(0, 2, names, 1, nullptr, folder.c_str());
+  EXPECT_EQ(name, "BACKUP_DIALOG");
+  EXPECT_EQ(caption, "Backup-/Kopierfunktion");
+  EXPECT_EQ(listed, 2);
+  const std::string ini = vorlan_test::ReadFile(folder + "Backup.Ini");
+  EXPECT_NE(ini.find(a), std::string::npos) << ini;
+  EXPECT_NE(ini.find(b), std::string::npos) << ini;
 }
 
 }  // namespace

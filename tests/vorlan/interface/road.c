@@ -38,6 +38,65 @@ static int CountNamed(const char* folder, const char* prefix) {
   CHECK(p_##name != NULL);                                               \
   if (!p_##name) return 1
 
+/* Copies the file at from to to; 0 on failure. */
+static int CopyTo(const char* from, const char* to) {
+  FILE* in = fopen(from, "rb");
+  if (!in) return 0;
+  FILE* out = fopen(to, "wb");
+  if (!out) {
+    fclose(in);
+    return 0;
+  }
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) fwrite(buffer, 1, n, out);
+  fclose(in);
+  return fclose(out) == 0;
+}
+
+/* The three dialogs without a display and without anyone to answer them:
+ * each ends cancelled at once. The encrypted file is opened under a second
+ * name, for which the library remembers no password. */
+static int Dialogs(void* library, const char* folder) {
+  char file[512], copy[512];
+  snprintf(file, sizeof file, "%s/geheim.dbd", folder);
+  snprintf(copy, sizeof copy, "%s/kopie.dbd", folder);
+  BIND(VORLAN_OpenDB);
+  BIND(VORLAN_GetLastError);
+  BIND(VORLAN_SetPWDAndCompression);
+  BIND(VORLAN_Save);
+  BIND(VORLAN_CloseDB);
+  BIND(VORLAN_ConfigurePWDAndCompression);
+  BIND(VORLAN_Backup);
+  VORLAN_DB db = p_VORLAN_OpenDB(file, NULL, 1, 0, NULL, 1, 0, 1);
+  CHECK(db != NULL);
+  CHECK(p_VORLAN_SetPWDAndCompression(db, "geheim1", 1) == 1);
+  CHECK(p_VORLAN_Save(db, NULL) == 1);
+  CHECK(CopyTo(file, copy));
+  /* The password prompt. */
+  CHECK(p_VORLAN_OpenDB(copy, NULL, 1, 0, NULL, 1, 0, 1) == NULL);
+  CHECK(p_VORLAN_GetLastError() == 25);
+  /* The password and compression dialog keeps what the database had. */
+  char password[64] = "x";
+  int compressed = -1;
+  CHECK(p_VORLAN_ConfigurePWDAndCompression(db, NULL, password, &compressed) == 1);
+  CHECK(strcmp(password, "geheim1") == 0);
+  CHECK(compressed == 1);
+  CHECK(p_VORLAN_CloseDB(db) == 1);
+  /* The backup dialog saves no settings when cancelled. */
+  const char* names[1] = {file};
+  p_VORLAN_Backup(0, 1, names, 1, NULL, folder);
+  char ini[512];
+  snprintf(ini, sizeof ini, "%s/Backup.Ini", folder);
+  CHECK(access(ini, F_OK) != 0);
+  unlink(file);
+  unlink(copy);
+  CHECK(dlclose(library) == 0);
+  rmdir(folder);
+  if (failures == 0) printf("dialogs ended cancelled\n");
+  return failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   char folder[] = "/tmp/vorlan_road_XXXXXX";
@@ -51,6 +110,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   CHECK(CountNamed(folder, "~quorvant_global") == 1);
+  if (argc > 2 && strcmp(argv[2], "dialogs") == 0) return Dialogs(library, folder);
   if (argc > 2 && strcmp(argv[2], "screen") == 0) {
     /* Asking the window layer without a display: it runs offscreen. */
     int (*metrics)(int) = (int (*)(int))dlsym(library, "_Z16GetSystemMetricsi");

@@ -60,17 +60,30 @@ constexpr Shifts ShiftsFor(int columns) {
   return columns == 8 ? Shifts{1, 3, 4} : Shifts{1, 2, 3};
 }
 
-// The EVP cipher of a key length (16, 24, 32) and mode, fetched once per
-// process.
+// The EVP ciphers of the three key lengths and modes, fetched once and
+// released when the module is unloaded (a library that is loaded and
+// unloaded again must not keep them).
+struct TAesCiphers {
+  EVP_CIPHER* ciphers[3][3];
+  TAesCiphers() {
+    static const char* const names[3][3] = {{"AES-128-ECB", "AES-128-CBC", "AES-128-CFB"},
+                                            {"AES-192-ECB", "AES-192-CBC", "AES-192-CFB"},
+                                            {"AES-256-ECB", "AES-256-CBC", "AES-256-CFB"}};
+    for (int k = 0; k < 3; ++k)
+      for (int m = 0; m < 3; ++m) ciphers[k][m] = EVP_CIPHER_fetch(nullptr, names[k][m], nullptr);
+  }
+  ~TAesCiphers() {
+    for (auto& row : ciphers)
+      for (EVP_CIPHER* cipher : row) EVP_CIPHER_free(cipher);
+  }
+  TAesCiphers(const TAesCiphers&) = delete;
+  TAesCiphers& operator=(const TAesCiphers&) = delete;
+};
+
+// The EVP cipher of a key length (16, 24, 32) and mode.
 const EVP_CIPHER* AesCipher(int keyLength, int mode) {
-  static EVP_CIPHER* const ciphers[3][3] = {
-      {EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr),
-       EVP_CIPHER_fetch(nullptr, "AES-128-CFB", nullptr)},
-      {EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-192-CBC", nullptr),
-       EVP_CIPHER_fetch(nullptr, "AES-192-CFB", nullptr)},
-      {EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr),
-       EVP_CIPHER_fetch(nullptr, "AES-256-CFB", nullptr)}};
-  const EVP_CIPHER* cipher = ciphers[(keyLength - 16) / 8][mode];
+  static const TAesCiphers all;
+  const EVP_CIPHER* cipher = all.ciphers[(keyLength - 16) / 8][mode];
   if (cipher == nullptr) throw std::runtime_error("Crypto: AES not available!");
   return cipher;
 }

@@ -11,13 +11,25 @@
 
 namespace {
 
-// The digest of a method, fetched once per process (an implicit fetch on
-// every EVP_DigestInit_ex would cost more than hashing a short text).
+// The digests of the methods, fetched once (an implicit fetch on every
+// EVP_DigestInit_ex would cost more than hashing a short text) and released
+// when the module is unloaded (a library that is loaded and unloaded again
+// must not keep them).
+struct TDigests {
+  EVP_MD* digests[4];
+  TDigests()
+      : digests{EVP_MD_fetch(nullptr, "SHA1", nullptr), EVP_MD_fetch(nullptr, "SHA256", nullptr),
+                EVP_MD_fetch(nullptr, "SHA384", nullptr), EVP_MD_fetch(nullptr, "SHA512", nullptr)} {}
+  ~TDigests() {
+    for (EVP_MD* digest : digests) EVP_MD_free(digest);
+  }
+  TDigests(const TDigests&) = delete;
+  TDigests& operator=(const TDigests&) = delete;
+};
+
 const EVP_MD* DigestOf(unsigned int method) {
-  static EVP_MD* const digests[4] = {
-      EVP_MD_fetch(nullptr, "SHA1", nullptr), EVP_MD_fetch(nullptr, "SHA256", nullptr),
-      EVP_MD_fetch(nullptr, "SHA384", nullptr), EVP_MD_fetch(nullptr, "SHA512", nullptr)};
-  const EVP_MD* digest = digests[method];
+  static const TDigests all;
+  const EVP_MD* digest = all.digests[method];
   if (digest == nullptr) throw std::runtime_error("FileDigest ERROR: digest not available!");
   return digest;
 }
