@@ -134,6 +134,7 @@ int GetDeviceCaps(HDC handle, int index) {
     case BITSPIXEL: return gdi_palette::ScreenDepth();
     case PLANES: return 1;
     case NUMCOLORS: return -1;
+    case VREFRESH: return screen ? qRound(screen->refreshRate()) : 60;
   }
   return 0;
 }

@@ -111,6 +111,7 @@ typedef struct tagLOGBRUSH {
 #define PHYSICALHEIGHT 111
 #define PHYSICALOFFSETX 112
 #define PHYSICALOFFSETY 113
+#define VREFRESH 116
 
 // Stock objects.
 #define WHITE_BRUSH 0

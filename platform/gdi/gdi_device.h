@@ -118,7 +118,13 @@ typedef struct _devicemodeA {
   DWORD dmPelsHeight;
   DWORD dmDisplayFlags;
   DWORD dmDisplayFrequency;
-} DEVMODEA, *LPDEVMODEA, DEVMODE;
+  DWORD dmICMMethod;
+  DWORD dmICMIntent;
+  DWORD dmMediaType;
+  DWORD dmDitherType;
+  DWORD dmReserved1;
+  DWORD dmReserved2;
+} DEVMODEA, *LPDEVMODEA, DEVMODE;  // 148 bytes, dmSize 148
 
 typedef struct _DOCINFOA {
   int cbSize;

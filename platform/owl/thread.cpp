@@ -14,10 +14,20 @@ DWORD WINAPI TThread::Entry(LPVOID self) {
   TThread* thread = static_cast<TThread*>(self);
   thread->exit_code_ = thread->Run();
   thread->status_ = Finished;
-  return static_cast<DWORD>(thread->exit_code_);
+  const DWORD code = static_cast<DWORD>(thread->exit_code_);
+  if (thread->free_on_exit_) {
+    {
+      std::lock_guard<std::mutex> lock(thread->start_mutex_);
+      CloseHandle(thread->handle_);
+      thread->handle_ = nullptr;
+    }
+    delete thread;
+  }
+  return code;
 }
 
 HANDLE TThread::Start() {
+  std::lock_guard<std::mutex> lock(start_mutex_);
   if (handle_ || status_ != Created) return nullptr;
   status_ = Running;
   DWORD id = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/kernel/kernel.h"
 
@@ -24,6 +25,11 @@ class TThread {
   // Waits up to timeout milliseconds for Run to return: WAIT_OBJECT_0,
   // WAIT_TIMEOUT, or WAIT_FAILED when the thread was never started.
   DWORD WaitForExit(DWORD timeout = INFINITE);
+  // Makes the object delete itself when Run has returned. For an object
+  // made with new and started, which nobody else waits for or deletes.
+  // Call it before Start.
+  void FreeOnExit() { free_on_exit_ = true; }
+
   // Asks Run to stop; Run polls ShouldTerminate.
   void Terminate() { terminate_requested_ = true; }
   bool ShouldTerminate() const { return terminate_requested_; }
@@ -44,4 +50,6 @@ class TThread {
   std::atomic<TStatus> status_{Created};
   std::atomic<bool> terminate_requested_{false};
   std::atomic<int> exit_code_{0};
+  bool free_on_exit_ = false;
+  std::mutex start_mutex_;  // Start sets handle_ before a freeing thread reads it
 };

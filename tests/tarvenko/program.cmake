@@ -27,8 +27,9 @@ vorlan_add_gtest(tarvenko_library_test
     ${CMAKE_CURRENT_LIST_DIR}/vorlan_library_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/system_info_test.cpp
   LIBS tarvenko_program)
-add_dependencies(tarvenko_library_test fake_vorlan_complete fake_vorlan_without_set_data)
+add_dependencies(tarvenko_library_test fake_vorlan_complete fake_vorlan_without_set_data vorlan)
 target_compile_definitions(tarvenko_library_test PRIVATE
+  VORLAN_LIBRARY="$<TARGET_FILE:vorlan>"
   FAKE_VORLAN_COMPLETE="$<TARGET_FILE:fake_vorlan_complete>"
   FAKE_VORLAN_WITHOUT_SET_DATA="$<TARGET_FILE:fake_vorlan_without_set_data>")
 

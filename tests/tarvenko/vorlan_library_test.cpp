@@ -18,6 +18,15 @@ TEST(VorlanLibrary, BindsEveryExportOfACompleteModule) {
   EXPECT_EQ(library.PrintTable(nullptr, "Standard", nullptr, nullptr, 0, nullptr, -1), 0);
 }
 
+TEST(VorlanLibrary, BindsEveryNameOfTheDatabaseLibrary) {
+  CVorlanLibrary library;
+  library.LoadModule(VORLAN_LIBRARY);
+  EXPECT_TRUE(library.IsLoaded());
+  EXPECT_TRUE(library.AllResolved());
+  for (int i = 0; i < CVorlanLibrary::kEntryPointCount; ++i)
+    EXPECT_NE(library.EntryPoint(i), nullptr) << CVorlanLibrary::kEntryPointNames[i];
+}
+
 TEST(VorlanLibrary, AModuleLackingOneExportIsNotLoaded) {
   CVorlanLibrary library;
   library.LoadModule(FAKE_VORLAN_WITHOUT_SET_DATA);

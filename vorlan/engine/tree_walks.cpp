@@ -130,13 +130,22 @@ void TDBManager::CollectAllEntries(std::vector<TDBCategoryData*>& out) {
 void TDBManager::BuildCategoryTree(TDBNode* node, intptr_t parentItem,
                                    CategoryTreeCallback callback, intptr_t userData, int kind) {
   if (node == nullptr || callback == nullptr) return;
+  if (!ShowsBelow(node, kind)) return;
+  // The shown entries are taken first and reported afterwards: the host's
+  // callback may delete or move entries, which frees or moves nodes.
+  struct Shown {
+    EntryId entry;
+    int level;
+    int sequence;
+    int64_t parent;  // index of the reported ancestor, -1 the start
+  };
+  std::vector<Shown> shown;
   struct Frame {
     TDBNode* node;
     size_t slot;
-    intptr_t item;
+    int64_t parent;
   };
-  if (!ShowsBelow(node, kind)) return;
-  std::vector<Frame> stack{{node, 0, parentItem}};
+  std::vector<Frame> stack{{node, 0, -1}};
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.node->children == nullptr || frame.slot >= frame.node->children->size()) {
@@ -145,16 +154,25 @@ void TDBManager::BuildCategoryTree(TDBNode* node, intptr_t parentItem,
     }
     TDBNode* child = (*frame.node->children)[frame.slot++];
     if (child == nullptr) continue;
-    intptr_t item = frame.item;
+    int64_t parent = frame.parent;
     const TDBCategoryData* entry = GetEntry(child->entryId);
     const bool category = child->isCategory != 0;
     if (KindMatches(kind, category) && entry != nullptr && entry->temporary == 0) {
       const int sequence = kind == 1   ? child->categoryNumber
                            : kind == 2 ? child->recordNumber
                                        : child->overallNumber;
-      item = callback(frame.item, child->entryId, child->level, sequence, userData);
+      parent = static_cast<int64_t>(shown.size());
+      shown.push_back({child->entryId, child->level, sequence, frame.parent});
     }
-    if (child->children != nullptr && ShowsBelow(child, kind)) stack.push_back({child, 0, item});
+    if (child->children != nullptr && ShowsBelow(child, kind)) stack.push_back({child, 0, parent});
+  }
+  std::vector<intptr_t> items(shown.size(), parentItem);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const Shown& one = shown[i];
+    const intptr_t parentOfItem = one.parent < 0 ? parentItem : items[static_cast<size_t>(one.parent)];
+    items[i] = parentOfItem;
+    if (GetEntry(one.entry) == nullptr) continue;
+    items[i] = callback(parentOfItem, one.entry, one.level, one.sequence, userData);
   }
 }
 

@@ -16,51 +16,6 @@ Result Refuse(VORLAN_DB db, Result failure) {
 
 }  // namespace
 
-VORLAN_EXPORT int VORLAN_GetCategoryInfo(VORLAN_DB db, EntryId, CategoryInfoBlock*) {
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_GetCategoryChildList(VORLAN_DB db, EntryId, int, int, int, int, int* count,
-                                              int** ids, int, const char*, int) {
-  if (count) *count = 0;
-  if (ids) *ids = nullptr;
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT void VORLAN_GetCategoryDeleteChildList(int*) {}
-VORLAN_EXPORT int VORLAN_BuildCategoryTree(VORLAN_DB, intptr_t, CategoryTreeCallback, intptr_t,
-                                           int, EntryId) {
-  return -1;
-}
-VORLAN_EXPORT int VORLAN_IsChildOf(VORLAN_DB db, EntryId, EntryId) { return Refuse(db, 0); }
-VORLAN_EXPORT int VORLAN_MoveChild(VORLAN_DB db, EntryId, EntryId, int) { return Refuse(db, 0); }
-VORLAN_EXPORT int VORLAN_SetCategoryInfo(VORLAN_DB db, EntryId, const char*, const int*,
-                                         const int*, const int*, int, int*, int, int) {
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_Seek(VORLAN_DB db, EntryId, int, int, int, int, int*, int, int) {
-  return Refuse(db, -1);
-}
-
-VORLAN_EXPORT int VORLAN_CreateView(VORLAN_DB, const char*, int) { return -1; }
-VORLAN_EXPORT int VORLAN_SortFlat(VORLAN_DB, const char*, int* count, int** ids) {
-  if (count) *count = 0;
-  if (ids) *ids = nullptr;
-  return -1;
-}
-VORLAN_EXPORT int VORLAN_Sort(VORLAN_DB db, const char*) { return Refuse(db, 0); }
-VORLAN_EXPORT int VORLAN_SortCategories(VORLAN_DB db, int, int, int, EntryId, int, int) {
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_GetListDisplayFieldSize(VORLAN_DB, const char*) { return -1; }
-VORLAN_EXPORT int VORLAN_GetListDisplayFieldInfo(VORLAN_DB, const char*, int, ColumnInfo*) {
-  return -1;
-}
-VORLAN_EXPORT int VORLAN_SetListSortTopInfo(VORLAN_DB, const char*, int, int, int) { return -1; }
-VORLAN_EXPORT int VORLAN_GetListSortTopInfo(VORLAN_DB, const char*, int*, int*) { return -1; }
-VORLAN_EXPORT int VORLAN_SetListDisplayFieldInfoColWidth(VORLAN_DB, const char*, int, int) {
-  return -1;
-}
-VORLAN_EXPORT int VORLAN_GetItemCount(VORLAN_DB) { return -1; }
-
 VORLAN_EXPORT int VORLAN_Export(VORLAN_DB db, const char*, const char*, PathMapperCallback, int,
                                 int, int, int*, int, char**, char**, ImportFieldCallback) {
   return Refuse(db, 0);

@@ -265,6 +265,7 @@ VORLAN_API int VORLAN_Seek(VORLAN_DB db, EntryId start, int steps, int wrap, int
 
 /* Views, sort definitions, list columns. */
 VORLAN_API int VORLAN_CreateView(VORLAN_DB db, const char* name, int kind);
+/* *ids as VORLAN_GetCategoryChildList gives it. */
 VORLAN_API int VORLAN_SortFlat(VORLAN_DB db, const char* sortDefinition, int* count, int** ids);
 VORLAN_API int VORLAN_Sort(VORLAN_DB db, const char* sortDefinition);
 VORLAN_API int VORLAN_SortCategories(VORLAN_DB db, int ascending, int withSubCategories,
@@ -371,10 +372,24 @@ VORLAN_STATIC_ASSERT(offsetof(FieldDescription, indexOut) == 130, "FieldDescript
 VORLAN_STATIC_ASSERT(sizeof(FieldDescription) == 134, "FieldDescription");
 VORLAN_STATIC_ASSERT(sizeof(DatabaseProperties) == 528, "DatabaseProperties");
 VORLAN_STATIC_ASSERT(sizeof(TNotificationInfo) == 40, "TNotificationInfo");
+VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, viewIndex) == 0, "CategoryInfoBlock");
+VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, zeroForCollapsed) == 4, "CategoryInfoBlock");
+VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, isCategory) == 8, "CategoryInfoBlock");
 VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, text) == 16, "CategoryInfoBlock");
+VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, textSize) == 24, "CategoryInfoBlock");
+VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, expanded) == 32, "CategoryInfoBlock");
+VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, parent) == 40, "CategoryInfoBlock");
+VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, level) == 48, "CategoryInfoBlock");
+VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, sequence) == 56, "CategoryInfoBlock");
+VORLAN_STATIC_ASSERT(offsetof(CategoryInfoBlock, childCount) == 64, "CategoryInfoBlock");
 VORLAN_STATIC_ASSERT(sizeof(CategoryInfoBlock) == 72, "CategoryInfoBlock");
+VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, alignment) == 0, "ColumnInfo");
+VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, notWritten) == 1, "ColumnInfo");
 VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, readOnly) == 3, "ColumnInfo");
+VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, width) == 4, "ColumnInfo");
 VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, fieldName) == 8, "ColumnInfo");
+VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, caption) == 16, "ColumnInfo");
+VORLAN_STATIC_ASSERT(offsetof(ColumnInfo, fieldIndex) == 24, "ColumnInfo");
 VORLAN_STATIC_ASSERT(sizeof(ColumnInfo) == 32, "ColumnInfo");
 VORLAN_STATIC_ASSERT(sizeof(CrossInfo) == 1284, "CrossInfo");
 VORLAN_STATIC_ASSERT(offsetof(CrossInfo, fieldName) == 260, "CrossInfo");
