@@ -14,6 +14,7 @@
 
 class TWindow;
 class TApplication;
+class TScroller;
 
 // A resource id: a number or a name.
 class TResId {
@@ -178,6 +179,8 @@ class TWindow {
   TWindow* Parent = nullptr;
   TModule* Module = nullptr;
   std::string Title;
+  // The content's scroll position, owned; null when the window does not scroll.
+  TScroller* Scroller = nullptr;
 
  protected:
   bool DispatchFromTable(const TResponseTableEntry* entries, UINT message, WPARAM wParam,

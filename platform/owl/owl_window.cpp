@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/owl/owl.h"
+#include "platform/owl/scroller.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TWindow::TWindow(HWND handle, TModule* module) : HWindow(handle), Module(module)
 TWindow::TWindow(TWindow* parent, TModule* module) : Parent(parent), Module(module) {}
 
 TWindow::~TWindow() {
+  delete Scroller;
   for (TWindow* child : children_) child->Parent = nullptr;
   if (Parent) Parent->RemoveChild(this);
 }

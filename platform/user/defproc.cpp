@@ -8,6 +8,8 @@
 #include "platform/gdi/qt_bridge.h"
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
+#include "platform/user/nonclient.h"
+#include "platform/user/window_dc.h"
 
 namespace user_internal {
 namespace {
@@ -55,7 +57,9 @@ bool PaintThroughProcedure(HWND window, QWidget* widget, QPaintEvent* event,
                            const std::function<void()>& basePaint) {
   Window* w = FindWindowData(window);
   if (!w || !w->proc) return false;
-  if (w->windowClass->standard && w->proc == w->windowClass->proc) return false;
+  // A dialog with a dialog procedure gets WM_PAINT through it.
+  if (w->windowClass->standard && w->proc == w->windowClass->proc && !(w->dialog && w->dialog->proc)) return false;
+  user_nonclient::PaintFrame(window);
   PaintContext context{window, widget, event, &basePaint};
   PaintContext* previous = t_paint;
   t_paint = &context;
@@ -117,14 +121,31 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
+namespace {
+void (*g_releaseObserver)(HWND, HDC) = nullptr;
+thread_local bool t_grabbing = false;
+}  // namespace
+
+void user_test::SetReleaseDCObserver(void (*observer)(HWND, HDC)) { g_releaseObserver = observer; }
+
 HDC GetDC(HWND window) {
   // Outside of WM_PAINT Qt cannot paint on a widget: the context measures
-  // in the window's font and draws into an image of the window's size.
+  // in the window's font and draws into an image of the window's size,
+  // which for a shown top-level window starts as what it displays (child
+  // controls, whose DCs mostly measure text, are not grabbed: a grab
+  // renders the widget).
   QWidget* widget = window ? WidgetOf(window) : nullptr;
   if (window && !widget) return nullptr;
   QSize size = widget ? widget->size() : QSize(1, 1);
   auto* image = new QImage(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32);
   image->fill(Qt::white);
+  if (widget && widget->isWindow() && widget->isVisible() && !t_paint && !t_grabbing) {
+    t_grabbing = true;
+    QImage shown = widget->grab().toImage();
+    t_grabbing = false;
+    QPainter copy(image);
+    copy.drawImage(0, 0, shown);
+  }
   auto* painter = new QPainter(image);
   HDC dc = gdi_bridge::CreatePainterDC(painter, image);
   if (Window* w = FindWindowData(window)) {
@@ -135,9 +156,14 @@ HDC GetDC(HWND window) {
   return dc;
 }
 
-HDC GetWindowDC(HWND window) { return GetDC(window); }
+HDC GetWindowDC(HWND window) {
+  if (HDC dc = user_nonclient::WindowDC(window)) return dc;
+  return GetDC(window);
+}
 
-int ReleaseDC(HWND, HDC dc) {
+int ReleaseDC(HWND window, HDC dc) {
+  if (g_releaseObserver && window) g_releaseObserver(window, dc);
+  if (user_nonclient::ReleaseWindowDC(window, dc)) return 1;
   QPainter* painter = gdi_bridge::PainterOf(dc);
   if (!painter) {
     gdi_bridge::ReleasePainterDC(dc);
@@ -190,6 +216,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_NCPAINT:
+    case WM_NCACTIVATE:
+      return user_nonclient::DefaultNonClient(window, message, wParam, lParam);
     case WM_SETTEXT: {
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       if (QWidget* qw = w->widget)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/user/internal.h"
+#include "platform/user/nonclient.h"
 
 using namespace user_internal;
 
@@ -314,6 +315,7 @@ int GetSystemMetrics(int index) {
     case SM_CYSCREEN: case SM_CYFULLSCREEN: case SM_CYMAXIMIZED: return screen.height();
     case SM_CXVSCROLL: case SM_CYHSCROLL: return 16;
     case SM_CYCAPTION: return 19;
+    case SM_CXSIZE: case SM_CYSIZE: return 18;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
     case SM_CXFRAME: case SM_CYFRAME: return 4;
@@ -338,6 +340,8 @@ BOOL SystemParametersInfoA(UINT action, UINT, PVOID data, UINT) {
     *static_cast<RECT*>(data) = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return TRUE;
   }
+  if (action == SPI_GETNONCLIENTMETRICS)
+    return user_nonclient::GetNonClientMetrics(static_cast<NONCLIENTMETRICSA*>(data));
   if (action == SPI_GETMOUSEHOVERTIME && data) {
     *static_cast<UINT*>(data) = 400;
     return TRUE;

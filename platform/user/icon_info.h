@@ -25,4 +25,6 @@ namespace user_icons {
 HICON IconFromPixels(int width, int height, const uint32_t* argb);
 // An icon's pixels; false for an unknown icon or a cursor.
 bool IconPixels(HICON icon, int* width, int* height, std::vector<uint32_t>* argb);
+// The cursor shown over the window from now on (a cursor of LoadCursorA).
+void SetWindowCursor(HWND window, HCURSOR cursor);
 }  // namespace user_icons

@@ -380,3 +380,15 @@ bool IconPixels(HICON icon, int* width, int* height, std::vector<uint32_t>* argb
 }
 
 }  // namespace user_icons
+
+void user_icons::SetWindowCursor(HWND window, HCURSOR cursor) {
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  {
+    Tables& t = GetTables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (IconData* d = FindIcon(cursor)) shape = d->cursor;
+  }
+  OnGuiThread([&] {
+    if (QWidget* w = WidgetOf(window)) w->setCursor(shape);
+  });
+}
