@@ -95,6 +95,10 @@ DeviceCaps CapsOf(DeviceContext* dc);
 // Device pixels per logical unit along each axis (absolute).
 double ScaleX(const ExtendedState& ext);
 double ScaleY(const ExtendedState& ext);
+// The pen and brush as they draw on the device (no pen / no brush for
+// null styles and for handles of another kind).
+QPen DevicePen(const ExtendedState& ext, const Object* pen);
+QBrush DeviceBrush(const Object* brush);
 
 // Hooks the base drawing calls use: true when the extended state handled
 // the call (its result in *result).

@@ -64,6 +64,8 @@ class DeviceSpace {
   QPainter* painter_;
 };
 
+}  // namespace
+
 QPen DevicePen(const ExtendedState& ext, const Object* pen) {
   if (!pen || pen->kind != Kind::kPen || pen->pen.lopnStyle == PS_NULL) return QPen(Qt::NoPen);
   QPen p(gdi_bridge::ColorOf(pen->pen.lopnColor));
@@ -85,8 +87,6 @@ QBrush DeviceBrush(const Object* brush) {
   if (!brush || brush->kind != Kind::kBrush || brush->brush.lbStyle == BS_NULL) return Qt::NoBrush;
   return QBrush(gdi_bridge::ColorOf(brush->brush.lbColor));
 }
-
-}  // namespace
 
 LOGFONTA LogFontOf(DeviceContext* dc) {
   Object* o = FindObject(dc->font);

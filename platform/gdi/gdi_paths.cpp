@@ -82,29 +82,9 @@ QColor DeviceDrawing::Colour(const QColor& colour) const {
   return colour;
 }
 
-QPen DevicePen(const ExtendedState& ext, HGDIOBJ handle) {
-  Object* pen = FindObject(handle);
-  if (!pen || pen->kind != Kind::kPen || pen->pen.lopnStyle == PS_NULL) return QPen(Qt::NoPen);
-  QPen p(gdi_bridge::ColorOf(pen->pen.lopnColor));
-  LONG w = pen->pen.lopnWidth.x;
-  int width = w <= 0 ? 1 : std::max(1, Round(w * ScaleX(ext)));
-  p.setWidth(width);
-  p.setCapStyle(width > 1 ? Qt::RoundCap : Qt::FlatCap);
-  p.setJoinStyle(width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
-  switch (pen->pen.lopnStyle) {
-    case PS_DASH: p.setStyle(Qt::DashLine); break;
-    case PS_DOT: p.setStyle(Qt::DotLine); break;
-    case PS_DASHDOT: p.setStyle(Qt::DashDotLine); break;
-    case PS_DASHDOTDOT: p.setStyle(Qt::DashDotDotLine); break;
-  }
-  return p;
-}
+QPen DevicePen(const ExtendedState& ext, HGDIOBJ handle) { return gdi_internal::DevicePen(ext, FindObject(handle)); }
 
-QBrush DeviceBrush(HGDIOBJ handle) {
-  Object* brush = FindObject(handle);
-  if (!brush || brush->kind != Kind::kBrush || brush->brush.lbStyle == BS_NULL) return Qt::NoBrush;
-  return QBrush(gdi_bridge::ColorOf(brush->brush.lbColor));
-}
+QBrush DeviceBrush(HGDIOBJ handle) { return gdi_internal::DeviceBrush(FindObject(handle)); }
 
 bool RecordLineTo(HDC handle, int x, int y) {
   PathState* s = FindState(handle);
