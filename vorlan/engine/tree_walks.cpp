@@ -43,6 +43,30 @@ void EraseSlot(TDBNode* parent, int slot) {
 // Numbers again after a node left at slot of parent: from the node now in
 // that slot (or the one before it) when the shortcut applies, else the
 // whole tree.
+// What a walk does after visiting a node.
+enum class TWalkStep { kOver, kInto, kStop };
+
+// Visits the nodes below start in tree order, start itself left out; the
+// visitor's answer says whether to go below the node or to end the walk.
+template <class Visit>
+void WalkBelow(TDBNode* start, Visit&& visit) {
+  std::vector<std::pair<TDBNode*, size_t>> stack;
+  stack.emplace_back(start, 0);
+  while (!stack.empty()) {
+    TDBNode* current = stack.back().first;
+    size_t& slot = stack.back().second;
+    if (current->children == nullptr || slot >= current->children->size()) {
+      stack.pop_back();
+      continue;
+    }
+    TDBNode* child = (*current->children)[slot++];
+    if (child == nullptr) continue;
+    const TWalkStep next = visit(child);
+    if (next == TWalkStep::kStop) return;
+    if (next == TWalkStep::kInto && child->children != nullptr) stack.emplace_back(child, 0);
+  }
+}
+
 void RenumberAfterRemoval(TDBNode* parent, int slot) {
   TDBNode* near = parent->GetChildFrom(slot, 0);
   if (near == nullptr && slot > 0) {
@@ -90,41 +114,20 @@ void TDBManager::CollectEntries(TDBNode* node, std::vector<TDBCategoryData*>& ou
     out.push_back(entry);
   };
   if (includeStart) take(node);
-  std::vector<std::pair<TDBNode*, size_t>> stack;
-  stack.emplace_back(node, 0);
-  while (!stack.empty()) {
-    TDBNode* current = stack.back().first;
-    size_t& slot = stack.back().second;
-    if (current->children == nullptr || slot >= current->children->size()) {
-      stack.pop_back();
-      continue;
-    }
-    TDBNode* child = (*current->children)[slot++];
-    if (child == nullptr) continue;
+  WalkBelow(node, [&](TDBNode* child) {
     take(child);
-    if (recursive && child->children != nullptr && (!stopAtCollapsed || ShowsBelow(child, kind))) {
-      stack.emplace_back(child, 0);
-    }
-  }
+    return recursive && (!stopAtCollapsed || ShowsBelow(child, kind)) ? TWalkStep::kInto
+                                                                      : TWalkStep::kOver;
+  });
 }
 
 void TDBManager::CollectAllEntries(std::vector<TDBCategoryData*>& out) {
   TDBNodeManagerItem* main = GetView(0);
   // Every entry in tree order, temporary ones too.
-  std::vector<std::pair<TDBNode*, size_t>> stack;
-  stack.emplace_back(&main->root, 0);
-  while (!stack.empty()) {
-    TDBNode* current = stack.back().first;
-    size_t& slot = stack.back().second;
-    if (current->children == nullptr || slot >= current->children->size()) {
-      stack.pop_back();
-      continue;
-    }
-    TDBNode* child = (*current->children)[slot++];
-    if (child == nullptr) continue;
+  WalkBelow(&main->root, [&](TDBNode* child) {
     if (TDBCategoryData* entry = GetEntry(child->entryId)) out.push_back(entry);
-    if (child->children != nullptr) stack.emplace_back(child, 0);
-  }
+    return TWalkStep::kInto;
+  });
 }
 
 void TDBManager::BuildCategoryTree(TDBNode* node, intptr_t parentItem,
@@ -183,18 +186,9 @@ EntryId TDBManager::FindEntriesByValue(int fieldIndex, const char* text, bool ra
   if (text == nullptr) return -3;
   std::string wanted = text;
   if (!raw) field->type.ConvertToStorage(text, wanted, false, nullptr);
-  std::vector<std::pair<TDBNode*, size_t>> stack;
-  stack.emplace_back(&GetView(0)->root, 0);
   std::string converted;
-  while (!stack.empty()) {
-    TDBNode* current = stack.back().first;
-    size_t& slot = stack.back().second;
-    if (current->children == nullptr || slot >= current->children->size()) {
-      stack.pop_back();
-      continue;
-    }
-    TDBNode* child = (*current->children)[slot++];
-    if (child == nullptr) continue;
+  EntryId found = -1;
+  WalkBelow(&GetView(0)->root, [&](TDBNode* child) {
     const TDBCategoryData* entry = GetEntry(child->entryId);
     if (entry != nullptr && (skip < 0 || child->entryId != skip) &&
         (child->isCategory == 0 || withCategories) && entry->temporary == 0) {
@@ -204,12 +198,15 @@ EntryId TDBManager::FindEntriesByValue(int fieldIndex, const char* text, bool ra
           field->type.ConvertToStorage(value, converted, false, nullptr);
           value = converted.c_str();
         }
-        if (dbengine::CompareTextExact(value, wanted.c_str()) == 0) return child->entryId;
+        if (dbengine::CompareTextExact(value, wanted.c_str()) == 0) {
+          found = child->entryId;
+          return TWalkStep::kStop;
+        }
       }
     }
-    if (child->children != nullptr) stack.emplace_back(child, 0);
-  }
-  return -1;
+    return TWalkStep::kInto;
+  });
+  return found;
 }
 
 void TDBManager::SyncPositions(TDBNode* node) {
