@@ -5,6 +5,7 @@
 
 #include "platform/kernel/win_types.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/crypt.h"
 #include "platform/kernel/error.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/handle.h"
