@@ -24,11 +24,11 @@ std::vector<Slot>& Slots() {
 }
 
 Slot* SlotOf(int32_t id) {
+  auto& slots = Slots();
   if (id <= 0) return nullptr;
   const uint32_t value = static_cast<uint32_t>(id);
   const uint32_t index = (value & kSlotMask);
   const uint32_t generation = value >> kSlotBits;
-  auto& slots = Slots();
   if (index == 0 || index > slots.size()) return nullptr;
   Slot& slot = slots[index - 1];
   if (!slot.link || slot.generation != generation) return nullptr;

@@ -46,6 +46,15 @@ CWinApp::CWinApp(LPCTSTR appName) {
   SetNames();
 }
 
+CWinApp::CWinApp(LPCTSTR appName, LibraryModule module) {
+  exeName_ = module.moduleName ? module.moduleName : "";
+  appName_ = appName && *appName ? appName : exeName_;
+  profileName_ = exeName_ + ".INI";
+  m_pszExeName = exeName_.c_str();
+  m_pszProfileName = profileName_.c_str();
+  m_pszAppName = appName_.c_str();
+}
+
 CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;
 }

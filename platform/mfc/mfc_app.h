@@ -73,6 +73,15 @@ class CWinApp : public CWinThread {
   LPTSTR m_lpCmdLine = nullptr;
   int m_nCmdShow = SW_SHOWNORMAL;
 
+ protected:
+  // The application object of a shared library: named after the library
+  // module (its profile is "<module>.INI"); it does not replace the host's
+  // AfxGetApp or main window.
+  struct LibraryModule {
+    LPCTSTR moduleName;
+  };
+  CWinApp(LPCTSTR appName, LibraryModule module);
+
  private:
   std::string appName_, exeName_, profileName_, commandLine_;
   friend int AfxWinMain(int argc, char** argv);

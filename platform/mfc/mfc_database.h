@@ -261,6 +261,9 @@ class CRecordset : public CObject {
   DWORD m_dwOptions = none;
   // Runs the fetch and the conversions of the bound columns.
   RETCODE FetchNext();
+  // For a statement that a subclass executed itself (a catalogue call):
+  // binds the field exchange and fetches the first row.
+  void OpenExecuted(UINT openType, DWORD options);
   void AllocStatement();
 
  private:

@@ -40,6 +40,7 @@ typedef unsigned short OdbcWideUnit;
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#include <odbcinst.h>
 #undef LPCWSTR
 #undef LPWSTR
 #undef WCHAR

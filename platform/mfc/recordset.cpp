@@ -172,26 +172,28 @@ BOOL CRecordset::Open(UINT openType, LPCTSTR sql, DWORD options) {
     } while (rc == SQL_STILL_EXECUTING);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) AfxThrowDBException(rc, m_pDatabase, m_hstmt);
 
-    if (bulk_) {
-      if (!(options & userAllocMultiRowBuffers)) RunFieldExchange(CFieldExchange::AllocMultiRowBuffer);
-      RunFieldExchange(CFieldExchange::BindFieldToColumn);
-    } else {
-      RunFieldExchange(CFieldExchange::BindFieldToColumn);
-    }
-    bof_ = false;
-    eof_ = false;
-    recordCount_ = 0;
-    rc = FetchNext();
-    if (rc == SQL_NO_DATA) {
-      eof_ = bof_ = true;
-    } else {
-      recordCount_ = bulk_ ? static_cast<long>(rowsFetched_) : 1;
-    }
+    OpenExecuted(m_nOpenType, options);
   } catch (...) {
     Close();
     throw;
   }
   return TRUE;
+}
+
+void CRecordset::OpenExecuted(UINT openType, DWORD options) {
+  m_nOpenType = openType;
+  m_dwOptions = options;
+  bulk_ = (options & useMultiRowFetch) != 0;
+  if (bulk_ && !(options & userAllocMultiRowBuffers)) RunFieldExchange(CFieldExchange::AllocMultiRowBuffer);
+  RunFieldExchange(CFieldExchange::BindFieldToColumn);
+  bof_ = false;
+  eof_ = false;
+  recordCount_ = 0;
+  if (FetchNext() == SQL_NO_DATA) {
+    eof_ = bof_ = true;
+  } else {
+    recordCount_ = bulk_ ? static_cast<long>(rowsFetched_) : 1;
+  }
 }
 
 void CRecordset::RunFieldExchange(UINT operation) {

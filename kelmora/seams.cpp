@@ -1,0 +1,14 @@
+// Stand-ins of the engines and the wizards.
+#include "kelmora/seams.h"
+
+#include "platform/user/user.h"
+
+namespace kelmora {
+
+bool RunImport() { return false; }
+bool RunExport() { return false; }
+int RunBatchImport(const CString&) { return 0; }
+INT_PTR RunImportWizard() { return IDCANCEL; }
+INT_PTR RunExportWizard() { return IDCANCEL; }
+
+}  // namespace kelmora
