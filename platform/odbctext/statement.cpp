@@ -30,6 +30,7 @@ class SqliteResult : public ResultSet {
   void Rewind() override {
     sqlite3_reset(statement_);
     pending_ = false;
+    done_ = false;
   }
   Cell Get(size_t column) override {
     Cell cell;
@@ -57,16 +58,20 @@ class SqliteResult : public ResultSet {
   int FirstRowType(int column) const { return pending_row_ ? sqlite3_column_type(statement_, column) : SQLITE_NULL; }
 
  private:
+  // Stepping past the end would start the query again: the end stays.
   bool Advance() {
+    if (done_) return false;
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(sqlite3_db_handle(statement_));
+    done_ = true;
     return false;
   }
 
   sqlite3_stmt* statement_;
   bool pending_ = false;
   bool pending_row_ = false;
+  bool done_ = false;
   std::string error_;
 };
 
@@ -89,6 +94,34 @@ ColumnInfo DeclaredColumn(const char* declared) {
   return info;
 }
 
+// The size of one element of a fixed-length C type, 0 for texts and bytes,
+// whose elements are as long as their buffer length.
+SQLLEN FixedSize(SQLSMALLINT c_type) {
+  switch (c_type) {
+    case SQL_C_SLONG:
+    case SQL_C_LONG:
+    case SQL_C_ULONG:
+    case SQL_C_FLOAT: return 4;
+    case SQL_C_SSHORT:
+    case SQL_C_SHORT:
+    case SQL_C_USHORT: return 2;
+    case SQL_C_STINYINT:
+    case SQL_C_TINYINT:
+    case SQL_C_UTINYINT:
+    case SQL_C_BIT: return 1;
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT:
+    case SQL_C_DOUBLE: return 8;
+    case SQL_C_TYPE_DATE:
+    case SQL_C_DATE: return sizeof(SQL_DATE_STRUCT);
+    case SQL_C_TYPE_TIME:
+    case SQL_C_TIME: return sizeof(SQL_TIME_STRUCT);
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
+    default: return 0;
+  }
+}
+
 bool OnlyBlanksAndSemicolons(const char* text) {
   for (; text && *text; ++text) {
     if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n' && *text != ';') return false;
@@ -101,8 +134,11 @@ bool OnlyBlanksAndSemicolons(const char* text) {
 Statement::~Statement() { Unprepare(); }
 
 void Statement::CloseCursor() {
-  if (prepared) sqlite3_reset(prepared);
-  if (!prepared) result.reset();
+  if (prepared && result) {
+    result->Rewind();
+  } else if (!prepared) {
+    result.reset();
+  }
   executed = false;
   position = 0;
   rowset_rows = 0;
@@ -277,7 +313,8 @@ SQLRETURN Statement::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
         char* target = static_cast<char*>(binding.target);
         char* indicator = reinterpret_cast<char*>(binding.indicator);
         if (row_bind_type == SQL_BIND_BY_COLUMN) {
-          if (target) target += fetched * binding.length + shift;
+          const SQLLEN fixed = FixedSize(binding.c_type);
+          if (target) target += fetched * (fixed ? fixed : binding.length) + shift;
           if (indicator) indicator += fetched * sizeof(SQLLEN) + shift;
         } else {
           if (target) target += fetched * row_bind_type + shift;
