@@ -6,53 +6,24 @@
 
 #include "kelmora/global_info.h"
 #include "kelmora/module.h"
-#include "kelmora/text_source.h"
+#include "platform/kernel/kernel.h"
+#include "platform/odbctext/text_reader.h"
 
 namespace {
 
-// The end of a quoted field that opens at `open`, or npos when it never
-// closes (the delimiter then counts as an ordinary character).
-size_t ClosingDelimiter(const std::string& text, size_t open, char delimiter) {
-  for (size_t i = open + 1; i < text.size(); ++i) {
-    if (text[i] != delimiter) continue;
-    if (i + 1 < text.size() && text[i + 1] == delimiter) {
-      ++i;
-      continue;
-    }
-    return i;
-  }
-  return std::string::npos;
+odbctext::DelimitedFormat Format(char separator, char delimiter) {
+  odbctext::DelimitedFormat format;
+  format.separator = separator;
+  format.text_delimiter = delimiter;
+  return format;
 }
 
-// Lines at line feeds, but not inside a quoted field.
+// Lines at line feeds, but not inside a quoted field; a text that ends with
+// a line feed ends with an empty line, as the splitter gives.
 std::vector<CString> SplitRecords(const std::string& text, char separator, char delimiter) {
   std::vector<CString> records;
-  if (text.empty()) return records;
-  size_t start = 0;
-  bool fieldStart = true;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (delimiter && fieldStart && c == delimiter) {
-      size_t close = ClosingDelimiter(text, i, delimiter);
-      if (close != std::string::npos) {
-        i = close;
-        fieldStart = false;
-        continue;
-      }
-    }
-    if (c == '\n') {
-      records.push_back(CString(text.substr(start, i - start)));
-      start = i + 1;
-      fieldStart = true;
-    } else if (c == separator) {
-      fieldStart = true;
-    } else if (c != ' ') {
-      fieldStart = false;
-    }
-  }
-  // As the splitter does: a text that ends with a line feed ends with an
-  // empty line.
-  records.push_back(CString(text.substr(start)));
+  for (std::string& record : odbctext::SplitRecordTexts(text, Format(separator, delimiter)))
+    records.push_back(CString(record));
   return records;
 }
 
@@ -81,31 +52,8 @@ struct Candidate {
 
 std::vector<CString> SplitTextLine(const CString& line, char separator, char delimiter) {
   std::vector<CString> fields;
-  const std::string text = line.str();
-  if (text.empty()) return fields;
-  std::string field;
-  bool fieldStart = true;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (delimiter && fieldStart && c == delimiter) {
-      size_t close = ClosingDelimiter(text, i, delimiter);
-      if (close != std::string::npos) {
-        field += text.substr(i, close - i + 1);
-        i = close;
-        fieldStart = false;
-        continue;
-      }
-    }
-    if (c == separator) {
-      fields.push_back(CString(field));
-      field.clear();
-      fieldStart = true;
-      continue;
-    }
-    field.push_back(c);
-    if (c != ' ') fieldStart = false;
-  }
-  fields.push_back(CString(field));
+  for (odbctext::TextField& field : odbctext::SplitRecordFields(line.str(), Format(separator, delimiter)))
+    fields.push_back(CString(field.value));
   return fields;
 }
 
@@ -121,7 +69,7 @@ bool AnalyseTextLayout(LPCTSTR path, bool header, char& separator, c_StringToken
   wholeFile = false;
   if (!path || !*path || !FileExists(path) || IsDirectory(path)) return false;
   std::string text;
-  if (!ReadTextSource(path, text) || text.empty()) return false;
+  if (!odbctext::ReadTextFile(NativePathFromAnsi(path), &text) || text.empty()) return false;
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   wholeText = CString(text);
   const char delimiter = DefinitionDelimiter();
@@ -272,17 +220,15 @@ bool CGlobalInfo::ScanTextSource(bool& allLinesFit, CString* otherText) {
   for (size_t lineIndex = 0; lineIndex < records.size(); ++lineIndex) {
     m_TextPreviewLines.emplace_back();
     CImportTXTLine& line = m_TextPreviewLines.back();
-    std::vector<CString> fields = SplitTextLine(records[lineIndex], separator, delimiter == ' ' ? '\0' : delimiter);
+    std::vector<odbctext::TextField> fields =
+        odbctext::SplitRecordFields(records[lineIndex].str(), Format(separator, delimiter == ' ' ? '\0' : delimiter));
     for (size_t f = 0; f < fields.size(); ++f) {
-      CString value = fields[f];
-      value.TrimLeft(' ');
-      value.TrimRight(' ');
-      const bool quoted = delimiter != ' ' && value.GetLength() >= 2 && value[0] == delimiter &&
-                          value[value.GetLength() - 1] == delimiter;
-      if (quoted) {
-        value = value.Mid(1, value.GetLength() - 2);
-        value.Replace(CString(delimiter) + CString(delimiter), CString(delimiter));
-      } else {
+      CString value(fields[f].value);
+      // A quoted field is its text; an unquoted one loses blanks and stray
+      // delimiters at both ends.
+      if (!fields[f].quoted) {
+        value.TrimLeft(' ');
+        value.TrimRight(' ');
         value.TrimLeft(delimiter);
         value.TrimRight(delimiter);
       }

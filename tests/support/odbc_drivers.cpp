@@ -15,10 +15,14 @@ std::string SqliteOdbcDriverPath() {
   return std::string();
 }
 
-std::string UseTestDrivers(const std::vector<std::string>& labels) {
+std::string UseTestDrivers(const std::vector<std::string>& labels) { return UseTestDrivers(labels, {}); }
+
+std::string UseTestDrivers(const std::vector<std::string>& labels,
+                           const std::vector<std::pair<std::string, std::string>>& others) {
   std::string folder = MakeTempDir("odbc");
   std::string text = "[ODBC]\nTrace=No\n\n";
   for (const std::string& label : labels) text += "[" + label + "]\nDescription=test\nDriver=" + SqliteOdbcDriverPath() + "\n\n";
+  for (const auto& [label, library] : others) text += "[" + label + "]\nDescription=test\nDriver=" + library + "\n\n";
   WriteFile(folder + "/odbcinst.ini", text);
   WriteFile(folder + "/odbc.ini", "");
   setenv("ODBCSYSINI", folder.c_str(), 1);

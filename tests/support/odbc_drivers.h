@@ -17,4 +17,8 @@ std::string SqliteOdbcDriverPath();
 // by path). Returns the folder.
 std::string UseTestDrivers(const std::vector<std::string>& labels);
 
+// The same with further drivers: pairs of label and driver library.
+std::string UseTestDrivers(const std::vector<std::string>& labels,
+                           const std::vector<std::pair<std::string, std::string>>& others);
+
 }  // namespace vorlan_test
