@@ -29,7 +29,13 @@ class Library {
 
 std::string Profile() { return vorlan_test::ReadFile(NativePathFromAnsi(WindowsFolderPath()) + "/kelmora.INI"); }
 
+class HostApp : public CWinApp {
+ public:
+  HostApp() : CWinApp("Gastgeber") {}
+};
+
 TEST(LibraryTest, ExportsOnlyTheThirteenFunctions) {
+  HostApp host;
   Library library;
   ASSERT_NE(library.handle_, nullptr) << dlerror();
   for (const char* name : {"ODBC_SETAPPNAME", "ODBC_IMPORT_VRL", "ODBC_EXPORT_VRL", "ODBC_IMPORT_VRL_BATCH",
@@ -38,7 +44,8 @@ TEST(LibraryTest, ExportsOnlyTheThirteenFunctions) {
                            "ODBC_EXEC_CHANGEFIELD"})
     EXPECT_NE(dlsym(library.handle_, name), nullptr) << name;
   EXPECT_EQ(dlsym(library.handle_, "_Z10GlobalInfov"), nullptr);
-  EXPECT_EQ(AfxGetApp(), nullptr);  // the library's application object is its own
+  EXPECT_EQ(AfxGetApp(), &host);  // the library's application object is its own
+  EXPECT_STREQ(AfxGetAppName(), "Gastgeber");
   auto close = library.Get<ODBC_CLOSE_DBHANDLE_Function>("ODBC_CLOSE_DBHANDLE");
   EXPECT_EQ(close(0), 0);
   EXPECT_EQ(close(0x10001), 0);
