@@ -257,33 +257,25 @@ void RefuseFolder() { KelmoraMessageBox("Die Datei muß sich im Verzeichnis des 
 
 }  // namespace
 
-CString EscapeSqlStatement(const CString& statement) {
-  std::string text = statement.str();
-  for (char& c : text) {
-    switch (c) {
-      case '\r': c = '\xE4'; break;
-      case '\n': c = '\xF6'; break;
-      case '\t': c = '\xFC'; break;
-      case ';': c = '\xC4'; break;
-      default: break;
-    }
-  }
-  return CString(text);
+namespace {
+
+// Replaces each byte of `from` by the byte at the same place of `to`.
+CString MapBytes(const CString& text, const char* from, const char* to) {
+  std::string bytes = text.str();
+  for (char& c : bytes)
+    if (const char* at = std::strchr(from, c); at && c) c = to[at - from];
+  return CString(bytes);
 }
 
-CString UnescapeSqlStatement(const CString& stored) {
-  std::string text = stored.str();
-  for (char& c : text) {
-    switch (c) {
-      case '\xE4': c = '\r'; break;
-      case '\xF6': c = '\n'; break;
-      case '\xFC': c = '\t'; break;
-      case '\xC4': c = ';'; break;
-      default: break;
-    }
-  }
-  return CString(text);
-}
+// CR, LF, tab and ';' against the four letters that stand for them.
+const char kControls[] = "\r\n\t;";
+const char kLetters[] = "\xE4\xF6\xFC\xC4";
+
+}  // namespace
+
+CString EscapeSqlStatement(const CString& statement) { return MapBytes(statement, kControls, kLetters); }
+
+CString UnescapeSqlStatement(const CString& stored) { return MapBytes(stored, kLetters, kControls); }
 
 bool ListContainsNoCase(const std::vector<CString>& list, const CString& text) {
   return std::any_of(list.begin(), list.end(), [&](const CString& item) { return item.CompareNoCase(text) == 0; });
