@@ -17,6 +17,9 @@ struct ModuleState {
   CGlobalInfo globalInfo;
   std::vector<CString> importList;
   std::vector<CString> exportList;
+  // Set once a recent list was loaded or changed: a run that never used
+  // them leaves the profile's lists alone.
+  bool recentListsUsed = false;
   CKelmoraApp app;
   KelmoraCallContext callContext;
   CString overrideStatement;
@@ -59,8 +62,10 @@ CKelmoraApp::~CKelmoraApp() {
 }
 
 int CKelmoraApp::ExitInstance() {
-  SaveRecentList(ExportList(), "EXPORT:");
-  SaveRecentList(ImportList(), "IMPORT:");
+  if (State().recentListsUsed) {
+    SaveRecentList(ExportList(), "EXPORT:");
+    SaveRecentList(ImportList(), "IMPORT:");
+  }
   return CWinApp::ExitInstance();
 }
 
@@ -74,10 +79,13 @@ std::vector<CString>& ImportList() { return State().importList; }
 std::vector<CString>& ExportList() { return State().exportList; }
 
 void AddToRecentList(std::vector<CString>& list, const CString& path) {
-  if (!path.IsEmpty() && !ListContainsNoCase(list, path)) list.push_back(path);
+  if (path.IsEmpty() || ListContainsNoCase(list, path)) return;
+  list.push_back(path);
+  State().recentListsUsed = true;
 }
 
 void LoadRecentList(std::vector<CString>& list, const char* prefix) {
+  State().recentListsUsed = true;
   CKelmoraApp& app = State().app;
   const CString section = CString(prefix) + GlobalInfo().m_ApplicationName;
   const int count = static_cast<int>(app.GetProfileInt(section, "NUMFILES", 0));

@@ -97,6 +97,14 @@ TEST(LibraryTest, RecentListsSurviveAnUnload) {
   EXPECT_STREQ(count, "1");
 }
 
+TEST(LibraryTest, AnUnusedLoadLeavesTheStoredListsAlone) {
+  const std::string ini = NativePathFromAnsi(WindowsFolderPath()) + "/kelmora.INI";
+  const std::string stored = "[EXPORT:Vorlan-ODBC-Datenaustausch]\r\nNUMFILES=1\r\nFILE1=/daten/a.exp\r\n";
+  vorlan_test::WriteFile(ini, stored);
+  { Library library; }
+  EXPECT_EQ(vorlan_test::ReadFile(ini), stored);
+}
+
 TEST(LinkTableTest, IdsAreCheckedByGeneration) {
   int32_t first = kelmora::AddLink(std::make_unique<CSpecialDB>());
   ASSERT_NE(first, 0);
