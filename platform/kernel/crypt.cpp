@@ -74,7 +74,7 @@ struct CipherContext {
 bool Output(const std::vector<unsigned char>& bytes, DATA_BLOB* out) {
   HLOCAL block = LocalAlloc(LMEM_FIXED, bytes.empty() ? 1 : bytes.size());
   if (!block) return false;
-  std::memcpy(block, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
   out->pbData = static_cast<BYTE*>(static_cast<void*>(block));
   out->cbData = static_cast<DWORD>(bytes.size());
   return true;
