@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace odbctext {
 namespace {
@@ -129,10 +128,12 @@ std::optional<std::string> ParseTextDate(std::string_view text) {
     if (at < text.size() && (text[at++] != ':' || !ReadNumber(text, &at, 2, &second))) return std::nullopt;
     if (at != text.size() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
   }
-  char canonical[80];
-  std::snprintf(canonical, sizeof canonical, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
-                second);
-  return std::string(canonical);
+  std::string canonical = "0000-00-00 00:00:00";
+  const auto put = [&](size_t at, int value, int digits) {
+    for (int k = digits - 1; k >= 0; --k, value /= 10) canonical[at + k] = static_cast<char>('0' + value % 10);
+  };
+  put(0, year, 4), put(5, month, 2), put(8, day, 2), put(11, hour, 2), put(14, minute, 2), put(17, second, 2);
+  return canonical;
 }
 
 }  // namespace odbctext
