@@ -414,6 +414,18 @@ SQLRETURN WriteCell(const Cell& cell, const ColumnInfo& column, SQLSMALLINT c_ty
   return diag->Error("07006", "Diese Umwandlung wird nicht unterstützt");
 }
 
+namespace {
+
+template <typename T>
+bool ReadInteger(const void* value, Cell* cell) {
+  T number = 0;
+  std::memcpy(&number, value, sizeof number);
+  cell->kind = CellKind::kInteger, cell->integer = number;
+  return true;
+}
+
+}  // namespace
+
 bool ReadParameter(const Parameter& parameter, std::string* storage, Cell* cell, Diagnostics* diag) {
   *cell = Cell{};
   const SQLLEN indicator = parameter.indicator ? *parameter.indicator : SQL_NTS;
@@ -433,25 +445,10 @@ bool ReadParameter(const Parameter& parameter, std::string* storage, Cell* cell,
       break;
     }
     case SQL_C_SLONG:
-    case SQL_C_LONG: {
-      SQLINTEGER value = 0;
-      std::memcpy(&value, parameter.value, sizeof value);
-      cell->kind = CellKind::kInteger, cell->integer = value;
-      return true;
-    }
+    case SQL_C_LONG: return ReadInteger<SQLINTEGER>(parameter.value, cell);
     case SQL_C_SSHORT:
-    case SQL_C_SHORT: {
-      SQLSMALLINT value = 0;
-      std::memcpy(&value, parameter.value, sizeof value);
-      cell->kind = CellKind::kInteger, cell->integer = value;
-      return true;
-    }
-    case SQL_C_SBIGINT: {
-      SQLBIGINT value = 0;
-      std::memcpy(&value, parameter.value, sizeof value);
-      cell->kind = CellKind::kInteger, cell->integer = value;
-      return true;
-    }
+    case SQL_C_SHORT: return ReadInteger<SQLSMALLINT>(parameter.value, cell);
+    case SQL_C_SBIGINT: return ReadInteger<SQLBIGINT>(parameter.value, cell);
     case SQL_C_DOUBLE: {
       double value = 0;
       std::memcpy(&value, parameter.value, sizeof value);

@@ -61,14 +61,6 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 struct Column {
   std::string name;  // Windows-1252
   TextColumnType type = TextColumnType::kChar;

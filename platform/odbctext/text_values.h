@@ -11,6 +11,9 @@ namespace odbctext {
 // The text without blanks and tabs at both ends.
 std::string_view TrimBlanks(std::string_view text);
 
+// The text with A-Z made a-z (names of files, keys and extensions).
+std::string LowerAscii(std::string_view text);
+
 // An integer: optional sign and decimal digits, nothing else; empty when
 // it is none or beyond 64 bits.
 std::optional<int64_t> ParseTextInteger(std::string_view text);
