@@ -213,8 +213,8 @@ bool Loader::Load(const std::string& text, const TextFileLayout& layout, bool he
           sqlite3_bind_double(insert_, slot, *number);
           good = true;
         }
-      } else if (const std::optional<std::string> date = ParseTextDate(value)) {
-        sqlite3_bind_text(insert_, slot, date->data(), static_cast<int>(date->size()), SQLITE_TRANSIENT);
+      } else if (char date[kCanonicalDateLength]; ParseTextDate(value, date)) {
+        sqlite3_bind_text(insert_, slot, date, static_cast<int>(kCanonicalDateLength), SQLITE_TRANSIENT);
         good = true;
       }
       if (!good) Warn(field.line, column, field.value);

@@ -29,4 +29,9 @@ std::optional<double> ParseTextFloat(std::string_view text, char decimal_symbol)
 // day or time.
 std::optional<std::string> ParseTextDate(std::string_view text);
 
+// The same into canonical[0..18], without a terminator; false when it is
+// no date.
+constexpr size_t kCanonicalDateLength = 19;
+bool ParseTextDate(std::string_view text, char* canonical);
+
 }  // namespace odbctext
