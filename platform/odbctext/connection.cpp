@@ -6,6 +6,7 @@
 
 #include "platform/odbctext/ansi_text.h"
 #include "platform/odbctext/driver.h"
+#include "platform/odbctext/text_values.h"
 
 namespace odbctext {
 namespace {
@@ -105,10 +106,7 @@ SQLRETURN Connection::Connect(std::string_view connection_string) {
     std::string extension = TrimSpaces(std::string_view(list).substr(start, comma - start));
     if (extension.starts_with("*.")) extension.erase(0, 2);
     if (extension.starts_with(".")) extension.erase(0, 1);
-    for (char& c : extension) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (!extension.empty()) extensions.push_back(extension);
+    if (!extension.empty()) extensions.push_back(LowerAscii(extension));
     start = comma + 1;
   }
   if (attributes.count("COLNAMEHEADER")) {

@@ -195,12 +195,26 @@ struct DateParts {
 
 // "yyyy-mm-dd hh:mm:ss" as the driver stores dates, or any text the
 // date columns accept.
+bool ReadCanonicalDate(std::string_view text, DateParts* parts) {
+  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
+  if (text.size() != sizeof kShape - 1) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (kShape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != kShape[i]) return false;
+  }
+  const auto number = [&](size_t at, size_t digits) {
+    int value = 0;
+    for (size_t k = 0; k < digits; ++k) value = value * 10 + (text[at + k] - '0');
+    return value;
+  };
+  *parts = {number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2), number(17, 2)};
+  return parts->month >= 1 && parts->month <= 12 && parts->day >= 1 && parts->day <= 31 && parts->hour < 24 &&
+         parts->minute < 60 && parts->second < 60;
+}
+
 bool ReadDate(std::string_view text, DateParts* parts) {
+  if (ReadCanonicalDate(text, parts)) return true;  // as the driver stores dates
   const std::optional<std::string> canonical = ParseTextDate(TrimBlanks(text));
-  if (!canonical) return false;
-  std::sscanf(canonical->c_str(), "%d-%d-%d %d:%d:%d", &parts->year, &parts->month, &parts->day,
-              &parts->hour, &parts->minute, &parts->second);
-  return true;
+  return canonical && ReadCanonicalDate(*canonical, parts);
 }
 
 // A number of a cell: from a number, or from a text in C form.
@@ -299,15 +313,21 @@ SQLRETURN WriteCell(const Cell& cell, const ColumnInfo& column, SQLSMALLINT c_ty
         if (indicator) *indicator = full;
         done += length > 0 ? std::min(rest.size(), static_cast<size_t>(length - 1)) : 0;
       } else {
-        const std::u16string wide = WideFromUtf8(text);
-        if (offset && done > 0 && done >= wide.size()) return SQL_NO_DATA;
-        const size_t left = wide.size() - std::min(done, wide.size());
+        // ASCII, the usual case, is widened in place.
+        bool ascii = true;
+        for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        const std::u16string wide = ascii ? std::u16string() : WideFromUtf8(text);
+        const size_t units = ascii ? text.size() : wide.size();
+        if (offset && done > 0 && done >= units) return SQL_NO_DATA;
+        const size_t left = units - std::min(done, units);
         if (indicator) *indicator = static_cast<SQLLEN>(left * sizeof(SQLWCHAR));
         const size_t room = length > 0 ? static_cast<size_t>(length) / sizeof(SQLWCHAR) : 0;
         const size_t copied = room ? std::min(left, room - 1) : 0;
         if (target && room) {
           auto* out = static_cast<SQLWCHAR*>(target);
-          for (size_t i = 0; i < copied; ++i) out[i] = wide[done + i];
+          for (size_t i = 0; i < copied; ++i) {
+            out[i] = ascii ? static_cast<SQLWCHAR>(text[done + i]) : wide[done + i];
+          }
           out[copied] = 0;
         }
         rc = copied < left ? (diag->Warn("01004", "Text gekürzt"), SQL_SUCCESS_WITH_INFO) : SQL_SUCCESS;
@@ -394,6 +414,18 @@ SQLRETURN WriteCell(const Cell& cell, const ColumnInfo& column, SQLSMALLINT c_ty
   return diag->Error("07006", "Diese Umwandlung wird nicht unterstützt");
 }
 
+namespace {
+
+template <typename T>
+bool ReadInteger(const void* value, Cell* cell) {
+  T number = 0;
+  std::memcpy(&number, value, sizeof number);
+  cell->kind = CellKind::kInteger, cell->integer = number;
+  return true;
+}
+
+}  // namespace
+
 bool ReadParameter(const Parameter& parameter, std::string* storage, Cell* cell, Diagnostics* diag) {
   *cell = Cell{};
   const SQLLEN indicator = parameter.indicator ? *parameter.indicator : SQL_NTS;
@@ -413,25 +445,10 @@ bool ReadParameter(const Parameter& parameter, std::string* storage, Cell* cell,
       break;
     }
     case SQL_C_SLONG:
-    case SQL_C_LONG: {
-      SQLINTEGER value = 0;
-      std::memcpy(&value, parameter.value, sizeof value);
-      cell->kind = CellKind::kInteger, cell->integer = value;
-      return true;
-    }
+    case SQL_C_LONG: return ReadInteger<SQLINTEGER>(parameter.value, cell);
     case SQL_C_SSHORT:
-    case SQL_C_SHORT: {
-      SQLSMALLINT value = 0;
-      std::memcpy(&value, parameter.value, sizeof value);
-      cell->kind = CellKind::kInteger, cell->integer = value;
-      return true;
-    }
-    case SQL_C_SBIGINT: {
-      SQLBIGINT value = 0;
-      std::memcpy(&value, parameter.value, sizeof value);
-      cell->kind = CellKind::kInteger, cell->integer = value;
-      return true;
-    }
+    case SQL_C_SHORT: return ReadInteger<SQLSMALLINT>(parameter.value, cell);
+    case SQL_C_SBIGINT: return ReadInteger<SQLBIGINT>(parameter.value, cell);
     case SQL_C_DOUBLE: {
       double value = 0;
       std::memcpy(&value, parameter.value, sizeof value);

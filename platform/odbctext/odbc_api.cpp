@@ -204,6 +204,9 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC handle, SQLINTEGER attribute, SQLPO
   switch (attribute) {
     case SQL_ATTR_AUTOCOMMIT: connection->autocommit = number; break;
     case SQL_ATTR_LOGIN_TIMEOUT: connection->login_timeout = number; break;
+    case SQL_ATTR_ANSI_APP:
+      // The driver answers narrow and wide applications alike.
+      return connection->diag.Error("HYC00", "Der Treiber unterscheidet keine ANSI-Anwendungen.");
     default: break;  // the rest (timeouts, access mode, tracing) has no effect on text files
   }
   return SQL_SUCCESS;

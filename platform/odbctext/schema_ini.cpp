@@ -1,6 +1,8 @@
 // Reading a text file's section of schema.ini (see schema_ini.h).
 #include "platform/odbctext/schema_ini.h"
 
+#include "platform/odbctext/text_values.h"
+
 #include <cstdlib>
 #include <map>
 
@@ -8,20 +10,11 @@ namespace odbctext {
 namespace {
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
+  while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return TrimBlanks(text);
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
+std::string Lower(std::string_view text) { return LowerAscii(text); }
 
 TextColumnType TypeFromWord(std::string_view word) {
   const std::string lower = Lower(word);

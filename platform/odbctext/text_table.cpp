@@ -61,14 +61,6 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 struct Column {
   std::string name;  // Windows-1252
   TextColumnType type = TextColumnType::kChar;
@@ -221,8 +213,8 @@ bool Loader::Load(const std::string& text, const TextFileLayout& layout, bool he
           sqlite3_bind_double(insert_, slot, *number);
           good = true;
         }
-      } else if (const std::optional<std::string> date = ParseTextDate(value)) {
-        sqlite3_bind_text(insert_, slot, date->data(), static_cast<int>(date->size()), SQLITE_TRANSIENT);
+      } else if (char date[kCanonicalDateLength]; ParseTextDate(value, date)) {
+        sqlite3_bind_text(insert_, slot, date, static_cast<int>(kCanonicalDateLength), SQLITE_TRANSIENT);
         good = true;
       }
       if (!good) Warn(field.line, column, field.value);

@@ -3,7 +3,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace odbctext {
 namespace {
@@ -37,6 +37,14 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 std::optional<int64_t> ParseTextInteger(std::string_view text) {
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
@@ -50,10 +58,14 @@ std::optional<int64_t> ParseTextInteger(std::string_view text) {
 }
 
 std::optional<double> ParseTextFloat(std::string_view text, char decimal_symbol) {
-  std::string plain;  // the number in C form
+  // The number in C form; a longer text is no number the columns take.
+  if (text.size() > 400) return std::nullopt;
+  char buffer[408];
+  size_t used = 0;
+  const auto push = [&](char c) { buffer[used++] = c; };
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') plain.push_back('-');
+    if (text[i] == '-') push('-');
     ++i;
   }
   size_t digits = 0;
@@ -62,7 +74,7 @@ std::optional<double> ParseTextFloat(std::string_view text, char decimal_symbol)
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (IsDigit(c)) {
-      plain.push_back(c);
+      push(c);
       ++digits, ++group;
     } else if (c == '.' && decimal_symbol == ',' && digits > 0 && (grouped ? group == 3 : group <= 3)) {
       grouped = true;
@@ -75,64 +87,72 @@ std::optional<double> ParseTextFloat(std::string_view text, char decimal_symbol)
   bool has_decimal = false;
   if (i < text.size() && text[i] == decimal_symbol) {
     has_decimal = true;
-    plain.push_back('.');
+    push('.');
     for (++i; i < text.size() && IsDigit(text[i]); ++i) {
-      plain.push_back(text[i]);
+      push(text[i]);
       ++digits;
     }
   }
   if (digits == 0 || (grouped && !has_decimal)) return std::nullopt;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    plain.push_back('e');
+    push('e');
     ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain.push_back(text[i++]);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) push(text[i++]);
     const size_t start = i;
-    for (; i < text.size() && IsDigit(text[i]); ++i) plain.push_back(text[i]);
+    for (; i < text.size() && IsDigit(text[i]); ++i) push(text[i]);
     if (i == start) return std::nullopt;
   }
   if (i != text.size()) return std::nullopt;
   double value = 0;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
+  const auto [end, error] = std::from_chars(buffer, buffer + used, value);
+  if (error != std::errc() || end != buffer + used || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
 std::optional<std::string> ParseTextDate(std::string_view text) {
+  char canonical[kCanonicalDateLength];
+  if (!ParseTextDate(text, canonical)) return std::nullopt;
+  return std::string(canonical, kCanonicalDateLength);
+}
+
+bool ParseTextDate(std::string_view text, char* canonical) {
   int day = 0, month = 0, year = 0;
   size_t at = 0;
   int first = 0;
-  if (!ReadNumber(text, &at, 4, &first)) return std::nullopt;
+  if (!ReadNumber(text, &at, 4, &first)) return false;
   if (at < text.size() && text[at] == '-' && at == 4) {
     year = first;
     ++at;
     if (!ReadNumber(text, &at, 2, &month, 2) || at >= text.size() || text[at++] != '-' ||
         !ReadNumber(text, &at, 2, &day, 2)) {
-      return std::nullopt;
+      return false;
     }
   } else if (at < text.size() && text[at] == '.' && at <= 2) {
     day = first;
     ++at;
     if (!ReadNumber(text, &at, 2, &month) || at >= text.size() || text[at++] != '.' ||
         !ReadNumber(text, &at, 4, &year, 4)) {
-      return std::nullopt;
+      return false;
     }
   } else {
-    return std::nullopt;
+    return false;
   }
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
   int hour = 0, minute = 0, second = 0;
   if (at < text.size()) {
     if (text[at++] != ' ' || !ReadNumber(text, &at, 2, &hour) || at >= text.size() || text[at++] != ':' ||
         !ReadNumber(text, &at, 2, &minute)) {
-      return std::nullopt;
+      return false;
     }
-    if (at < text.size() && (text[at++] != ':' || !ReadNumber(text, &at, 2, &second))) return std::nullopt;
-    if (at != text.size() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    if (at < text.size() && (text[at++] != ':' || !ReadNumber(text, &at, 2, &second))) return false;
+    if (at != text.size() || hour > 23 || minute > 59 || second > 59) return false;
   }
-  char canonical[80];
-  std::snprintf(canonical, sizeof canonical, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
-                second);
-  return std::string(canonical);
+  std::memcpy(canonical, "0000-00-00 00:00:00", kCanonicalDateLength);
+  const auto put = [&](size_t at, int value, int digits) {
+    for (int k = digits - 1; k >= 0; --k, value /= 10) canonical[at + k] = static_cast<char>('0' + value % 10);
+  };
+  put(0, year, 4), put(5, month, 2), put(8, day, 2), put(11, hour, 2), put(14, minute, 2), put(17, second, 2);
+  return true;
 }
 
 }  // namespace odbctext

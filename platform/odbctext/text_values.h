@@ -11,6 +11,9 @@ namespace odbctext {
 // The text without blanks and tabs at both ends.
 std::string_view TrimBlanks(std::string_view text);
 
+// The text with A-Z made a-z (names of files, keys and extensions).
+std::string LowerAscii(std::string_view text);
+
 // An integer: optional sign and decimal digits, nothing else; empty when
 // it is none or beyond 64 bits.
 std::optional<int64_t> ParseTextInteger(std::string_view text);
@@ -25,5 +28,10 @@ std::optional<double> ParseTextFloat(std::string_view text, char decimal_symbol)
 // " H:M:S", as "yyyy-mm-dd hh:mm:ss"; empty when it is none or no real
 // day or time.
 std::optional<std::string> ParseTextDate(std::string_view text);
+
+// The same into canonical[0..18], without a terminator; false when it is
+// no date.
+constexpr size_t kCanonicalDateLength = 19;
+bool ParseTextDate(std::string_view text, char* canonical);
 
 }  // namespace odbctext

@@ -391,4 +391,46 @@ TEST_F(TextDriverTest, FetchesRowsetsScrollsAndReadsInPieces) {
   EXPECT_EQ(whole, "fuenf");
 }
 
+TEST_F(TextDriverTest, PreparedStatementsTakeParameters) {
+  File("zahlen.csv", "n,t\n1,eins\n2,zwei\n3,drei\n");
+  ASSERT_EQ(Connect(), SQL_SUCCESS);
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement_)));
+  std::u16string sql = u"SELECT t FROM [zahlen.csv] WHERE n = ?";
+  ASSERT_EQ(SQLPrepareW(statement_, W(sql), SQL_NTS), SQL_SUCCESS);
+  SQLSMALLINT count = 0;
+  ASSERT_EQ(SQLNumParams(statement_, &count), SQL_SUCCESS);
+  EXPECT_EQ(count, 1);
+  SQLWCHAR value[4] = {u'3', 0};
+  SQLLEN length = SQL_NTS;
+  ASSERT_EQ(SQLBindParameter(statement_, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 3, 0, value, sizeof value,
+                             &length),
+            SQL_SUCCESS);
+  ASSERT_EQ(SQLExecute(statement_), SQL_SUCCESS);
+  EXPECT_EQ(Rows(), (Table{{"drei"}}));
+  value[0] = u'1';
+  SQLCloseCursor(statement_);
+  ASSERT_EQ(SQLExecute(statement_), SQL_SUCCESS);
+  EXPECT_EQ(Rows(), (Table{{"eins"}}));
+  SQLWCHAR type_name[16];
+  SQLSMALLINT type_length = 0;
+  ASSERT_EQ(SQLColAttributeW(statement_, 1, SQL_DESC_TYPE_NAME, type_name, sizeof type_name, &type_length, nullptr),
+            SQL_SUCCESS);
+  EXPECT_EQ(Utf8(std::u16string(type_name, type_name + type_length / 2)), "Char");
+}
+
+TEST_F(TextDriverTest, AnOdbc2ApplicationSeesTheOldDateType) {
+  SQLFreeHandle(SQL_HANDLE_DBC, connection_);
+  SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_)));
+  File("d.csv", "am\n1.2.2024\n");
+  File("schema.ini", "[d.csv]\nCol1=am Date\n");
+  ASSERT_EQ(Connect(), SQL_SUCCESS);
+  ASSERT_EQ(Execute("SELECT am FROM [d.csv]"), SQL_SUCCESS);
+  SQLSMALLINT type = 0;
+  SQLWCHAR name[8];
+  SQLDescribeColW(statement_, 1, name, 8, nullptr, &type, nullptr, nullptr, nullptr);
+  EXPECT_EQ(type, SQL_TIMESTAMP);
+  EXPECT_EQ(Rows(), (Table{{"2024-02-01 00:00:00"}}));
+}
+
 }  // namespace

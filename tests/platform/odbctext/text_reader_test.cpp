@@ -181,6 +181,43 @@ TEST(TextReaderTest, ReadsTheSampleFiles) {
                                       "Meier;Bonn;12,50", "Schulz;K\xF6ln;7", "", ""}));
 }
 
+// The sample files of the text analysis, as the reader splits them: the
+// number of fields of each record ("-" for an empty record).
+TEST(TextReaderTest, SplitsTheAnalysisSamples) {
+  struct Case {
+    const char* file;
+    char separator;
+    std::string counts;
+  };
+  const std::vector<Case> cases = {
+      {"single_field.txt", ';', "1 1 1 -"},
+      {"no_final_break.csv", ';', "2 2"},  // no empty last record
+      {"more_fields_later.csv", ';', "2 2 3 2 -"},
+      {"empty_header_field.csv", ';', "3 3 3 -"},
+      {"remarks_semicolon.csv", ';', "1 1 3 3 3 - -"},
+      {"quoted_long.csv", ';', "2 2 2 -"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(vorlan_test::DataPath(std::string("odbctext/") + c.file), &text)) << c.file;
+    DelimitedReader reader(text, {c.separator, '"'});
+    TextRecord record;
+    std::string counts;
+    while (reader.Next(&record)) {
+      if (!counts.empty()) counts += " ";
+      counts += record.fields.empty() ? "-" : std::to_string(record.fields.size());
+    }
+    EXPECT_EQ(counts, c.counts) << c.file;
+  }
+  std::string text;
+  ASSERT_TRUE(ReadTextFile(vorlan_test::DataPath("odbctext/quoted_long.csv"), &text));
+  const std::vector<std::string> records = SplitRecordTexts(text, {';', '"'});
+  const std::vector<TextField> fields = SplitRecordFields(records.at(1), {';', '"'});
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].value, "Meier");
+  EXPECT_EQ(fields[1].value, std::string(300, 'x'));
+}
+
 TEST(TextReaderTest, RefusesWhatIsNoReadableFile) {
   std::string text = "old";
   EXPECT_FALSE(ReadTextFile(vorlan_test::ScratchDir() + "/missing.csv", &text));
