@@ -253,7 +253,20 @@ const char* DefinitionFilter() {
                       : "Export-Dateien (*.exp)|*.exp|Alle Dateien (*.*)|*.*||";
 }
 
-void RefuseFolder() { KelmoraMessageBox("Die Datei muß sich im Verzeichnis des aktuellen Dokuments befinden!"); }
+// The open or save dialog of the definition files, starting in the
+// document folder and keeping to it; false on cancel or a refused folder.
+bool ChooseDefinitionFile(bool open, CString& chosen) {
+  const DWORD flags = open ? OFN_HIDEREADONLY | OFN_NOCHANGEDIR
+                           : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT | OFN_NOCHANGEDIR;
+  CFileDialog dialog(open, open ? nullptr : (ImportMode() ? "imp" : "exp"), nullptr, flags, DefinitionFilter(), nullptr);
+  const CString initial = CallContext().m_DocumentPath;
+  dialog.m_ofn.lpstrInitialDir = initial.IsEmpty() ? nullptr : initial.GetString();
+  if (dialog.DoModal() != IDOK) return false;
+  chosen = dialog.GetPathName();
+  if (InDocumentFolder(chosen)) return true;
+  KelmoraMessageBox("Die Datei muß sich im Verzeichnis des aktuellen Dokuments befinden!");
+  return false;
+}
 
 }  // namespace
 
@@ -418,14 +431,11 @@ bool CGlobalInfo::WriteDefinition(LPCTSTR path) {
   if (!*path) return false;
   // The keys go into a private copy beside the file, which then replaces
   // it in one rename: the file holds the old or the new definition.
-  CString folder;
-  if (!GetFolderOfPath(path, folder)) folder = "./";
   const std::string native = NativePathFromAnsi(path);
   std::string temp = native + ".~def-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   std::string old;
-  DWORD error = 0;
   bool ok = true;
   {
     FILE* in = fopen(native.c_str(), "rb");
@@ -442,20 +452,12 @@ bool CGlobalInfo::WriteDefinition(LPCTSTR path) {
   if (ok) ok = WriteKeys(*this, tempAnsi.c_str());
   if (ok) ok = ::MoveFileExA(tempAnsi.c_str(), path, MOVEFILE_REPLACE_EXISTING) != FALSE;
   if (!ok) ::DeleteFileA(tempAnsi.c_str());
-  (void)error;
   return ok;
 }
 
 bool CGlobalInfo::OpenDefinitionFile() {
-  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR, DefinitionFilter(), nullptr);
-  CString initial = CallContext().m_DocumentPath;
-  dialog.m_ofn.lpstrInitialDir = initial.IsEmpty() ? nullptr : initial.GetString();
-  if (dialog.DoModal() != IDOK) return false;
-  CString chosen = dialog.GetPathName();
-  if (!InDocumentFolder(chosen)) {
-    RefuseFolder();
-    return false;
-  }
+  CString chosen;
+  if (!ChooseDefinitionFile(true, chosen)) return false;
   ReadDefinition(chosen);
   if (!ApplyPathMapper(m_DataSource)) {
     KelmoraMessageBox("Der Pfad der Datenquelle ist zu lang.");
@@ -467,17 +469,8 @@ bool CGlobalInfo::OpenDefinitionFile() {
 }
 
 bool CGlobalInfo::SaveDefinitionFileAs() {
-  CFileDialog dialog(FALSE, ImportMode() ? "imp" : "exp", nullptr,
-                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT | OFN_NOCHANGEDIR, DefinitionFilter(),
-                     nullptr);
-  CString initial = CallContext().m_DocumentPath;
-  dialog.m_ofn.lpstrInitialDir = initial.IsEmpty() ? nullptr : initial.GetString();
-  if (dialog.DoModal() != IDOK) return false;
-  CString chosen = dialog.GetPathName();
-  if (!InDocumentFolder(chosen)) {
-    RefuseFolder();
-    return false;
-  }
+  CString chosen;
+  if (!ChooseDefinitionFile(false, chosen)) return false;
   if (!WriteDefinition(chosen)) {
     KelmoraMessageBox(CString("Die Datei ") + chosen + " konnte nicht geschrieben werden.");
     return false;
