@@ -1,0 +1,1 @@
+// libkelmora.so: the exports come from the core archive, linked whole.

@@ -1,0 +1,20 @@
+// A private odbcinst.ini for tests: the SQLite ODBC driver registered under
+// labels of the test's choice (driver names are labels there), so a test
+// can pose as any installed driver.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorlan_test {
+
+// The installed SQLite 3 ODBC driver library; empty when it is missing.
+std::string SqliteOdbcDriverPath();
+
+// Writes an odbcinst.ini in a new folder below the scratch folder that
+// registers the SQLite driver under each label, in order, and points
+// ODBCSYSINI at it. Each call uses a new folder (the driver manager caches
+// by path). Returns the folder.
+std::string UseTestDrivers(const std::vector<std::string>& labels);
+
+}  // namespace vorlan_test
