@@ -7,10 +7,9 @@
 // thread, as all of the library's state.
 #pragma once
 
-#include "pentavel/pentavel_entry_points.h"
-#include "platform/kernel/kernel.h"
+#include "pentavel/pentavel_binding.h"
 
-class CPentavelLibrary : public PentavelEntryPoints {
+class CPentavelLibrary : public PentavelBinding {
  public:
   CPentavelLibrary() = default;
   ~CPentavelLibrary() { Free(); }
@@ -20,10 +19,6 @@ class CPentavelLibrary : public PentavelEntryPoints {
   // True when libpentavel.so is loaded, now or before. Called before every
   // use.
   bool Load();
-  // Frees the library when it is loaded.
-  void Free();
-
-  HMODULE module = nullptr;
 };
 
 // The one instance.

@@ -58,22 +58,28 @@ void Connection::DropStatement(const std::string& text) {
   statements_.erase(found);
 }
 
-int32_t AddConnection(std::shared_ptr<Connection> connection) {
+namespace {
+
+// Enters an object into one of the table's maps under a new id.
+template <class Object>
+int32_t Add(std::map<int32_t, std::shared_ptr<Object>> HandleTable::*map,
+            std::shared_ptr<Object> object) {
   HandleTable& table = Handles();
   std::lock_guard<std::mutex> lock(table.mutex);
   if (table.next == INT32_MAX) return 0;
   const int32_t id = table.next++;
-  table.connections.emplace(id, std::move(connection));
+  (table.*map).emplace(id, std::move(object));
   return id;
 }
 
+}  // namespace
+
+int32_t AddConnection(std::shared_ptr<Connection> connection) {
+  return Add(&HandleTable::connections, std::move(connection));
+}
+
 int32_t AddResult(std::shared_ptr<Result> result) {
-  HandleTable& table = Handles();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  if (table.next == INT32_MAX) return 0;
-  const int32_t id = table.next++;
-  table.results.emplace(id, std::move(result));
-  return id;
+  return Add(&HandleTable::results, std::move(result));
 }
 
 std::shared_ptr<Connection> FindConnection(int32_t id) {

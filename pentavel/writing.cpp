@@ -223,6 +223,27 @@ int Finish(bool ok, const std::string& error, const std::string& warning, char* 
   return 1;
 }
 
+// Stages one value of a series. Answers 1 while the series goes on, 0
+// with the error written when it is refused, and -1 at its last call with
+// the row's values and the quoted table and key column in hand.
+int StageSeries(StagedRow& row, const char* database, const char* table, const char* keyColumn,
+                const char* type, const char* value, const char* field, int first, int last,
+                char* errorText, int errorSize, std::vector<StagedValue>& values,
+                std::string& target, std::string& key) {
+  std::string error;
+  if (!Stage(row, first, type, value, field, error)) {
+    if (last != 0) row.Clear();
+    return Finish(false, error.empty() ? "Der Datensatz ist unvollständig!" : error, "",
+                  errorText, errorSize);
+  }
+  if (last == 0) return 1;
+  values = std::move(row.values);
+  row.Clear();
+  if (!QualifiedTable(database, table, target) || !QuoteIdentifier(keyColumn, key))
+    return Finish(false, "Ungültiger Tabellen- oder Spaltenname!", "", errorText, errorSize);
+  return -1;
+}
+
 }  // namespace
 
 extern "C" PENTAVEL_API int MySQLNewRec(int32_t link, const char* database, const char* table,
@@ -233,19 +254,11 @@ extern "C" PENTAVEL_API int MySQLNewRec(int32_t link, const char* database, cons
     Call call(link);
     if (!call.connection) return Finish(false, kNotOpen, "", errorText, errorSize);
     Connection& connection = *call.connection;
-    std::string error, warning;
-    StagedRow& row = connection.newRow;
-    if (!Stage(row, first, type, value, field, error)) {
-      if (last != 0) row.Clear();
-      return Finish(false, error.empty() ? "Der Datensatz ist unvollständig!" : error, "",
-                    errorText, errorSize);
-    }
-    if (last == 0) return 1;
-    std::vector<StagedValue> values = std::move(row.values);
-    row.Clear();
-    std::string target, key;
-    if (!QualifiedTable(database, table, target) || !QuoteIdentifier(keyColumn, key))
-      return Finish(false, "Ungültiger Tabellen- oder Spaltenname!", "", errorText, errorSize);
+    std::string error, warning, target, key;
+    std::vector<StagedValue> values;
+    const int staged = StageSeries(connection.newRow, database, table, keyColumn, type, value,
+                                   field, first, last, errorText, errorSize, values, target, key);
+    if (staged >= 0) return staged;
     std::string text = "INSERT INTO " + target + " (";
     std::string markers;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -255,18 +268,19 @@ extern "C" PENTAVEL_API int MySQLNewRec(int32_t link, const char* database, cons
       markers += i ? ", ?" : "?";
     }
     text += ") VALUES (" + markers + ")";
+    // One INSERT in autocommit: the row is written whole or not at all.
     long long made = 0;
-    const bool ok = InTransaction(connection, error, warning, [&] {
-      Bindings bindings(values);
-      MYSQL_STMT* statement = nullptr;
-      if (!Execute(connection, text, bindings, error, &statement)) return false;
+    Bindings bindings(values);
+    MYSQL_STMT* statement = nullptr;
+    bool ok = Execute(connection, text, bindings, error, &statement);
+    if (ok) {
       made = static_cast<long long>(mysql_stmt_insert_id(statement));
-      // Warnings belong to the INSERT, not to the key query below.
       warning = FirstWarning(connection.mysql());
-      if (made != 0) return true;
-      Bindings none({});
-      return QueryNumber(connection, "SELECT MAX(" + key + ") FROM " + target, none, made, error);
-    });
+      if (made == 0) {
+        Bindings none({});
+        ok = QueryNumber(connection, "SELECT MAX(" + key + ") FROM " + target, none, made, error);
+      }
+    }
     if (ok && newKey) *newKey = static_cast<int>(made);
     return Finish(ok, error, warning, errorText, errorSize);
   });
@@ -280,19 +294,12 @@ extern "C" PENTAVEL_API int MySQLUpdateRec(int32_t link, const char* database, c
     Call call(link);
     if (!call.connection) return Finish(false, kNotOpen, "", errorText, errorSize);
     Connection& connection = *call.connection;
-    std::string error, warning;
-    StagedRow& row = connection.updateRow;
-    if (!Stage(row, first, type, value, field, error)) {
-      if (last != 0) row.Clear();
-      return Finish(false, error.empty() ? "Der Datensatz ist unvollständig!" : error, "",
-                    errorText, errorSize);
-    }
-    if (last == 0) return 1;
-    std::vector<StagedValue> values = std::move(row.values);
-    row.Clear();
-    std::string target, keyName;
-    if (!QualifiedTable(database, table, target) || !QuoteIdentifier(keyColumn, keyName))
-      return Finish(false, "Ungültiger Tabellen- oder Spaltenname!", "", errorText, errorSize);
+    std::string error, warning, target, keyName;
+    std::vector<StagedValue> values;
+    const int staged = StageSeries(connection.updateRow, database, table, keyColumn, type, value,
+                                   field, first, last, errorText, errorSize, values, target,
+                                   keyName);
+    if (staged >= 0) return staged;
     std::string text = "UPDATE " + target + " SET ";
     for (size_t i = 0; i < values.size(); ++i) {
       std::string column;

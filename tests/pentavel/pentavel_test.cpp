@@ -152,6 +152,16 @@ TEST_F(Pentavel, NewUpdateAndDeleteRows) {
   EXPECT_EQ(MySQLDelRec(link, db, "r", "id", 1, error, 1024), 1);
   EXPECT_EQ(One("SELECT COUNT(*) FROM r"), "0");
 
+  // A success with a server warning leaves it in the buffer.
+  ASSERT_TRUE(server.Run("CREATE TABLE w (id INT AUTO_INCREMENT PRIMARY KEY, x DECIMAL(10,2))"));
+  key = -1;
+  std::memset(error, 0, sizeof error);
+  EXPECT_EQ(MySQLNewRec(link, db, "w", "id", "", "1.005", "x", 1, 1, error, 1024, &key), 1);
+  EXPECT_EQ(std::string(error).rfind("MySQL-Warnung 1265: ", 0), 0u) << error;
+  std::memset(error, 0, sizeof error);
+  EXPECT_EQ(MySQLUpdateRec(link, db, "w", "id", key, "", "2.006", "x", 1, 1, error, 1024), 1);
+  EXPECT_EQ(std::string(error).rfind("MySQL-Warnung 1265: ", 0), 0u) << error;
+
   // Without AUTO_INCREMENT the new key is the largest one.
   ASSERT_TRUE(server.Run("CREATE TABLE m (k INT, name VARCHAR(10))"));
   ASSERT_TRUE(server.Run("INSERT INTO m VALUES (7, 'a'), (7, 'b')"));

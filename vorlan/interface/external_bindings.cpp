@@ -57,28 +57,7 @@ void TKelmoraLibrary::Free() {
   *this = TKelmoraLibrary();
 }
 
-bool TPentavelLibrary::Load() {
-  if (module) return true;
-  const std::string folder = ModuleFolderOfAddress(&g_moduleMarker);
-  if (folder.empty()) return false;
-  const std::string path = folder + "pentavel.dll";
-  const std::string client = folder + "libmysql.dll";
-  if (!Exists(path) || !Exists(client)) return false;
-  // The client library stays loaded for the life of the process.
-  if (!LoadLibraryA(client.c_str())) return false;
-  HMODULE loaded = LoadLibraryA(path.c_str());
-  if (!loaded) return false;
-  const bool complete = ResolveAll(
-      [loaded](const char* name) { return GetProcAddress(loaded, name); });
-  module = loaded;
-  if (!complete) Free();
-  return module != nullptr;
-}
-
-void TPentavelLibrary::Free() {
-  if (module) FreeLibrary(module);
-  *this = TPentavelLibrary();
-}
+bool TPentavelLibrary::Load() { return LoadFrom(ModuleFolderOfAddress(&g_moduleMarker)); }
 
 TKelmoraLibrary& KelmoraLibrary() {
   static TKelmoraLibrary library;

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "kelmora/kelmora_api.h"
-#include "pentavel/pentavel_entry_points.h"
+#include "pentavel/pentavel_binding.h"
 #include "platform/kernel/kernel.h"
 
 class TKelmoraLibrary {
@@ -35,14 +35,11 @@ class TKelmoraLibrary {
   ODBC_EXEC_CHANGEFIELD_Function ODBC_EXEC_CHANGEFIELD = nullptr;
 };
 
-class TPentavelLibrary : public PentavelEntryPoints {
+class TPentavelLibrary : public PentavelBinding {
  public:
   // True when libpentavel.so is loaded, now or before; it needs the MySQL
   // client library ("libmysql.dll"), which is loaded first and never freed.
   bool Load();
-  void Free();
-
-  HMODULE module = nullptr;
 };
 
 TKelmoraLibrary& KelmoraLibrary();
