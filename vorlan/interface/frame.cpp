@@ -42,6 +42,13 @@ TInterfaceModule g_module;
 
 }  // namespace
 
+std::atomic<bool> g_exportLocking{true};
+
+std::recursive_mutex& ExportMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 TModuleState& State() {
   static TModuleState state;
   return state;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -58,11 +60,34 @@ TModuleState& State();
 
 inline void SetCode(int code) { State().lastErrorCode = code; }
 
-// Runs body inside the export frame: no exception leaves it; one caught
-// gives failure with the code exceptionCode (when setsCodes). Databases
-// closed by a callback die when the outermost frame ends.
+// The library-wide recursive lock that every export holds for its whole
+// run: a second thread waits, a callback of the same thread re-enters.
+std::recursive_mutex& ExportMutex();
+// Off only for measuring what the lock costs; on by default.
+extern std::atomic<bool> g_exportLocking;
+
+class TExportLock {
+ public:
+  TExportLock() : locked_(g_exportLocking.load(std::memory_order_relaxed)) {
+    if (locked_) ExportMutex().lock();
+  }
+  ~TExportLock() {
+    if (locked_) ExportMutex().unlock();
+  }
+  TExportLock(const TExportLock&) = delete;
+  TExportLock& operator=(const TExportLock&) = delete;
+
+ private:
+  bool locked_;
+};
+
+// Runs body inside the export frame, under the export lock: no exception
+// leaves it; one caught gives failure with the code exceptionCode (when
+// setsCodes). Databases closed by a callback die when the outermost frame
+// ends.
 template <class Result, class Body>
 Result Guarded(Result failure, bool setsCodes, int exceptionCode, Body&& body) {
+  const TExportLock lock;
   TModuleState& state = State();
   ++state.depth;
   Result result = failure;

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/kernel_time.h"
@@ -963,6 +965,89 @@ TEST_F(InterfaceTest, BackupThroughTheDialog) {
   const std::string ini = vorlan_test::ReadFile(folder + "Backup.Ini");
   EXPECT_NE(ini.find(a), std::string::npos) << ini;
   EXPECT_NE(ini.find(b), std::string::npos) << ini;
+}
+
+}  // namespace
+
+namespace {
+
+int RecordCount(VORLAN_DB db) {
+  int records = -1;
+  VORLAN_CountEntries(db, nullptr, &records);
+  return records;
+}
+
+// A load of another file that cannot be read leaves the database as it
+// was: its records, its file and its unsaved change, which closing saves.
+TEST_F(InterfaceFileTest, FailedLoadOfAnotherFileKeepsTheDatabase) {
+  const std::string own = folder + "eigen.dbd", good = folder + "gut.dbd";
+  VORLAN_DB other = VORLAN_OpenDB(good.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  VORLAN_AddRecord(other, -2, "g", 0, nullptr, -1, 1, nullptr);
+  ASSERT_EQ(VORLAN_CloseDB(other), 1);
+  const std::string goodBytes = vorlan_test::ReadFile(good);
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"garbage", "keine Datenbank"},
+           {"cut", goodBytes.substr(0, goodBytes.size() / 2)},
+           {"empty", ""}}) {
+    SCOPED_TRACE(name);
+    std::remove(own.c_str());
+    std::remove((folder + "eigen.dbd_backup").c_str());
+    const std::string damaged = folder + "kaputt.dbd";
+    ASSERT_TRUE(vorlan_test::WriteFile(damaged, bytes));
+    VORLAN_DB a = VORLAN_OpenDB(own.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+    VORLAN_AddRecord(a, -2, "gespeichert", 0, nullptr, -1, 1, nullptr);
+    ASSERT_EQ(VORLAN_Save(a, nullptr), 1);
+    VORLAN_AddRecord(a, -2, "ungespeichert", 0, nullptr, -1, 1, nullptr);
+
+    EXPECT_EQ(VORLAN_Load(a, damaged.c_str(), 1), 0);
+    EXPECT_EQ(VORLAN_GetLastError(), 25);
+    EXPECT_EQ(RecordCount(a), 2);
+    DatabaseProperties p;
+    ASSERT_EQ(VORLAN_GetDBProperties(a, &p), 1);
+    EXPECT_EQ(std::string(p.path), own);
+    EXPECT_EQ(VORLAN_OpenDB(damaged.c_str(), nullptr, 1, 0, nullptr, 1, 1, 1), nullptr);
+    EXPECT_EQ(vorlan_test::ReadFile(damaged), bytes);  // nothing written beside it
+    EXPECT_FALSE(std::filesystem::exists(folder + "kaputt.dbd_backup"));
+    ASSERT_EQ(VORLAN_CloseDB(a), 1);  // the unsaved record is saved now
+    VORLAN_DB again = VORLAN_OpenDB(own.c_str(), nullptr, 1, 0, nullptr, 1, 1, 1);
+    EXPECT_EQ(RecordCount(again), 2);
+    VORLAN_CloseDB(again);
+  }
+}
+
+// A database whose own file turned bad and failed to load again is bound to
+// nothing that a save could write: every save and the close say so, and
+// the file keeps its bytes.
+TEST_F(InterfaceFileTest, FailedReloadIsNeverSavedAsSuccess) {
+  const std::string path = folder + "neu_laden.dbd";
+  VORLAN_DB a = VORLAN_OpenDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  ASSERT_EQ(VORLAN_Save(a, nullptr), 1);
+  ASSERT_TRUE(vorlan_test::WriteFile(path, "kaputt"));
+  EXPECT_EQ(VORLAN_Load(a, nullptr, 1), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 25);
+  VORLAN_AddRecord(a, -2, "danach", 0, nullptr, -1, 1, nullptr);
+  EXPECT_EQ(VORLAN_Save(a, nullptr), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 26);
+  EXPECT_EQ(VORLAN_CloseDB(a), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 26);
+  EXPECT_EQ(vorlan_test::ReadFile(path), "kaputt");
+  // A database bound to no file has nowhere to save to either.
+  VORLAN_DB memory = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
+  EXPECT_EQ(VORLAN_Save(memory, nullptr), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 26);
+}
+
+// Two threads adding records to one database: the export lock makes the
+// second wait, so every record arrives (run under ASan in CI).
+TEST_F(InterfaceTest, TwoThreadsAddingRecordsWaitForEachOther) {
+  constexpr int kPerThread = 50000;
+  auto add = [this] {
+    for (int i = 0; i < kPerThread; ++i) VORLAN_AddRecord(db, -2, nullptr, 0, nullptr, -1, 1, nullptr);
+  };
+  std::thread first(add), second(add);
+  first.join();
+  second.join();
+  EXPECT_EQ(RecordCount(db), 2 * kPerThread);
 }
 
 }  // namespace
