@@ -1,6 +1,4 @@
 // Opening, closing, loading, saving, passwords and the backup dialog.
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "platform/kernel/file.h"
@@ -37,16 +35,10 @@ bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Two paths name the same file: equal once trimmed, or the same device and
-// inode.
+// Two paths name the same file: equal once trimmed (and not empty), or
+// the same device and inode.
 bool SameFile(const std::string& a, const std::string& b) {
-  const std::string x = Trimmed(a.c_str()), y = Trimmed(b.c_str());
-  if (x.empty() || y.empty()) return false;
-  if (x == y) return true;
-  struct stat sa, sb;
-  if (stat(NativeFileName(x.c_str()).c_str(), &sa) != 0) return false;
-  if (stat(NativeFileName(y.c_str()).c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return !Trimmed(a.c_str()).empty() && !Trimmed(b.c_str()).empty() && SameFileName(a, b);
 }
 
 VORLAN_DB FindOpen(const std::string& path) {

@@ -1,6 +1,7 @@
 // The exports called in-process: frame, codes, open and save, fields,
 // records and notifications.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -1048,6 +1049,53 @@ TEST_F(InterfaceTest, TwoThreadsAddingRecordsWaitForEachOther) {
   first.join();
   second.join();
   EXPECT_EQ(RecordCount(db), 2 * kPerThread);
+}
+
+}  // namespace
+
+namespace {
+
+// A text its field refuses: -1, code 11, nothing added, nothing announced;
+// a text it takes is stored.
+TEST_F(InterfaceTest, AddRecordWithRefusedTextAddsNothing) {
+  FieldDescription date = Field("Datum", 5);
+  ASSERT_EQ(VORLAN_AddField(db, &date, -1, 1), 1);
+  TRecorder recorder;
+  EXPECT_EQ(VORLAN_AddRecord(db, -2, "r", 0, "32.13.2005", 0, 1, nullptr), -1);
+  EXPECT_EQ(VORLAN_GetLastError(), 11);
+  EXPECT_EQ(RecordCount(db), 0);
+  EXPECT_TRUE(recorder.events.empty());
+  const int id = VORLAN_AddRecord(db, -2, "r", 0, "31.12.2005", 0, 1, nullptr);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 0);
+  EXPECT_STREQ(VORLAN_GetData(db, 0, id, 0, 0), "31.12.2005");
+}
+
+}  // namespace
+
+namespace {
+
+// Names that differ in case are two files here: each gets its own handle,
+// and closing one leaves the other; a second name of one file (a hard
+// link) finds the open one.
+TEST_F(InterfaceFileTest, NamesDifferingInCaseAreTwoFiles) {
+  const std::string upper = folder + "Tabelle.dbd", lower = folder + "tabelle.dbd";
+  VORLAN_DB a = VORLAN_OpenDB(upper.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  VORLAN_AddRecord(a, -2, "gross", 0, nullptr, -1, 1, nullptr);
+  VORLAN_DB b = VORLAN_OpenDB(lower.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(RecordCount(b), 0);
+  ASSERT_EQ(VORLAN_CloseDB(b), 1);
+  EXPECT_EQ(RecordCount(a), 1);
+  EXPECT_EQ(VORLAN_CloseDBByFileName(lower.c_str()), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 1);
+  const std::string second = folder + "zweiter_name.dbd";
+  ASSERT_EQ(::link(upper.c_str(), second.c_str()), 0);
+  EXPECT_EQ(VORLAN_OpenDB(second.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1), a);
+  EXPECT_EQ(VORLAN_CloseDBByFileName(second.c_str()), 1);
+  EXPECT_EQ(VORLAN_GetDBCount(), 1);  // the fixture's in-memory one
 }
 
 }  // namespace
