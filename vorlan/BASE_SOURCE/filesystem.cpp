@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,6 +186,13 @@ bool TFileSystem::DescriptorAttributes(int descriptor, TFileAttributes& out) {
   struct stat info;
   if (::fstat(descriptor, &info) != 0) return false;
   FillAttributes(info, out);
+  return true;
+}
+
+bool TFileSystem::FreeBytes(const std::string& folder, uint64_t& out) {
+  struct statvfs info;
+  if (::statvfs(Native(folder).c_str(), &info) != 0) return false;
+  out = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
   return true;
 }
 

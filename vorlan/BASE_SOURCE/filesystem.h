@@ -59,6 +59,9 @@ class TFileSystem {
   // What an open descriptor names (links: the names left); false when it
   // cannot be asked.
   virtual bool DescriptorAttributes(int descriptor, TFileAttributes& out);
+  // The bytes an unprivileged writer may still put into folder's file
+  // system; false when it cannot be asked.
+  virtual bool FreeBytes(const std::string& folder, uint64_t& out);
 };
 
 // The process's file system: the real one unless a test installed another.
