@@ -331,6 +331,19 @@ TEST(DbdDamaged, TableOfBrokenHeadersAndBodies) {
   ASSERT_EQ(BZ2_bzBuffToBuffCompress(packedBytes, &packedLength, abc, 3, 9, 0, 30), BZ_OK);
   tiny = Patched(tiny, 16, LE32(packedLength));
   tiny.insert(tiny.end(), packedBytes, packedBytes + packedLength);
+  // 1.6 KB-style bomb: 16 MiB of packed zeros under the largest plain size.
+  std::vector<uint8_t> bomb(plain.begin(), plain.begin() + bodyStart);
+  bomb[10] = 1;
+  {
+    std::vector<char> zeros(16 << 20, '\0'), out(4096);
+    unsigned int length = static_cast<unsigned int>(out.size());
+    ASSERT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &length, zeros.data(),
+                                       static_cast<unsigned int>(zeros.size()), 9, 0, 30),
+              BZ_OK);
+    bomb = Patched(bomb, 12, LE32(0x7FFFFFFFu));
+    bomb = Patched(bomb, 16, LE32(length));
+    bomb.insert(bomb.end(), out.begin(), out.begin() + length);
+  }
   std::vector<uint8_t> shortEncrypted(encrypted.begin(), encrypted.begin() + bodyStart);
   shortEncrypted = Patched(shortEncrypted, 16, LE32(100));
   shortEncrypted.resize(bodyStart + 100, 0x5A);
@@ -350,6 +363,7 @@ TEST(DbdDamaged, TableOfBrokenHeadersAndBodies) {
       {"plain size 2^31", Patched(tiny, 12, LE32(0x80000000u))},
       {"plain size 2^32-1", Patched(tiny, 12, LE32(0xFFFFFFFFu))},
       {"plain size 2^31-1 over a tiny body", Patched(tiny, 12, LE32(0x7FFFFFFFu))},
+      {"plain size 2^31-1 over 16 MiB of packed zeros", bomb},
       {"unpacked length below plain size", Patched(packed, 12, LE32(plain.size() - bodyStart + 1))},
       {"unpacked length above plain size", Patched(packed, 12, LE32(plain.size() - bodyStart - 1))},
       {"decrypted length other than plain size", Patched(encrypted, 12, LE32(10))},
@@ -570,9 +584,16 @@ TEST(DbdPassword, CancelFailsAndEmptiesPasswordRightOneIsRemembered) {
   {
     PromptScript script({});
     TDBManager database;
-    database.path = "/DATEN/Kunden.dbd";  // the list ignores case
+    database.path = " /daten/kunden.dbd";  // the same file
     ASSERT_TRUE(LoadBytes(database, bytes));
     EXPECT_EQ(script.asked, 0);
+  }
+  {
+    PromptScript script({});
+    TDBManager database;
+    database.path = "/DATEN/Kunden.dbd";  // another file: case counts
+    EXPECT_FALSE(LoadBytes(database, bytes));
+    EXPECT_EQ(script.asked, 1);
   }
 }
 
