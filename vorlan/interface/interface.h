@@ -150,6 +150,26 @@ VORLAN_DB OpenDBEx(const char* path, const char* password, int noSearch, int sea
                    const char* searchFolder, int sizeClass, int readOnly,
                    int failIfWriteProtected);
 
+// Holds the lock file ".lock" in the library's working folder (a path with
+// its trailing separator) with flock for the object's lifetime, so other
+// processes see that the folder's owner lives.
+class TWorkingFolderLock {
+ public:
+  explicit TWorkingFolderLock(const std::string& folder);
+  ~TWorkingFolderLock();
+  TWorkingFolderLock(const TWorkingFolderLock&) = delete;
+  TWorkingFolderLock& operator=(const TWorkingFolderLock&) = delete;
+
+ private:
+  int descriptor_ = -1;
+};
+
+// Removes the folders prefix* in temporaryFolder whose owner is gone: real
+// folders (never a link) of this user whose lock file nobody holds. A
+// folder without a lock file, with a held one or of another user stays.
+// The number removed.
+int RemoveStaleWorkingFolders(const std::string& temporaryFolder, const std::string& prefix);
+
 // The dispatcher; true when the change may go on.
 bool Notify(VORLAN_DB db, EntryId entry, int event, int value1 = -10, int value2 = 0,
             int value3 = 0);

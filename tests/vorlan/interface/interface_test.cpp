@@ -1,8 +1,11 @@
 // The exports called in-process: frame, codes, open and save, fields,
 // records and notifications.
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "platform/kernel/kernel_time.h"
 #include "tests/support/faulty_filesystem.h"
 #include "tests/support/test_support.h"
+#include "vorlan/interface/interface.h"
 #include "vorlan/interface/vorlan_api.h"
 
 namespace {
@@ -1096,6 +1100,67 @@ TEST_F(InterfaceFileTest, NamesDifferingInCaseAreTwoFiles) {
   EXPECT_EQ(VORLAN_OpenDB(second.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1), a);
   EXPECT_EQ(VORLAN_CloseDBByFileName(second.c_str()), 1);
   EXPECT_EQ(VORLAN_GetDBCount(), 1);  // the fixture's in-memory one
+}
+
+}  // namespace
+
+namespace {
+
+// Working folders of processes that died go at load; one whose lock is
+// held, one without a lock file, one of another user, a link and other
+// names stay, and nothing outside is touched.
+TEST(WorkingFolders, OnlyThoseOfDeadOwnersAreRemoved) {
+  const std::string tmp = vorlan_test::MakeTempDir("stale") + "/";
+  const std::string prefix = "~quorvant_global";
+  auto make = [&](const std::string& name, bool lock) {
+    std::filesystem::create_directories(tmp + name + "/sub");
+    EXPECT_TRUE(vorlan_test::WriteFile(tmp + name + "/sub/daten.tmp", "x"));
+    if (lock) {
+      EXPECT_TRUE(vorlan_test::WriteFile(tmp + name + "/.lock", ""));
+    }
+  };
+  make(prefix + "tot001", true);
+  make(prefix + "tot002", true);
+  make(prefix + "lebt01", true);
+  make(prefix + "ohne01", false);
+  make("andere01", true);
+  make("ziel", true);
+  ASSERT_EQ(symlink((tmp + "ziel").c_str(), (tmp + prefix + "link01").c_str()), 0);
+  const bool root = getuid() == 0;
+  if (root) {
+    make(prefix + "fremd1", true);
+    ASSERT_EQ(chown((tmp + prefix + "fremd1").c_str(), 65534, 65534), 0);
+  }
+  // Held through another open file, as a living process holds it.
+  const int held = open((tmp + prefix + "lebt01/.lock").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  EXPECT_EQ(vorlan_interface::RemoveStaleWorkingFolders(tmp, prefix), 2);
+  std::vector<std::string> expected = {prefix + "lebt01", prefix + "link01", prefix + "ohne01",
+                                       "andere01", "ziel"};
+  if (root) expected.push_back(prefix + "fremd1");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(vorlan_test::ListFolder(tmp.substr(0, tmp.size() - 1)), expected);
+  EXPECT_EQ(vorlan_test::ReadFile(tmp + "ziel/sub/daten.tmp"), "x");
+  EXPECT_EQ(vorlan_test::ReadFile(tmp + prefix + "lebt01/sub/daten.tmp"), "x");
+  close(held);
+  // Once its owner let go, the next load removes it.
+  EXPECT_EQ(vorlan_interface::RemoveStaleWorkingFolders(tmp, prefix), 1);
+}
+
+// The lock that the library takes on its own working folder at load.
+TEST(WorkingFolders, AHeldFolderStaysUntilItsLockIsReleased) {
+  const std::string tmp = vorlan_test::MakeTempDir("own") + "/";
+  const std::string own = tmp + "~quorvant_globaleigen/";
+  std::filesystem::create_directories(own);
+  {
+    vorlan_interface::TWorkingFolderLock lock(own);
+    EXPECT_EQ(vorlan_interface::RemoveStaleWorkingFolders(tmp, "~quorvant_global"), 0);
+    EXPECT_TRUE(std::filesystem::exists(own + ".lock"));
+  }
+  EXPECT_EQ(vorlan_interface::RemoveStaleWorkingFolders(tmp, "~quorvant_global"), 1);
+  EXPECT_FALSE(std::filesystem::exists(own));
 }
 
 }  // namespace
