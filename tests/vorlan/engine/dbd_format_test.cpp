@@ -214,6 +214,29 @@ TEST(DbdWrite, EncryptedRoundTripAndOlderFileWrittenAsVersion14) {
   EXPECT_EQ(reread.GetRecord(0)->identifier, old.GetRecord(0)->identifier);
 }
 
+// A packed body of more than one unpacking block reads back.
+TEST(DbdWrite, PackedBodyOverManyBlocksRoundTrips) {
+  FakeEnvironment environment;
+  TDBManager database;
+  database.compressed = 1;
+  std::string title;
+  uint32_t seed = 1;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    title += static_cast<char>('a' + (seed >> 16) % 26);
+  }
+  for (int i = 0; i < 11; ++i) database.NewRecord((std::to_string(i) + title).c_str());
+  const std::vector<uint8_t> written = WriteBytes(database);
+  ASSERT_EQ(written[10], 1);
+  TDBManager again;
+  ASSERT_TRUE(LoadBytes(again, written));
+  // The same bytes but the cursor (bytes 60 to 63), which the load sets.
+  std::vector<uint8_t> rewritten = WriteBytes(again);
+  ASSERT_EQ(rewritten.size(), written.size());
+  std::copy(written.begin() + 60, written.begin() + 64, rewritten.begin() + 60);
+  EXPECT_TRUE(rewritten == written);
+}
+
 TEST(DbdWrite, RecordLengthCountsItsOwnFieldAndSkipsTemporaryItems) {
   FakeEnvironment environment;
   TDBManager database;
