@@ -51,11 +51,14 @@ void RemoveTreeAt(int parent, const std::string& name) {
 
 TWorkingFolderLock::TWorkingFolderLock(const std::string& folder) {
   if (folder.empty()) return;
+  // Locked under another name first, then renamed: whoever opens ".lock"
+  // finds it held already.
   const std::string lock = NativeFileName((folder + kLockName).c_str());
-  descriptor_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
-    // An unheld lock file would make the folder look dead.
-    ::unlink(lock.c_str());
+  const std::string fresh = lock + ".new";
+  descriptor_ = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor_ < 0) return;
+  if (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0 || ::rename(fresh.c_str(), lock.c_str()) != 0) {
+    ::unlink(fresh.c_str());
     ::close(descriptor_);
     descriptor_ = -1;
   }
