@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           static_cast<size_t>(query.GetErrorPos()) <= query.expandedText.size());
     return 0;
   }
-  if (Holds(text, "while") || Holds(text, "repeat") || Holds(text, "&") ||
-      Holds(text, "global") || Holds(text, "MessageBox") || Holds(text, "BreakOnEscape") ||
+  // Loops and growing texts end by the evaluation's budget.
+  if (Holds(text, "global") || Holds(text, "MessageBox") || Holds(text, "BreakOnEscape") ||
       Holds(text, ":="))
     return 0;
   for (EntryId entry : fixture->entries) query.Matches(entry);

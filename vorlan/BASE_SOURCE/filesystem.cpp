@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 namespace {
 
 std::string Native(const std::string& path) { return NativeFileName(path.c_str()); }
+std::string FileNamePart(const std::string& path);
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 class PosixFileSystem : public TFileSystem {
  public:
@@ -68,7 +71,16 @@ class PosixFileSystem : public TFileSystem {
   bool Copy(const std::string& from, const std::string& to) override {
     const int source = ::open(Native(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0) return false;
-    const int target = ::open(Native(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A fresh file beside to, renamed over it: a link named to is replaced,
+    // never written through.
+    std::string temporary;
+    int target = -1;
+    for (int attempt = 0; attempt < 100 && target < 0; ++attempt) {
+      temporary = JoinPath(FolderOfPath(to), TemporaryNameFor(FileNamePart(to)));
+      target = ::open(Native(temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
+      if (target < 0 && errno != EEXIST) break;
+    }
     if (target < 0) {
       ::close(source);
       return false;
@@ -88,6 +100,8 @@ class PosixFileSystem : public TFileSystem {
     ok = ok && ::fsync(target) == 0;
     ok = (::close(target) == 0) && ok;
     ::close(source);
+    ok = ok && ::rename(Native(temporary).c_str(), Native(to).c_str()) == 0;
+    if (!ok) ::unlink(Native(temporary).c_str());
     return ok;
   }
 
@@ -172,6 +186,13 @@ bool TFileSystem::DescriptorAttributes(int descriptor, TFileAttributes& out) {
   struct stat info;
   if (::fstat(descriptor, &info) != 0) return false;
   FillAttributes(info, out);
+  return true;
+}
+
+bool TFileSystem::FreeBytes(const std::string& folder, uint64_t& out) {
+  struct statvfs info;
+  if (::statvfs(Native(folder).c_str(), &info) != 0) return false;
+  out = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
   return true;
 }
 

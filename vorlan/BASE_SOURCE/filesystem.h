@@ -44,7 +44,9 @@ class TFileSystem {
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // Syncs the folder's entries (after a rename or a removal).
   virtual bool SyncFolder(const std::string& folder) = 0;
-  // Copies the bytes of from to to, replacing to's contents, and syncs.
+  // Copies the bytes of from into a new file beside to, syncs it and
+  // renames it over to: a link or hard link named to is replaced, never
+  // written through.
   virtual bool Copy(const std::string& from, const std::string& to) = 0;
   // Removes a file or a link (never what a link names).
   virtual bool Remove(const std::string& path) = 0;
@@ -57,6 +59,9 @@ class TFileSystem {
   // What an open descriptor names (links: the names left); false when it
   // cannot be asked.
   virtual bool DescriptorAttributes(int descriptor, TFileAttributes& out);
+  // The bytes an unprivileged writer may still put into folder's file
+  // system; false when it cannot be asked.
+  virtual bool FreeBytes(const std::string& folder, uint64_t& out);
 };
 
 // The process's file system: the real one unless a test installed another.

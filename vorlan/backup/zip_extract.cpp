@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,12 @@ namespace {
 constexpr size_t kReadBuffer = 8192;
 constexpr size_t kMaxPath = 260;
 constexpr uLong kUtf8NameFlag = 0x0800;
+// Deflate gives at most 1032 bytes for one packed byte; a little more for
+// the smallest streams.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t kRatioSlack = 1024;
+// Room that extraction leaves free on the target's file system.
+constexpr uint64_t kFreeSpaceMargin = uint64_t{64} << 20;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -178,20 +185,53 @@ int32_t ExtractCurrentEntry(unzFile archive, uint64_t total, const std::string& 
   return result;
 }
 
-int32_t ExtractAllEntries(unzFile archive, const std::string& target, int targetFolder,
-                          bool dropFolders, bool overwrite) {
+// Checks every entry before anything is written: its packed bytes lie
+// inside the archive and overlap no other entry's, its plain size is what
+// its packed size can give, and all of them fit into the target's free
+// space less a margin. total is the sum of the plain sizes.
+int32_t CheckEntries(unzFile archive, uint64_t archiveSize, const std::string& target,
+                     uint64_t& total) {
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  total = 0;
+  int status = unzGoToFirstFile(archive);
+  for (; status == UNZ_OK; status = unzGoToNextFile(archive)) {
+    unz_file_info64 info;
+    status = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (status != UNZ_OK) return status;
+    const uint64_t packed = info.compressed_size, plain = info.uncompressed_size;
+    if (packed > archiveSize) return kZipUnusable;
+    if (info.compression_method == 0 ? plain != packed
+                                     : plain > packed * kMaxDeflateRatio + kRatioSlack)
+      return kZipUnusable;
+    if (packed > 0) {
+      if (unzOpenCurrentFile(archive) != UNZ_OK) return kZipUnusable;
+      const uint64_t start = static_cast<uint64_t>(unzGetCurrentFileZStreamPos64(archive));
+      unzCloseCurrentFile(archive);
+      if (start > archiveSize || packed > archiveSize - start) return kZipUnusable;
+      ranges.push_back({start, start + packed});
+    }
+    total += plain;
+    if (total > archiveSize * kMaxDeflateRatio + kRatioSlack * (ranges.size() + 1))
+      return kZipUnusable;
+  }
+  if (status != UNZ_END_OF_LIST_OF_FILE) return status;
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t i = 1; i < ranges.size(); ++i)
+    if (ranges[i].first < ranges[i - 1].second) return kZipUnusable;
+  uint64_t free = 0;
+  if (FileSystem().FreeBytes(target, free) && (free < kFreeSpaceMargin || total > free - kFreeSpaceMargin))
+    return kZipUnusable;
+  return kZipOk;
+}
+
+int32_t ExtractAllEntries(unzFile archive, uint64_t archiveSize, const std::string& target,
+                          int targetFolder, bool dropFolders, bool overwrite) {
   unz_global_info64 global;
   int status = unzGetGlobalInfo64(archive, &global);
   if (status != UNZ_OK) return status;
   uint64_t total = 0;
-  status = unzGoToFirstFile(archive);
-  for (uint64_t i = 0; status == UNZ_OK; ++i) {
-    unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK)
-      total += info.uncompressed_size;
-    status = unzGoToNextFile(archive);
-  }
-  if (status != UNZ_END_OF_LIST_OF_FILE) return status;
+  if (const int32_t checked = CheckEntries(archive, archiveSize, target, total); checked != kZipOk)
+    return checked;
   status = unzGoToFirstFile(archive);
   if (status == UNZ_END_OF_LIST_OF_FILE) return kZipOk;  // an empty archive
   if (status != UNZ_OK) return status;
@@ -208,6 +248,9 @@ int32_t ExtractAllEntries(unzFile archive, const std::string& target, int target
 
 int32_t ExtractZipArchive(const char* name, const char* target, bool keepFolders, bool overwrite) {
   if (!name || strlen(name) > kMaxPath) return kZipUnusable;
+  struct stat archiveInfo;
+  if (::stat(NativeFileName(name).c_str(), &archiveInfo) != 0 || !S_ISREG(archiveInfo.st_mode))
+    return kZipUnusable;
   unzFile archive = unzOpen64(NativeFileName(name).c_str());
   if (!archive) return kZipUnusable;
   std::string folder = target ? target : FolderOfPath(name);
@@ -218,7 +261,8 @@ int32_t ExtractZipArchive(const char* name, const char* target, bool keepFolders
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (targetFolder.Get() >= 0) {
       ShowArchiveProgress("", UINT64_MAX, UINT64_MAX);
-      result = ExtractAllEntries(archive, folder, targetFolder.Get(), !keepFolders, overwrite);
+      result = ExtractAllEntries(archive, static_cast<uint64_t>(archiveInfo.st_size), folder,
+                                 targetFolder.Get(), !keepFolders, overwrite);
       ShowArchiveProgress("", UINT64_MAX - 1, UINT64_MAX - 1);
     }
   }

@@ -49,38 +49,74 @@ bool Pack(const char* data, uint32_t length, std::vector<char>& out) {
   return true;
 }
 
-// Streaming bunzip2 into out, which grows as output comes and never passes
-// plainSize; true only for a complete stream of exactly plainSize bytes.
-bool Unpack(const uint8_t* data, uint32_t length, uint32_t plainSize, std::vector<char>& out) {
+// Plain bytes in blocks of kBlock, each made only when the stream has
+// bytes for it: memory follows what the stream really gives, never the
+// size a header declares, and nothing is copied to grow.
+class TBlockBuffer {
+ public:
+  static constexpr size_t kBlock = size_t{1} << 20;
+  size_t Size() const { return size_; }
+  // Room for up to wanted more bytes at the end; a new block when the
+  // last is full (every block but the last is kBlock long). Throws
+  // std::bad_alloc when the memory cannot be had.
+  char* Room(size_t wanted, size_t& room) {
+    if (size_ == blocks_.size() * kBlock) {
+      lastCapacity_ = std::min(wanted, kBlock);
+      blocks_.emplace_back(new char[lastCapacity_]);
+    }
+    const size_t used = size_ - (blocks_.size() - 1) * kBlock;
+    room = std::min(wanted, lastCapacity_ - used);
+    return blocks_.back().get() + used;
+  }
+  void Grow(size_t n) { size_ += n; }
+  // Copies n bytes from position at.
+  void Copy(size_t at, char* out, size_t n) const {
+    while (n > 0) {
+      const size_t block = at / kBlock, offset = at % kBlock;
+      const size_t part = std::min(n, kBlock - offset);
+      std::memcpy(out, blocks_[block].get() + offset, part);
+      out += part;
+      at += part;
+      n -= part;
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t size_ = 0;
+  size_t lastCapacity_ = 0;
+};
+
+// Streaming bunzip2 into out; true only for a complete stream of exactly
+// plainSize bytes.
+bool Unpack(const uint8_t* data, uint32_t length, uint32_t plainSize, TBlockBuffer& out) {
   bz_stream stream;
   std::memset(&stream, 0, sizeof stream);
   if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) return false;
+  // The stream ends even when an allocation throws.
+  struct TEnd {
+    bz_stream& stream;
+    ~TEnd() { BZ2_bzDecompressEnd(&stream); }
+  } end{stream};
   stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(data));
   stream.avail_in = length;
-  // The first step is bounded by what the input can reasonably give.
-  size_t capacity = std::min<size_t>(plainSize, std::max<size_t>(uint64_t{length} * 8, 1 << 16));
-  out.resize(capacity);
-  size_t produced = 0;
   int result = BZ_OK;
   for (;;) {
-    if (produced == out.size()) {
-      if (out.size() == plainSize) {
-        // Full: only the stream's end may follow.
-        char probe;
-        stream.next_out = &probe;
-        stream.avail_out = 1;
-        result = BZ2_bzDecompress(&stream);
-        if (result == BZ_STREAM_END && stream.avail_out == 1) break;
-        result = BZ_DATA_ERROR;
-        break;
-      }
-      out.resize(std::min<size_t>(plainSize, out.size() * 2));
+    if (out.Size() == plainSize) {
+      // Full: only the stream's end may follow.
+      char probe;
+      stream.next_out = &probe;
+      stream.avail_out = 1;
+      result = BZ2_bzDecompress(&stream);
+      if (result == BZ_STREAM_END && stream.avail_out == 1) break;
+      result = BZ_DATA_ERROR;
+      break;
     }
-    stream.next_out = out.data() + produced;
-    stream.avail_out = static_cast<unsigned int>(out.size() - produced);
-    const unsigned int before = stream.avail_out;
+    size_t room = 0;
+    stream.next_out = out.Room(plainSize - out.Size(), room);
+    stream.avail_out = static_cast<unsigned int>(room);
     result = BZ2_bzDecompress(&stream);
-    produced += before - stream.avail_out;
+    out.Grow(room - stream.avail_out);
     if (result != BZ_OK) break;
     // All input taken, room left, no end: the stream is cut short.
     if (stream.avail_in == 0 && stream.avail_out != 0) {
@@ -88,17 +124,17 @@ bool Unpack(const uint8_t* data, uint32_t length, uint32_t plainSize, std::vecto
       break;
     }
   }
-  BZ2_bzDecompressEnd(&stream);
-  if (result != BZ_STREAM_END || produced != plainSize) return false;
-  out.resize(produced);
-  return true;
+  return result == BZ_STREAM_END && out.Size() == plainSize;
 }
 
-// A read-only TBaseFile over bytes that stay alive while it is used; a
-// read past the end throws as TMemFile does.
+// A read-only TBaseFile over plain bytes that stay alive while it is used:
+// one piece of memory, or the blocks of a TBlockBuffer. A read past the end
+// throws as TMemFile does.
 class TByteReader : public TBaseFile {
  public:
   TByteReader(const char* data, int32_t length) : data_(data), length_(length) {}
+  explicit TByteReader(const TBlockBuffer& blocks)
+      : blocks_(&blocks), length_(static_cast<int32_t>(blocks.Size())) {}
   int32_t Position() override { return position_; }
   int32_t SeekToBegin() override { return position_ = 0; }
   int32_t SeekToEnd() override { return position_ = length_; }
@@ -109,7 +145,11 @@ class TByteReader : public TBaseFile {
   }
   int32_t Read(void* buffer, int32_t n) override {
     if (n < 0 || n > length_ - position_) throw TMemFileReadWriteException();
-    if (n > 0) std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
+    if (n > 0 && blocks_ != nullptr) {
+      blocks_->Copy(static_cast<size_t>(position_), static_cast<char*>(buffer), static_cast<size_t>(n));
+    } else if (n > 0) {
+      std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
+    }
     position_ += n;
     return n;
   }
@@ -121,7 +161,8 @@ class TByteReader : public TBaseFile {
   int32_t Unlock(int32_t, int32_t) override { return 0; }
 
  private:
-  const char* data_;
+  const char* data_ = nullptr;
+  const TBlockBuffer* blocks_ = nullptr;
   int32_t length_;
   int32_t position_ = 0;
 };
@@ -306,17 +347,19 @@ bool TDBManager::Load(TBaseFile& file) {
         body = decrypted.data;
         bodyLength = static_cast<uint32_t>(decryptedLength);
       }
-      std::vector<char> plain;
-      const char* plainData = reinterpret_cast<const char*>(body);
       if (compressed != 0) {
+        TBlockBuffer plain;
         if (!Unpack(body, bodyLength, plainSize, plain)) return false;
-        plainData = plain.data();
         decrypted.Reset();
-      } else if (bodyLength != plainSize) {
-        return false;
+        stored.clear();
+        stored.shrink_to_fit();
+        TByteReader reader(plain);
+        ok = ReadBody(reader);
+      } else {
+        if (bodyLength != plainSize) return false;
+        TByteReader reader(reinterpret_cast<const char*>(body), static_cast<int32_t>(plainSize));
+        ok = ReadBody(reader);
       }
-      TByteReader reader(plainData, static_cast<int32_t>(plainSize));
-      ok = ReadBody(reader);
     }
   } catch (...) {
     ok = false;

@@ -147,8 +147,11 @@ bool TDBManager::Open(const char* pathArgument, bool create, bool readOnlyArgume
 
   if (exists) {
     if (!Load(*file)) {
+      // Bound to no file: a save without a path fails instead of writing
+      // nothing and answering success.
       SetEngineErrorCode(kErrorCannotRead);
       file.reset();
+      path.clear();
       return false;
     }
   } else if (!Save()) {
@@ -160,7 +163,7 @@ bool TDBManager::Open(const char* pathArgument, bool create, bool readOnlyArgume
     TFileAttributes backup;
     TFileAttributes current;
     if (fs.Attributes(path, current) && current.exists && current.size > 0 &&
-        !(fs.Attributes(backupPath, backup) && backup.exists)) {
+        !(fs.Attributes(backupPath, backup, false) && backup.exists)) {
       fs.Copy(path, backupPath);
     }
   }
@@ -169,9 +172,9 @@ bool TDBManager::Open(const char* pathArgument, bool create, bool readOnlyArgume
 }
 
 bool TDBManager::Save() {
-  if (readOnly != 0 || importDatabase != 0 || file == nullptr) return true;
   // A half-read database never replaces a good file.
   if (loadFailed != 0) return false;
+  if (readOnly != 0 || importDatabase != 0 || file == nullptr) return true;
   DatabasePool().SetPassword(path.c_str(), password.c_str());
 
   // The whole file is built in memory first: a failure there touches no

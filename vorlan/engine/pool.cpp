@@ -1,6 +1,10 @@
 // The pool of open databases and the remembered passwords.
 #include "vorlan/engine/pool.h"
 
+#include <sys/stat.h>
+
+#include "platform/kernel/kernel.h"
+
 #include "vorlan/engine/environment.h"
 #include "vorlan/engine/external_libraries.h"
 #include "vorlan/engine/text_compare.h"
@@ -10,6 +14,16 @@ namespace {
 TDBHandle ToHandle(uintptr_t value) { return reinterpret_cast<TDBHandle>(value); }
 
 }  // namespace
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  const std::string x = dbengine::TrimBlanks(a), y = dbengine::TrimBlanks(b);
+  if (x == y) return true;
+  if (x.empty() || y.empty()) return false;
+  struct stat sa, sb;
+  if (::stat(NativeFileName(x.c_str()).c_str(), &sa) != 0) return false;
+  if (::stat(NativeFileName(y.c_str()).c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 TDBPoolManager::~TDBPoolManager() { CloseAll(); }
 
@@ -54,9 +68,9 @@ TDBHandle TDBPoolManager::FindHandle(const TDBManager* database) const {
 }
 
 TDBHandle TDBPoolManager::FindHandleByName(const char* name) const {
-  const std::string trimmed = dbengine::TrimBlanks(name != nullptr ? name : "");
+  const std::string wanted = name != nullptr ? name : "";
   for (const Entry& entry : entries_) {
-    if (dbengine::CompareTextNoCase(entry.name.c_str(), trimmed.c_str()) == 0) {
+    if (SameFileName(entry.name, wanted)) {
       return ToHandle(entry.handle);
     }
   }
@@ -109,7 +123,7 @@ bool TDBPoolManager::Rename(TDBHandle handle, const char* name) {
 
 int TDBPoolManager::FindPassword(const char* path) const {
   for (size_t i = 0; i < passwords_.size(); ++i) {
-    if (dbengine::CompareTextNoCase(passwords_[i].path.c_str(), path) == 0) {
+    if (SameFileName(passwords_[i].path, path != nullptr ? path : "")) {
       return static_cast<int>(i);
     }
   }

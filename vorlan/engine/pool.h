@@ -42,7 +42,7 @@ class TDBPoolManager {
   TDBManager* Find(TDBHandle handle) const;
   // The handle of a listed database, or null.
   TDBHandle FindHandle(const TDBManager* database) const;
-  // The first database listed under name (blanks trimmed, case ignored).
+  // The first database listed under a name of the same file (SameFileName).
   TDBManager* FindByName(const char* name) const;
   TDBHandle FindHandleByName(const char* name) const;
 
@@ -65,7 +65,7 @@ class TDBPoolManager {
   // handle kept. False when the handle is not listed.
   bool Rename(TDBHandle handle, const char* name);
 
-  // Remembered passwords, found by path ignoring case.
+  // Remembered passwords, found by a path of the same file (SameFileName).
   int FindPassword(const char* path) const;
   // The remembered password of path, null when none.
   const std::string* GetPassword(const char* path) const;
@@ -85,6 +85,10 @@ class TDBPoolManager {
   std::vector<TPassWordSessionEntry> passwords_;
   uintptr_t nextHandle_ = 1;
 };
+
+// Two names of one file: equal once blanks are trimmed, or naming the same
+// device and inode. Case counts, as it does on this system.
+bool SameFileName(const std::string& a, const std::string& b);
 
 // The library's one pool, built on first use.
 TDBPoolManager& DatabasePool();

@@ -40,7 +40,10 @@ const char* CodeText(int code) {
 
 }  // namespace
 
-VORLAN_EXPORT int VORLAN_GetLastError(void) { return State().lastErrorCode; }
+VORLAN_EXPORT int VORLAN_GetLastError(void) {
+  const TExportLock lock;
+  return State().lastErrorCode;
+}
 
 VORLAN_EXPORT const char* VORLAN_GetLastErrorString(int code) {
   return Guarded<const char*>(nullptr, false, 0, [&] {
@@ -68,28 +71,33 @@ VORLAN_EXPORT int VORLAN_SetApplicationName(const char* name) {
 }
 
 VORLAN_EXPORT int VORLAN_SetNumericTPoints(int groupThousands, int onlyWithDecimals) {
+  const TExportLock lock;
   State().groupThousands = groupThousands != 0;
   State().onlyWithDecimals = onlyWithDecimals != 0;
   return 1;
 }
 
 VORLAN_EXPORT PathMapperCallback VORLAN_SetPathMapper(PathMapperCallback mapper) {
+  const TExportLock lock;
   State().pathMapper = mapper;
   return mapper;
 }
 
 VORLAN_EXPORT int VORLAN_SetTryResolveDBReferencesLocal(int on) {
+  const TExportLock lock;
   State().resolveLocal = on != 0;
   SetTryResolveReferencesLocal(on != 0);
   return State().resolveLocal ? 1 : 0;
 }
 
 VORLAN_EXPORT int VORLAN_GetDBCount(void) {
+  const TExportLock lock;
   SetCode(0);
   return DatabasePool().GetCount();
 }
 
 VORLAN_EXPORT VORLAN_DB VORLAN_GetDBHandle(int index) {
+  const TExportLock lock;
   SetCode(0);
   return DatabasePool().GetHandle(index);
 }
@@ -113,11 +121,13 @@ VORLAN_EXPORT int VORLAN_GetDBProperties(VORLAN_DB db, DatabaseProperties* out) 
 }
 
 VORLAN_EXPORT int VORLAN_SetNotify(int on) {
+  const TExportLock lock;
   State().notificationsOn = on != 0;
   return State().notificationsOn ? 1 : 0;
 }
 
 VORLAN_EXPORT intptr_t VORLAN_SetNotification(NotificationCallback callback, intptr_t user) {
+  const TExportLock lock;
   State().callback = callback;
   State().callbackUser = user;
   return user;

@@ -120,6 +120,7 @@ bool CollectCandidates(TDBManager& listed, EntryId start, const char* queryText,
 }  // namespace
 
 VORLAN_EXPORT int VORLAN_GetCrossInfo(VORLAN_DB db, int fieldIndex, CrossInfo* out) {
+  const TExportLock lock;
   ClearInfo(out);
   return Guarded(0, true, 21, [&] {
     TDBManager* database = Enter(db);
@@ -144,6 +145,7 @@ VORLAN_EXPORT int VORLAN_GetCrossInfo(VORLAN_DB db, int fieldIndex, CrossInfo* o
 VORLAN_EXPORT int VORLAN_GetCrossData(VORLAN_DB db, int fieldIndex, int* count, char*** texts,
                                       int** ids, CrossInfo* info, EntryId start,
                                       const char* query, int withCategories) {
+  const TExportLock lock;
   ClearInfo(info);
   return Guarded(0, true, 21, [&] {
     TDBManager* database = Enter(db);
@@ -218,6 +220,7 @@ VORLAN_EXPORT int VORLAN_GetCrossData(VORLAN_DB db, int fieldIndex, int* count, 
 }
 
 VORLAN_EXPORT void VORLAN_DeleteGetCrossData(int count, char** texts, int* ids) {
+  const TExportLock lock;
   if (texts) {
     for (int i = 0; i < count; ++i) delete[] texts[i];
     delete[] texts;

@@ -1,6 +1,4 @@
 // Opening, closing, loading, saving, passwords and the backup dialog.
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "platform/kernel/file.h"
@@ -37,16 +35,10 @@ bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Two paths name the same file: equal once trimmed, or the same device and
-// inode.
+// Two paths name the same file: equal once trimmed (and not empty), or
+// the same device and inode.
 bool SameFile(const std::string& a, const std::string& b) {
-  const std::string x = Trimmed(a.c_str()), y = Trimmed(b.c_str());
-  if (x.empty() || y.empty()) return false;
-  if (x == y) return true;
-  struct stat sa, sb;
-  if (stat(NativeFileName(x.c_str()).c_str(), &sa) != 0) return false;
-  if (stat(NativeFileName(y.c_str()).c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return !Trimmed(a.c_str()).empty() && !Trimmed(b.c_str()).empty() && SameFileName(a, b);
 }
 
 VORLAN_DB FindOpen(const std::string& path) {
@@ -232,16 +224,32 @@ VORLAN_EXPORT int VORLAN_Load(VORLAN_DB db, const char* path, int failIfWritePro
     if (!database) return 0;
     const std::string newPath = Trimmed(path);
     if (!newPath.empty() && !SameFile(newPath, database->path)) {
+      // The other file is read on the side first: one that cannot be read
+      // leaves the database as it was (records, path, modified flag).
+      if (!EndsWithImp(newPath)) {
+        TDBManager probe(database->sizeClass);
+        probe.password = database->password;
+        if (!probe.Open(newPath.c_str(), false, true, false)) {
+          SetCode(25);
+          return 0;
+        }
+        database->password = probe.password;
+      }
       // The pool name moves with the file, so the old path finds the
-      // database no more and the new one finds it.
+      // database no more and the new one finds it. A read that fails now
+      // leaves the database bound to no file.
       if (!database->Open(newPath.c_str(), false, database->readOnly != 0,
-                          failIfWriteProtected != 0))
+                          failIfWriteProtected != 0)) {
+        if (State().lastErrorCode == 0) SetCode(25);
         return 0;
+      }
       DatabasePool().Rename(db, newPath.c_str());
       return 1;
     }
     if (!database->file) return 0;
-    return database->Load(*database->file) ? 1 : 0;
+    if (database->Load(*database->file)) return 1;
+    SetCode(25);
+    return 0;
   });
 }
 
@@ -250,15 +258,23 @@ VORLAN_EXPORT int VORLAN_Save(VORLAN_DB db, const char* path) {
     TDBManager* database = Enter(db);
     if (!database) return 0;
     const std::string target = Trimmed(path);
-    if (target.empty() || SameFile(target, database->path)) return database->Save() ? 1 : 0;
-    if (EndsWithImp(database->path))
-      return CopyFileTo(database->path.c_str(), target.c_str(), 0x10000, true) ? 1 : 0;
-    // The copy goes to a temporary file beside the target, which replaces
-    // the target only once it is complete.
-    TMemFile stream(0x10000);
-    if (!stream.IsValid() || !database->Write(stream)) return 0;
-    const int32_t length = stream.Length();
-    return WriteFileReplacing(target, stream.GetData(), static_cast<size_t>(length)) ? 1 : 0;
+    // 1 only with the bytes on disk: a database bound to no file, or one
+    // whose read failed, cannot be saved in place.
+    bool saved = false;
+    if (target.empty() || SameFile(target, database->path)) {
+      saved = (database->file || database->readOnly || database->importDatabase) &&
+              database->Save();
+    } else if (EndsWithImp(database->path)) {
+      saved = CopyFileTo(database->path.c_str(), target.c_str(), 0x10000, true);
+    } else {
+      // The copy goes to a temporary file beside the target, which replaces
+      // the target only once it is complete.
+      TMemFile stream(0x10000);
+      saved = stream.IsValid() && database->loadFailed == 0 && database->Write(stream) &&
+              WriteFileReplacing(target, stream.GetData(), static_cast<size_t>(stream.Length()));
+    }
+    if (!saved) SetCode(26);
+    return saved ? 1 : 0;
   });
 }
 

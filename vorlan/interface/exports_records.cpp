@@ -113,6 +113,21 @@ VORLAN_EXPORT int VORLAN_AddRecord(VORLAN_DB db, EntryId parent, const char* tit
     if (!database) return -1;
     parent = ResolveEntryId(*database, parent);
     SetCode(0);
+    // A value its field refuses adds nothing and announces nothing.
+    bool withValue = false;
+    std::string stored;
+    if (text && fieldIndex != -1) {
+      TDBFieldInfo* field = database->GetField(fieldIndex);
+      if (!field) {
+        SetCode(2);
+        return -1;
+      }
+      if (!field->type.ConvertToStorage(text, stored, true, nullptr)) {
+        SetCode(11);
+        return -1;
+      }
+      withValue = true;
+    }
     if (!Notify(db, database->cursor, kEventCursorMoving)) {
       SetCode(8);
       return -1;
@@ -123,13 +138,11 @@ VORLAN_EXPORT int VORLAN_AddRecord(VORLAN_DB db, EntryId parent, const char* tit
     }
     int32_t category = -2;
     if (!ParentCategory(*database, parent, category)) return -1;
-    TDBFieldInfo* field = nullptr;
-    if (text && fieldIndex != -1) {
-      field = database->GetField(fieldIndex);
-      if (!field) {
-        SetCode(2);
-        return -1;
-      }
+    // The callback may have removed the field.
+    TDBFieldInfo* field = withValue ? database->GetField(fieldIndex) : nullptr;
+    if (withValue && !field) {
+      SetCode(2);
+      return -1;
     }
     TDBRecordData* record = database->NewRecord(title ? title : "");
     if (!record) {
@@ -137,11 +150,7 @@ VORLAN_EXPORT int VORLAN_AddRecord(VORLAN_DB db, EntryId parent, const char* tit
       return -1;
     }
     record->temporary = temporary ? 1 : 0;
-    if (field) {
-      std::string stored;
-      field->type.ConvertToStorage(text, stored, true, nullptr);
-      record->SetValue(field->valuePosition, stored.c_str());
-    }
+    if (field) record->SetValue(field->valuePosition, stored.c_str());
     return AddEntry(db, *database, category, *record, false, temporary != 0, true, window);
   });
 }

@@ -181,7 +181,10 @@ VORLAN_EXPORT int VORLAN_GetCategoryChildList(VORLAN_DB db, EntryId entryId, int
   });
 }
 
-VORLAN_EXPORT void VORLAN_GetCategoryDeleteChildList(int* ids) { delete[] ids; }
+VORLAN_EXPORT void VORLAN_GetCategoryDeleteChildList(int* ids) {
+  const TExportLock lock;
+  delete[] ids;
+}
 
 VORLAN_EXPORT int VORLAN_BuildCategoryTree(VORLAN_DB db, intptr_t parentItem,
                                            CategoryTreeCallback callback, intptr_t userData,

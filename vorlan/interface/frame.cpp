@@ -14,8 +14,16 @@ namespace vorlan_interface {
 
 namespace {
 
+// The temporary folder with its trailing separator.
+std::string TemporaryFolder() {
+  char folder[MAX_PATH] = "";
+  const DWORD length = GetTempPathA(MAX_PATH, folder);
+  return length == 0 || length >= MAX_PATH ? std::string() : std::string(folder);
+}
+
 // The library's working folder and its hooks into the engine, made at load
-// and removed at unload.
+// and removed at unload; the working folders of processes that died are
+// removed at load.
 struct TInterfaceModule {
   TInterfaceModule() {
     EngineHooks().setLastErrorCode = [](int code) { State().lastErrorCode = code; };
@@ -36,11 +44,21 @@ struct TInterfaceModule {
     EngineHooks().passwordDialog = nullptr;
   }
   TTempFolder workingFolder{"~quorvant_global"};
+  // Locked first, so the clean-up below never takes it for a dead one's.
+  TWorkingFolderLock workingFolderLock{workingFolder.GetPath()};
+  const int staleRemoved = RemoveStaleWorkingFolders(TemporaryFolder(), "~quorvant_global");
 };
 
 TInterfaceModule g_module;
 
 }  // namespace
+
+std::atomic<bool> g_exportLocking{true};
+
+std::recursive_mutex& ExportMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
 
 TModuleState& State() {
   static TModuleState state;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -58,11 +60,34 @@ TModuleState& State();
 
 inline void SetCode(int code) { State().lastErrorCode = code; }
 
-// Runs body inside the export frame: no exception leaves it; one caught
-// gives failure with the code exceptionCode (when setsCodes). Databases
-// closed by a callback die when the outermost frame ends.
+// The library-wide recursive lock that every export holds for its whole
+// run: a second thread waits, a callback of the same thread re-enters.
+std::recursive_mutex& ExportMutex();
+// Off only for measuring what the lock costs; on by default.
+extern std::atomic<bool> g_exportLocking;
+
+class TExportLock {
+ public:
+  TExportLock() : locked_(g_exportLocking.load(std::memory_order_relaxed)) {
+    if (locked_) ExportMutex().lock();
+  }
+  ~TExportLock() {
+    if (locked_) ExportMutex().unlock();
+  }
+  TExportLock(const TExportLock&) = delete;
+  TExportLock& operator=(const TExportLock&) = delete;
+
+ private:
+  bool locked_;
+};
+
+// Runs body inside the export frame, under the export lock: no exception
+// leaves it; one caught gives failure with the code exceptionCode (when
+// setsCodes). Databases closed by a callback die when the outermost frame
+// ends.
 template <class Result, class Body>
 Result Guarded(Result failure, bool setsCodes, int exceptionCode, Body&& body) {
+  const TExportLock lock;
   TModuleState& state = State();
   ++state.depth;
   Result result = failure;
@@ -124,6 +149,26 @@ EntryId GetEntryCategoryId(TDBManager& database, EntryId entry, int* isCategory)
 VORLAN_DB OpenDBEx(const char* path, const char* password, int noSearch, int search,
                    const char* searchFolder, int sizeClass, int readOnly,
                    int failIfWriteProtected);
+
+// Holds the lock file ".lock" in the library's working folder (a path with
+// its trailing separator) with flock for the object's lifetime, so other
+// processes see that the folder's owner lives.
+class TWorkingFolderLock {
+ public:
+  explicit TWorkingFolderLock(const std::string& folder);
+  ~TWorkingFolderLock();
+  TWorkingFolderLock(const TWorkingFolderLock&) = delete;
+  TWorkingFolderLock& operator=(const TWorkingFolderLock&) = delete;
+
+ private:
+  int descriptor_ = -1;
+};
+
+// Removes the folders prefix* in temporaryFolder whose owner is gone: real
+// folders (never a link) of this user whose lock file nobody holds. A
+// folder without a lock file, with a held one or of another user stays.
+// The number removed.
+int RemoveStaleWorkingFolders(const std::string& temporaryFolder, const std::string& prefix);
 
 // The dispatcher; true when the change may go on.
 bool Notify(VORLAN_DB db, EntryId entry, int event, int value1 = -10, int value2 = 0,

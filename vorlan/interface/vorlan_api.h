@@ -12,9 +12,13 @@
  *   the library: a result buffer stays valid until the next call of the
  *   same function; a text of the database (a raw value, a field's texts)
  *   until that item changes or the database is closed.
- * - Any thread may call, one call at a time; a callback may call back into
+ * - Thread-safe by one library-wide recursive lock: every function holds
+ *   it for its whole run, so a call from a second thread waits until the
+ *   first returns, and a callback of the same thread may call back into
  *   the library, even close the database: the call that dispatched then
- *   fails with code 1.
+ *   fails with code 1. A callback must not wait for another thread that
+ *   calls into the library (that thread waits for the callback's call).
+ *   VORLAN_GetLastError tells the code of the last call of any thread.
  * - Ids, codes and counts are int32; values the library only passes on
  *   (callback user values, tree items, opaque values) are intptr_t.
  */

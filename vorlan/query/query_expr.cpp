@@ -38,6 +38,7 @@ QX_Message QueryExpr::Compile(const char* text) {
 
 QX_Message QueryExpr::EvaluateBool(bool& result) {
   if (Tree == nullptr) return NoQuery;
+  const QX_EvaluationBudget budget;
   try {
     QX_Expression* value = nullptr;
     if (QX_Message message = Tree->Evaluate(value)) return message;
@@ -51,6 +52,7 @@ QX_Message QueryExpr::EvaluateBool(bool& result) {
 
 QX_Message QueryExpr::EvaluateString(char*& out) {
   if (Tree == nullptr) return NoQuery;
+  const QX_EvaluationBudget budget;
   try {
     QX_Expression* value = nullptr;
     if (QX_Message message = Tree->Evaluate(value)) return message;

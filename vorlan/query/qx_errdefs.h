@@ -49,6 +49,9 @@ class QX_ErrDefs {
   static constexpr char ParameterListCloseExpected[] = "')' als Ende der Parameterliste erwartet";
   static constexpr char CancelledByUser[] = "Abbruch durch Benutzer!";
   static constexpr char InvalidStringIndex[] = "Zugriff auf ungültigen Index in der Zeichenkette!";
+  // An evaluation that passed its budget (QX_EvaluationBudget); not in the
+  // message table.
+  static constexpr char TooMuchWork[] = "Abbruch: Rechenaufwand zu groß";
 
   // The messages in the order of the message table, 1 to 41 (entry 0 is null).
   static const char* const Messages[42];

@@ -48,6 +48,29 @@ class QX_Utilities : public QX_ErrDefs {
   static char* NewText(const char* text);
 };
 
+// The work one evaluation may do, so that a stored query from anywhere
+// cannot run for ever or fill the memory: node evaluations (every loop turn
+// is some) and the bytes of all texts it makes. Passing either ends the
+// evaluation with TooMuchWork. Nested evaluations (a query run from inside
+// a query) share the outermost one's budget. Per thread.
+class QX_EvaluationBudget {
+ public:
+  static constexpr uint64_t kMaxSteps = 5000000;
+  static constexpr uint64_t kMaxTextBytes = uint64_t{64} << 20;
+
+  // The outermost one starts a fresh budget.
+  QX_EvaluationBudget();
+  ~QX_EvaluationBudget();
+  QX_EvaluationBudget(const QX_EvaluationBudget&) = delete;
+  QX_EvaluationBudget& operator=(const QX_EvaluationBudget&) = delete;
+
+  // Counts one node evaluation; false once the budget is passed.
+  static bool Step();
+  // Counts bytes of a new text; false once the budget is passed (or
+  // would be by bytes still to be made).
+  static bool AddText(uint64_t bytes);
+};
+
 // A text with a reference count: string literals, variables and the values
 // read from them share it; a holder copies it before changing it.
 struct QX_SharedText {

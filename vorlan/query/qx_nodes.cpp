@@ -20,10 +20,19 @@ QX_Expression* AsNumber(QX_Expression* node) {
   return node == nullptr || node->IsNumeric() ? node : new QX_ToNumExpr(node);
 }
 
+struct TBudgetState {
+  int depth = 0;
+  uint64_t steps = 0;
+  uint64_t textBytes = 0;
+};
+
+thread_local TBudgetState t_budget;
+
 // Evaluates node into value; a statement without a value gives null.
 QX_Message Run(QX_Expression* node, Value& value) {
   value.reset();
   if (node == nullptr) return nullptr;
+  if (!QX_EvaluationBudget::Step()) return QX_ErrDefs::TooMuchWork;
   QX_Expression* result = nullptr;
   QX_Message message = node->Evaluate(result);
   value.reset(result);
@@ -83,9 +92,29 @@ QX_Message WriteField(QueryExpr* query, int index, const QX_Expression* value) {
 
 }  // namespace
 
+// --- budget ---
+
+QX_EvaluationBudget::QX_EvaluationBudget() {
+  if (t_budget.depth++ == 0) t_budget.steps = t_budget.textBytes = 0;
+}
+
+QX_EvaluationBudget::~QX_EvaluationBudget() { --t_budget.depth; }
+
+bool QX_EvaluationBudget::Step() {
+  return ++t_budget.steps <= kMaxSteps && t_budget.textBytes <= kMaxTextBytes;
+}
+
+bool QX_EvaluationBudget::AddText(uint64_t bytes) {
+  t_budget.textBytes += bytes;
+  return t_budget.textBytes <= kMaxTextBytes;
+}
+
 // --- shared texts ---
 
-QX_SharedText* QX_SharedText::Adopt(char* ownedText) { return new QX_SharedText{1, ownedText}; }
+QX_SharedText* QX_SharedText::Adopt(char* ownedText) {
+  if (t_budget.depth > 0 && ownedText != nullptr) QX_EvaluationBudget::AddText(std::strlen(ownedText));
+  return new QX_SharedText{1, ownedText};
+}
 
 QX_SharedText* QX_SharedText::Copy(const char* text) {
   char* copy = QX_Utilities::NewText(text);
@@ -364,6 +393,8 @@ QX_Message QX_AppExpr::Evaluate(QX_Expression*& value) {
   const char* first = TextOf(left.get(), leftBuffer);
   const char* second = TextOf(right.get(), rightBuffer);
   const size_t firstLength = std::strlen(first), secondLength = std::strlen(second);
+  // Counted before it is made, so a text doubling in a loop stops here.
+  if (!QX_EvaluationBudget::AddText(firstLength + secondLength)) return TooMuchWork;
   char* joined = new char[firstLength + secondLength + 1];
   std::memcpy(joined, first, firstLength);
   std::memcpy(joined + firstLength, second, secondLength + 1);

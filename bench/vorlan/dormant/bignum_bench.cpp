@@ -1,11 +1,12 @@
 // bignum against GMP: the product of two 1,000-digit numbers (15-bit
-// digits), the quotient of 2,000 by 1,000 digits and the decimal text of
-// 1,000 digits.
+// digits), the quotient of 2,000 by 1,000 digits, the decimal text of
+// 1,000 digits, and a number read from a text of 1,000,000 decimal digits.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "vorlan/dormant/numbers/bignum.h"
@@ -82,6 +83,37 @@ void BM_GmpGetStr1000(benchmark::State& state) {
   mpz_clear(a);
 }
 BENCHMARK(BM_GmpGetStr1000);
+
+// 1,000,000 random decimal digits, the first not 0.
+std::string MillionDigits() {
+  std::mt19937 rng(6);
+  std::string text(1000000, '0');
+  for (char& c : text) c = static_cast<char>('0' + rng() % 10);
+  text[0] = '7';
+  return text;
+}
+
+void BM_BignumFromText1000000(benchmark::State& state) {
+  const std::string text = MillionDigits();
+  for (auto _ : state) {
+    bignum x;
+    x.FromText(text.c_str());
+    benchmark::DoNotOptimize(x.Length());
+  }
+}
+BENCHMARK(BM_BignumFromText1000000)->Unit(benchmark::kMillisecond);
+
+void BM_GmpSetStr1000000(benchmark::State& state) {
+  const std::string text = MillionDigits();
+  mpz_t x;
+  mpz_init(x);
+  for (auto _ : state) {
+    mpz_set_str(x, text.c_str(), 10);
+    benchmark::ClobberMemory();
+  }
+  mpz_clear(x);
+}
+BENCHMARK(BM_GmpSetStr1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

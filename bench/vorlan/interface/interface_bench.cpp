@@ -9,22 +9,12 @@
 #include <string>
 
 #include "vorlan/engine/engine.h"
+#include "bench/vorlan/interface/road.h"
 #include "vorlan/interface/vorlan_api.h"
 
 namespace {
 
-constexpr int kRows = 10000;
-
-FieldDescription NumberField(const char* name) {
-  FieldDescription d{};
-  d.dataType = 1;
-  d.maxChars = -1;
-  d.decimals = 2;
-  d.mayBeEmpty = 1;
-  d.duplicatesAllowed = 1;
-  d.name = name;
-  return d;
-}
+constexpr int kRows = kRoadRows;
 
 struct TLoaded {
   void* library = dlopen(VORLAN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -43,27 +33,13 @@ void BM_RoadThroughLibrary(benchmark::State& state) {
     state.SkipWithError("libvorlan.so not loaded");
     return;
   }
-  auto openDB = loaded.Get<decltype(&VORLAN_OpenDB)>("VORLAN_OpenDB");
-  auto closeDB = loaded.Get<decltype(&VORLAN_CloseDB)>("VORLAN_CloseDB");
-  auto addField = loaded.Get<decltype(&VORLAN_AddField)>("VORLAN_AddField");
-  auto emptyData = loaded.Get<decltype(&VORLAN_EmptyData)>("VORLAN_EmptyData");
-  auto addRecord = loaded.Get<decltype(&VORLAN_AddRecord)>("VORLAN_AddRecord");
-  auto setData = loaded.Get<decltype(&VORLAN_SetData)>("VORLAN_SetData");
-  char text[32];
-  for (auto _ : state) {
-    VORLAN_DB db = openDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
-    for (const char* name : {"a", "b", "c", "d"}) {
-      FieldDescription d = NumberField(name);
-      addField(db, &d, -1, 1);
-    }
-    emptyData(db, 1);
-    for (int row = 0; row < kRows; ++row) {
-      const int id = addRecord(db, -2, nullptr, 0, nullptr, -1, 1, nullptr);
-      std::snprintf(text, sizeof text, "%d,67", row);
-      for (int field = 0; field < 4; ++field) setData(db, field, text, id, 0, nullptr, nullptr);
-    }
-    closeDB(db);
-  }
+  const TRoadExports api{loaded.Get<decltype(&VORLAN_OpenDB)>("VORLAN_OpenDB"),
+                         loaded.Get<decltype(&VORLAN_CloseDB)>("VORLAN_CloseDB"),
+                         loaded.Get<decltype(&VORLAN_AddField)>("VORLAN_AddField"),
+                         loaded.Get<decltype(&VORLAN_EmptyData)>("VORLAN_EmptyData"),
+                         loaded.Get<decltype(&VORLAN_AddRecord)>("VORLAN_AddRecord"),
+                         loaded.Get<decltype(&VORLAN_SetData)>("VORLAN_SetData")};
+  for (auto _ : state) RunRoad(api);
 }
 BENCHMARK(BM_RoadThroughLibrary)->Unit(benchmark::kMillisecond);
 

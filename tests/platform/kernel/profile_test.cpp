@@ -88,6 +88,13 @@ TEST_F(ProfileTest, TruncationAndLists) {
   length = GetPrivateProfileStringA(nullptr, nullptr, "", buffer, 8, path_.c_str());
   EXPECT_EQ(length, 6u);  // size - 2
   EXPECT_EQ(List(buffer, 8), std::string("Main\0O\0\0", 8));
+  // A list that fits exactly, and one byte short of it.
+  length = GetPrivateProfileStringA(nullptr, nullptr, "", buffer, 18, path_.c_str());
+  EXPECT_EQ(length, 17u);
+  EXPECT_EQ(List(buffer, 18), std::string("Main\0Other\0EMPTY\0\0", 18));
+  length = GetPrivateProfileStringA(nullptr, nullptr, "", buffer, 17, path_.c_str());
+  EXPECT_EQ(length, 15u);
+  EXPECT_EQ(List(buffer, 17), std::string("Main\0Other\0EMPT\0\0", 17));
   length = GetPrivateProfileStringA("EMPTY", nullptr, "", buffer, sizeof buffer, path_.c_str());
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(GetPrivateProfileStringA("Main", "Name", "", buffer, 0, path_.c_str()), 0u);

@@ -59,6 +59,7 @@ TEST(USStrings, AddDuplicatesAndIndexAccess) {
   EXPECT_EQ(any[-1], "");
   EXPECT_EQ(any[3], "");
   const TUSStrings& constant = any;
+  EXPECT_EQ(constant[3], "");
   EXPECT_EQ(constant.At(99), "");
   // Writing through an index outside the list changes nothing shared.
   any[7] = "junk";

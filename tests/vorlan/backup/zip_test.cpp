@@ -236,6 +236,74 @@ TEST_F(Extraction, DamagedArchivesGiveCleanNegativeCodes) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/Dbad crc/a.txt"));
 }
 
+void Put32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+void Put16(std::string& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<char>(value);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+// An archive of one entry "a00.bin" whose central record is listed count
+// times ("a00.bin", "a01.bin", ...), each pointing at the same local data.
+std::string ListedManyTimes(const std::string& path, const std::string& body, int count) {
+  EXPECT_TRUE(backup_test::MakeRawArchive(path, {{"a00.bin", body}}));
+  const std::string bytes = ReadFile(path);
+  const size_t central = bytes.find("PK\x01\x02"), end = bytes.rfind("PK\x05\x06");
+  const std::string record = bytes.substr(central, end - central);
+  std::string out = bytes.substr(0, central);
+  for (int i = 0; i < count; ++i) {
+    std::string copy = record;
+    copy[46 + 1] = static_cast<char>('0' + i / 10);
+    copy[46 + 2] = static_cast<char>('0' + i % 10);
+    out += copy;
+  }
+  std::string tail = bytes.substr(end);
+  Put16(tail, 8, static_cast<uint16_t>(count));
+  Put16(tail, 10, static_cast<uint16_t>(count));
+  Put32(tail, 12, static_cast<uint32_t>(record.size() * count));
+  return out + tail;
+}
+
+// Reports little free space on every file system.
+class TNearlyFull : public vorlan_test::TFaultyFileSystem {
+ public:
+  bool FreeBytes(const std::string&, uint64_t& out) override {
+    out = (uint64_t{64} << 20) + 1000;
+    return true;
+  }
+};
+
+// Bounds of extraction, each checked before anything is written: entries
+// whose packed data overlap, a plain size that its packed size cannot
+// give, and more than the target's free space less a margin.
+TEST_F(Extraction, BombsAndOverfullTargetsWriteNothing) {
+  const std::string body(1 << 20, '\0');
+  const std::string path = dir_ + "/bomb.zip";
+  const std::string once = ListedManyTimes(path, body, 1);
+  std::string inflated = once;
+  Put32(inflated, inflated.find("PK\x01\x02") + 24, 0x7FFFFFFF);  // the plain size
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool full;
+  };
+  for (const Case& c : std::vector<Case>{{"16 entries over one body", ListedManyTimes(path, body, 16), false},
+                                         {"declared plain size", inflated, false},
+                                         {"no room", once, true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    const std::string into = dir_ + "/B" + c.name;
+    std::unique_ptr<TNearlyFull> full(c.full ? new TNearlyFull : nullptr);
+    EXPECT_EQ(ExtractZipArchive(path.c_str(), into.c_str(), true, true), kZipUnusable);
+    EXPECT_TRUE(ListFolder(into).empty());
+  }
+  ASSERT_TRUE(WriteFile(path, once));
+  EXPECT_EQ(ExtractZipArchive(path.c_str(), target_.c_str(), true, true), 0);
+  EXPECT_EQ(ReadFile(target_ + "/a00.bin"), body);
+}
+
 TEST_F(Extraction, WithoutWorkerEveryExtractionIsCancelled) {
   CurrentCopyThread = nullptr;
   const std::string archive = Archive({"a.txt"});

@@ -316,6 +316,42 @@ TEST(Bignum, FromTextKeepsItsQuirks) {
   EXPECT_STREQ(t.get(), "0");
 }
 
+// Long texts go by halves instead of digit by digit: the same value as
+// digit-by-digit evaluation for every radix and length around the switch,
+// the quirks included (digit values up to 15 in any radix), leading zeros
+// and runs of the largest digit.
+TEST_F(BignumOracle, LongTextsHaveTheValueOfTheirDigits) {
+  const char kDigits[] = "0123456789abcdef";
+  struct Radix {
+    const char* prefix;
+    unsigned radix;
+  };
+  for (const Radix& r : {Radix{"", 10}, Radix{"0x", 16}, Radix{"0", 8}}) {
+    for (size_t length : {399u, 400u, 401u, 1000u, 4097u, 30000u}) {
+      for (int style = 0; style < 3; ++style) {
+        SCOPED_TRACE(std::string(r.prefix) + " " + std::to_string(length) + " style " + std::to_string(style));
+        std::string digits;
+        Mpz expected;
+        for (size_t i = 0; i < length; ++i) {
+          unsigned value = style == 0   ? static_cast<unsigned>(rng() % 16)
+                           : style == 1 ? (i < length / 2 ? 0u : r.radix - 1)
+                                        : 15u;
+          // A decimal text starting with 0 would be octal.
+          if (r.radix == 10 && i == 0 && value == 0) value = 1;
+          digits += kDigits[value];
+          mpz_mul_ui(expected.v, expected.v, r.radix);
+          mpz_add_ui(expected.v, expected.v, value);
+        }
+        bignum x;
+        x.FromText(("-" + std::string(r.prefix) + digits).c_str());
+        mpz_neg(expected.v, expected.v);
+        EXPECT_SAME(x, expected.v);
+        EXPECT_TRUE(IsShortened(x));
+      }
+    }
+  }
+}
+
 TEST(Bignum, StreamFlags) {
   struct Case {
     int value;

@@ -352,15 +352,27 @@ TEST_F(DataTypeTest, OldTypeBlocksKeepTheDefaultsTheyLack) {
   field.type.runningTotal = 1;
   MemoryFile stream;
   field.type.Write(stream);
-  std::vector<uint8_t> bytes = stream.Bytes();
-  bytes[0] = 2;  // block version 2: no running number, total or source
-  bytes.resize(bytes.size() - 1 - 1 - 4);
-  MemoryFile old(bytes);
-  TDataTypeInfo read;
-  read.Read(old);
-  EXPECT_EQ(read.runningNumber, 0);
-  EXPECT_EQ(read.runningTotal, 0);
-  EXPECT_EQ(static_cast<size_t>(old.Position()), bytes.size());
+  const std::vector<uint8_t> written = stream.Bytes();
+  // Version 3 has the running number, not the total or its source; version
+  // 2 neither; the last string is empty (4 bytes).
+  struct Case {
+    uint8_t version;
+    size_t cut;
+    uint8_t runningNumber;
+  };
+  for (const Case& c : {Case{2, 1 + 1 + 4, 0}, Case{3, 1 + 4, 1}}) {
+    SCOPED_TRACE(c.version);
+    std::vector<uint8_t> bytes = written;
+    bytes[0] = c.version;
+    bytes.resize(bytes.size() - c.cut);
+    MemoryFile old(bytes);
+    TDataTypeInfo read;
+    read.Read(old);
+    EXPECT_EQ(read.blockVersion, c.version);
+    EXPECT_EQ(read.runningNumber, c.runningNumber);
+    EXPECT_EQ(read.runningTotal, 0);
+    EXPECT_EQ(static_cast<size_t>(old.Position()), bytes.size());
+  }
 }
 
 TEST_F(DataTypeTest, DescriptorWithoutMarkerOrCutShortFails) {

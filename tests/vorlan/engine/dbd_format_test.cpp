@@ -214,6 +214,29 @@ TEST(DbdWrite, EncryptedRoundTripAndOlderFileWrittenAsVersion14) {
   EXPECT_EQ(reread.GetRecord(0)->identifier, old.GetRecord(0)->identifier);
 }
 
+// A packed body of more than one unpacking block reads back.
+TEST(DbdWrite, PackedBodyOverManyBlocksRoundTrips) {
+  FakeEnvironment environment;
+  TDBManager database;
+  database.compressed = 1;
+  std::string title;
+  uint32_t seed = 1;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    title += static_cast<char>('a' + (seed >> 16) % 26);
+  }
+  for (int i = 0; i < 11; ++i) database.NewRecord((std::to_string(i) + title).c_str());
+  const std::vector<uint8_t> written = WriteBytes(database);
+  ASSERT_EQ(written[10], 1);
+  TDBManager again;
+  ASSERT_TRUE(LoadBytes(again, written));
+  // The same bytes but the cursor (bytes 60 to 63), which the load sets.
+  std::vector<uint8_t> rewritten = WriteBytes(again);
+  ASSERT_EQ(rewritten.size(), written.size());
+  std::copy(written.begin() + 60, written.begin() + 64, rewritten.begin() + 60);
+  EXPECT_TRUE(rewritten == written);
+}
+
 TEST(DbdWrite, RecordLengthCountsItsOwnFieldAndSkipsTemporaryItems) {
   FakeEnvironment environment;
   TDBManager database;
@@ -331,6 +354,19 @@ TEST(DbdDamaged, TableOfBrokenHeadersAndBodies) {
   ASSERT_EQ(BZ2_bzBuffToBuffCompress(packedBytes, &packedLength, abc, 3, 9, 0, 30), BZ_OK);
   tiny = Patched(tiny, 16, LE32(packedLength));
   tiny.insert(tiny.end(), packedBytes, packedBytes + packedLength);
+  // 1.6 KB-style bomb: 16 MiB of packed zeros under the largest plain size.
+  std::vector<uint8_t> bomb(plain.begin(), plain.begin() + bodyStart);
+  bomb[10] = 1;
+  {
+    std::vector<char> zeros(16 << 20, '\0'), out(4096);
+    unsigned int length = static_cast<unsigned int>(out.size());
+    ASSERT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &length, zeros.data(),
+                                       static_cast<unsigned int>(zeros.size()), 9, 0, 30),
+              BZ_OK);
+    bomb = Patched(bomb, 12, LE32(0x7FFFFFFFu));
+    bomb = Patched(bomb, 16, LE32(length));
+    bomb.insert(bomb.end(), out.begin(), out.begin() + length);
+  }
   std::vector<uint8_t> shortEncrypted(encrypted.begin(), encrypted.begin() + bodyStart);
   shortEncrypted = Patched(shortEncrypted, 16, LE32(100));
   shortEncrypted.resize(bodyStart + 100, 0x5A);
@@ -350,6 +386,7 @@ TEST(DbdDamaged, TableOfBrokenHeadersAndBodies) {
       {"plain size 2^31", Patched(tiny, 12, LE32(0x80000000u))},
       {"plain size 2^32-1", Patched(tiny, 12, LE32(0xFFFFFFFFu))},
       {"plain size 2^31-1 over a tiny body", Patched(tiny, 12, LE32(0x7FFFFFFFu))},
+      {"plain size 2^31-1 over 16 MiB of packed zeros", bomb},
       {"unpacked length below plain size", Patched(packed, 12, LE32(plain.size() - bodyStart + 1))},
       {"unpacked length above plain size", Patched(packed, 12, LE32(plain.size() - bodyStart - 1))},
       {"decrypted length other than plain size", Patched(encrypted, 12, LE32(10))},
@@ -570,9 +607,16 @@ TEST(DbdPassword, CancelFailsAndEmptiesPasswordRightOneIsRemembered) {
   {
     PromptScript script({});
     TDBManager database;
-    database.path = "/DATEN/Kunden.dbd";  // the list ignores case
+    database.path = " /daten/kunden.dbd";  // the same file
     ASSERT_TRUE(LoadBytes(database, bytes));
     EXPECT_EQ(script.asked, 0);
+  }
+  {
+    PromptScript script({});
+    TDBManager database;
+    database.path = "/DATEN/Kunden.dbd";  // another file: case counts
+    EXPECT_FALSE(LoadBytes(database, bytes));
+    EXPECT_EQ(script.asked, 1);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,43 @@ TEST_F(DbdSave, KeepsModeAndLinkAndBlanksTheReplacedFileOnlyWithoutOtherNames) {
   ASSERT_EQ(pread(reader, old.data(), old.size(), 0), static_cast<ssize_t>(old.size()));
   close(reader);
   EXPECT_EQ(old, std::string(before.size(), '\0'));
+}
+
+// A link or a second name of another file where the backup copy goes is
+// replaced by the copy, by the opening and by every save; the file it
+// named keeps its bytes.
+TEST_F(DbdSave, BackupNamedByALinkIsReplacedNeverWrittenThrough) {
+  const std::string backup = folder_ + "/kunden.dbd_backup";
+  const std::string outside = folder_ + "/fremd.txt";
+  for (const char* kind : {"symbolic link", "dangling link", "hard link"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(vorlan_test::WriteFile(path_, Golden("v14_plain.dbd")));
+    std::remove(backup.c_str());
+    std::remove(outside.c_str());
+    if (std::string(kind) != "dangling link") {
+      ASSERT_TRUE(vorlan_test::WriteFile(outside, "fremd"));
+    }
+    if (std::string(kind) == "hard link") {
+      ASSERT_EQ(::link(outside.c_str(), backup.c_str()), 0);
+    } else {
+      ASSERT_EQ(symlink(outside.c_str(), backup.c_str()), 0);
+    }
+    TDBManager database;
+    ASSERT_TRUE(database.Open(path_.c_str(), false, false, false));
+    Change(database, "neu");
+    ASSERT_TRUE(database.Save());
+    if (std::string(kind) == "dangling link") {
+      EXPECT_FALSE(std::filesystem::exists(outside));
+    } else {
+      EXPECT_EQ(ReadFile(outside), "fremd");
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(backup.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1u);
+    EXPECT_EQ(ReadFile(backup), Golden("v14_plain.dbd"));
+    for (const std::string& name : ListFolder(folder_)) EXPECT_NE(name[0], '.') << name;
+  }
 }
 
 TEST_F(DbdSave, CallOrderSyncsFileBeforeRenameAndFolderAfter) {

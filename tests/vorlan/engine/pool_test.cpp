@@ -12,13 +12,16 @@ class PoolTest : public ::testing::Test {
   TDBPoolManager pool;
 };
 
-TEST_F(PoolTest, FindsByTrimmedNameIgnoringCase) {
+// Names compare as files: trimmed equal, or one device and inode; case
+// counts.
+TEST_F(PoolTest, FindsByTrimmedNameAsAFile) {
   auto database = std::make_unique<TDBManager>();
   TDBManager* raw = database.get();
   TDBHandle handle = pool.Add("C:\\Data\\Kunden.dbd", database);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(database, nullptr);
-  EXPECT_EQ(pool.FindByName("  c:\\data\\KUNDEN.DBD  "), raw);
+  EXPECT_EQ(pool.FindByName("  C:\\Data\\Kunden.dbd  "), raw);
+  EXPECT_EQ(pool.FindByName("c:\\data\\KUNDEN.DBD"), nullptr);
   EXPECT_EQ(pool.FindHandleByName("C:\\Data\\Kunden.dbd"), handle);
   EXPECT_EQ(pool.FindByName("C:\\Data\\Kunden"), nullptr);
   EXPECT_EQ(pool.Find(handle), raw);
@@ -50,7 +53,7 @@ TEST_F(PoolTest, ASecondDatabaseUnderATakenNameStaysWithTheCaller) {
   TDBManager* listed = first.get();
   TDBHandle handle = pool.Add("/data/x.dbd", first);
   auto second = std::make_unique<TDBManager>();
-  EXPECT_EQ(pool.Add("/DATA/X.DBD", second), handle);
+  EXPECT_EQ(pool.Add(" /data/x.dbd", second), handle);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(pool.GetCount(), 1);
   EXPECT_EQ(pool.FindByName("/data/x.dbd"), listed);
@@ -105,9 +108,11 @@ TEST_F(PoolTest, RemembersOnePasswordPerPath) {
   EXPECT_EQ(pool.FindPassword("/data/a.dbd"), -1);
   EXPECT_EQ(pool.GetPassword("/data/a.dbd"), nullptr);
   pool.SetPassword("/data/a.dbd", "geheim");
-  pool.SetPassword("/DATA/A.DBD", "anders");
+  pool.SetPassword("/data/a.dbd", "anders");
   pool.SetPassword("/data/b.dbd", "zweites");
-  EXPECT_EQ(pool.FindPassword("/Data/A.dbd"), 0);
+  pool.SetPassword("/DATA/A.DBD", "gross");
+  EXPECT_EQ(pool.FindPassword("/data/a.dbd"), 0);
+  EXPECT_EQ(pool.FindPassword("/DATA/A.DBD"), 2);
   EXPECT_EQ(*pool.GetPassword("/data/a.dbd"), "anders");
   EXPECT_EQ(*pool.GetPassword("/data/b.dbd"), "zweites");
   // Closing a database does not forget its password.

@@ -1,17 +1,24 @@
 // The exports called in-process: frame, codes, open and save, fields,
 // records and notifications.
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/kernel_time.h"
 #include "tests/support/faulty_filesystem.h"
 #include "tests/support/test_support.h"
+#include "vorlan/interface/interface.h"
 #include "vorlan/interface/vorlan_api.h"
 
 namespace {
@@ -963,6 +970,197 @@ TEST_F(InterfaceTest, BackupThroughTheDialog) {
   const std::string ini = vorlan_test::ReadFile(folder + "Backup.Ini");
   EXPECT_NE(ini.find(a), std::string::npos) << ini;
   EXPECT_NE(ini.find(b), std::string::npos) << ini;
+}
+
+}  // namespace
+
+namespace {
+
+int RecordCount(VORLAN_DB db) {
+  int records = -1;
+  VORLAN_CountEntries(db, nullptr, &records);
+  return records;
+}
+
+// A load of another file that cannot be read leaves the database as it
+// was: its records, its file and its unsaved change, which closing saves.
+TEST_F(InterfaceFileTest, FailedLoadOfAnotherFileKeepsTheDatabase) {
+  const std::string own = folder + "eigen.dbd", good = folder + "gut.dbd";
+  VORLAN_DB other = VORLAN_OpenDB(good.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  VORLAN_AddRecord(other, -2, "g", 0, nullptr, -1, 1, nullptr);
+  ASSERT_EQ(VORLAN_CloseDB(other), 1);
+  const std::string goodBytes = vorlan_test::ReadFile(good);
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"garbage", "keine Datenbank"},
+           {"cut", goodBytes.substr(0, goodBytes.size() / 2)},
+           {"empty", ""}}) {
+    SCOPED_TRACE(name);
+    std::remove(own.c_str());
+    std::remove((folder + "eigen.dbd_backup").c_str());
+    const std::string damaged = folder + "kaputt.dbd";
+    ASSERT_TRUE(vorlan_test::WriteFile(damaged, bytes));
+    VORLAN_DB a = VORLAN_OpenDB(own.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+    VORLAN_AddRecord(a, -2, "gespeichert", 0, nullptr, -1, 1, nullptr);
+    ASSERT_EQ(VORLAN_Save(a, nullptr), 1);
+    VORLAN_AddRecord(a, -2, "ungespeichert", 0, nullptr, -1, 1, nullptr);
+
+    EXPECT_EQ(VORLAN_Load(a, damaged.c_str(), 1), 0);
+    EXPECT_EQ(VORLAN_GetLastError(), 25);
+    EXPECT_EQ(RecordCount(a), 2);
+    DatabaseProperties p;
+    ASSERT_EQ(VORLAN_GetDBProperties(a, &p), 1);
+    EXPECT_EQ(std::string(p.path), own);
+    EXPECT_EQ(VORLAN_OpenDB(damaged.c_str(), nullptr, 1, 0, nullptr, 1, 1, 1), nullptr);
+    EXPECT_EQ(vorlan_test::ReadFile(damaged), bytes);  // nothing written beside it
+    EXPECT_FALSE(std::filesystem::exists(folder + "kaputt.dbd_backup"));
+    ASSERT_EQ(VORLAN_CloseDB(a), 1);  // the unsaved record is saved now
+    VORLAN_DB again = VORLAN_OpenDB(own.c_str(), nullptr, 1, 0, nullptr, 1, 1, 1);
+    EXPECT_EQ(RecordCount(again), 2);
+    VORLAN_CloseDB(again);
+  }
+}
+
+// A database whose own file turned bad and failed to load again is bound to
+// nothing that a save could write: every save and the close say so, and
+// the file keeps its bytes.
+TEST_F(InterfaceFileTest, FailedReloadIsNeverSavedAsSuccess) {
+  const std::string path = folder + "neu_laden.dbd";
+  VORLAN_DB a = VORLAN_OpenDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  ASSERT_EQ(VORLAN_Save(a, nullptr), 1);
+  ASSERT_TRUE(vorlan_test::WriteFile(path, "kaputt"));
+  EXPECT_EQ(VORLAN_Load(a, nullptr, 1), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 25);
+  VORLAN_AddRecord(a, -2, "danach", 0, nullptr, -1, 1, nullptr);
+  EXPECT_EQ(VORLAN_Save(a, nullptr), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 26);
+  EXPECT_EQ(VORLAN_CloseDB(a), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 26);
+  EXPECT_EQ(vorlan_test::ReadFile(path), "kaputt");
+  // A database bound to no file has nowhere to save to either.
+  VORLAN_DB memory = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
+  EXPECT_EQ(VORLAN_Save(memory, nullptr), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 26);
+}
+
+// Two threads adding records to one database: the export lock makes the
+// second wait, so every record arrives (run under ASan in CI).
+TEST_F(InterfaceTest, TwoThreadsAddingRecordsWaitForEachOther) {
+  constexpr int kPerThread = 50000;
+  auto add = [this] {
+    for (int i = 0; i < kPerThread; ++i) VORLAN_AddRecord(db, -2, nullptr, 0, nullptr, -1, 1, nullptr);
+  };
+  std::thread first(add), second(add);
+  first.join();
+  second.join();
+  EXPECT_EQ(RecordCount(db), 2 * kPerThread);
+}
+
+}  // namespace
+
+namespace {
+
+// A text its field refuses: -1, code 11, nothing added, nothing announced;
+// a text it takes is stored.
+TEST_F(InterfaceTest, AddRecordWithRefusedTextAddsNothing) {
+  FieldDescription date = Field("Datum", 5);
+  ASSERT_EQ(VORLAN_AddField(db, &date, -1, 1), 1);
+  TRecorder recorder;
+  EXPECT_EQ(VORLAN_AddRecord(db, -2, "r", 0, "32.13.2005", 0, 1, nullptr), -1);
+  EXPECT_EQ(VORLAN_GetLastError(), 11);
+  EXPECT_EQ(RecordCount(db), 0);
+  EXPECT_TRUE(recorder.events.empty());
+  const int id = VORLAN_AddRecord(db, -2, "r", 0, "31.12.2005", 0, 1, nullptr);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 0);
+  EXPECT_STREQ(VORLAN_GetData(db, 0, id, 0, 0), "31.12.2005");
+}
+
+}  // namespace
+
+namespace {
+
+// Names that differ in case are two files here: each gets its own handle,
+// and closing one leaves the other; a second name of one file (a hard
+// link) finds the open one.
+TEST_F(InterfaceFileTest, NamesDifferingInCaseAreTwoFiles) {
+  const std::string upper = folder + "Tabelle.dbd", lower = folder + "tabelle.dbd";
+  VORLAN_DB a = VORLAN_OpenDB(upper.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  VORLAN_AddRecord(a, -2, "gross", 0, nullptr, -1, 1, nullptr);
+  VORLAN_DB b = VORLAN_OpenDB(lower.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(RecordCount(b), 0);
+  ASSERT_EQ(VORLAN_CloseDB(b), 1);
+  EXPECT_EQ(RecordCount(a), 1);
+  EXPECT_EQ(VORLAN_CloseDBByFileName(lower.c_str()), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 1);
+  const std::string second = folder + "zweiter_name.dbd";
+  ASSERT_EQ(::link(upper.c_str(), second.c_str()), 0);
+  EXPECT_EQ(VORLAN_OpenDB(second.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1), a);
+  EXPECT_EQ(VORLAN_CloseDBByFileName(second.c_str()), 1);
+  EXPECT_EQ(VORLAN_GetDBCount(), 1);  // the fixture's in-memory one
+}
+
+}  // namespace
+
+namespace {
+
+// Working folders of processes that died go at load; one whose lock is
+// held, one without a lock file, one of another user, a link and other
+// names stay, and nothing outside is touched.
+TEST(WorkingFolders, OnlyThoseOfDeadOwnersAreRemoved) {
+  const std::string tmp = vorlan_test::MakeTempDir("stale") + "/";
+  const std::string prefix = "~quorvant_global";
+  auto make = [&](const std::string& name, bool lock) {
+    std::filesystem::create_directories(tmp + name + "/sub");
+    EXPECT_TRUE(vorlan_test::WriteFile(tmp + name + "/sub/daten.tmp", "x"));
+    if (lock) {
+      EXPECT_TRUE(vorlan_test::WriteFile(tmp + name + "/.lock", ""));
+    }
+  };
+  make(prefix + "tot001", true);
+  make(prefix + "tot002", true);
+  make(prefix + "lebt01", true);
+  make(prefix + "ohne01", false);
+  make("andere01", true);
+  make("ziel", true);
+  ASSERT_EQ(symlink((tmp + "ziel").c_str(), (tmp + prefix + "link01").c_str()), 0);
+  const bool root = getuid() == 0;
+  if (root) {
+    make(prefix + "fremd1", true);
+    ASSERT_EQ(chown((tmp + prefix + "fremd1").c_str(), 65534, 65534), 0);
+  }
+  // Held through another open file, as a living process holds it.
+  const int held = open((tmp + prefix + "lebt01/.lock").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  EXPECT_EQ(vorlan_interface::RemoveStaleWorkingFolders(tmp, prefix), 2);
+  std::vector<std::string> expected = {prefix + "lebt01", prefix + "link01", prefix + "ohne01",
+                                       "andere01", "ziel"};
+  if (root) expected.push_back(prefix + "fremd1");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(vorlan_test::ListFolder(tmp.substr(0, tmp.size() - 1)), expected);
+  EXPECT_EQ(vorlan_test::ReadFile(tmp + "ziel/sub/daten.tmp"), "x");
+  EXPECT_EQ(vorlan_test::ReadFile(tmp + prefix + "lebt01/sub/daten.tmp"), "x");
+  close(held);
+  // Once its owner let go, the next load removes it.
+  EXPECT_EQ(vorlan_interface::RemoveStaleWorkingFolders(tmp, prefix), 1);
+}
+
+// The lock that the library takes on its own working folder at load.
+TEST(WorkingFolders, AHeldFolderStaysUntilItsLockIsReleased) {
+  const std::string tmp = vorlan_test::MakeTempDir("own") + "/";
+  const std::string own = tmp + "~quorvant_globaleigen/";
+  std::filesystem::create_directories(own);
+  {
+    vorlan_interface::TWorkingFolderLock lock(own);
+    EXPECT_EQ(vorlan_interface::RemoveStaleWorkingFolders(tmp, "~quorvant_global"), 0);
+    EXPECT_TRUE(std::filesystem::exists(own + ".lock"));
+  }
+  EXPECT_EQ(vorlan_interface::RemoveStaleWorkingFolders(tmp, "~quorvant_global"), 1);
+  EXPECT_FALSE(std::filesystem::exists(own));
 }
 
 }  // namespace

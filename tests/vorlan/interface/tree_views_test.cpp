@@ -299,6 +299,18 @@ TEST_F(TreeTest, ChildListByAWritingQueryWhoseCallbackDeletes) {
   EXPECT_EQ(Shape(), "A[a2] B");
 }
 
+// A query without end ends with code 13 and changes nothing.
+TEST_F(TreeTest, ChildListByAnEndlessQueryEndsWithCode13) {
+  BuildTree();
+  const std::string before = Shape();
+  int count = -1;
+  int* ids = nullptr;
+  EXPECT_EQ(VORLAN_GetCategoryChildList(db, -2, 0, 0, 1, 0, &count, &ids, 2, "while 1 do 1; 1", 0), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 13);
+  EXPECT_EQ(ids, nullptr);
+  EXPECT_EQ(Shape(), before);
+}
+
 TEST_F(TreeTest, Seek) {
   BuildTree(true);
   struct Case {

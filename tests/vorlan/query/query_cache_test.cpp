@@ -291,23 +291,60 @@ TEST(QueryCache, MessageBoxShowsTheTextWithTheLibraryCaption) {
   EXPECT_EQ(seen.type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
 
+// A window with an empty queue, for queueing an Esc.
+struct TEscapeWindow {
+  TEscapeWindow()
+      : window(CreateWindowExA(0, "STATIC", "Fenster", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100,
+                               nullptr, nullptr, nullptr, nullptr)) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  ~TEscapeWindow() { DestroyWindow(window); }
+  void PostEscape() const { PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0); }
+  HWND window;
+};
+
 TEST(QueryCache, BreakOnEscapeStopsOnAQueuedEsc) {
   QueryFixture fixture;
-  HWND window = CreateWindowExA(0, "STATIC", "Fenster", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100,
-                                nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-  }
+  TEscapeWindow escape;
+  ASSERT_NE(escape.window, nullptr);
   QX_QueryCache query(&fixture.db, "", true);
   ASSERT_EQ(query.Compile("var i := 0; while i < 1000 do { BreakOnEscape; i := i + 1; } i;"),
             nullptr);
-  PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  escape.PostEscape();
   EXPECT_FALSE(query.Matches(fixture.entries[0]));
   EXPECT_EQ(query.compileError, QX_ErrDefs::CancelledByUser);
   QX_QueryCache calm(&fixture.db, "", true);
   EXPECT_EQ(RunScript(calm, "BreakOnEscape & \"weiter\";"), "weiter");
-  DestroyWindow(window);
+}
+
+// Every evaluation has a budget of steps and of text bytes: an endless
+// loop or a text doubling in a loop ends with TooMuchWork, as the first
+// error that stays; a query within the budget runs, and BreakOnEscape
+// still ends a loop before it.
+TEST(QueryCache, EvaluationsEndWhenTheirBudgetIsUsedUp) {
+  QueryFixture fixture;
+  for (const char* text : {"while 1 do 1; 1", "var s := \"a\"; while 1 do s := s & s; 1"}) {
+    SCOPED_TRACE(text);
+    QX_QueryCache query(&fixture.db, text, false);
+    ASSERT_EQ(query.compileError, nullptr);
+    EXPECT_FALSE(query.Matches(fixture.entries[0]));
+    EXPECT_EQ(query.compileError, QX_ErrDefs::TooMuchWork);
+    EXPECT_STREQ(query.compileError, "Abbruch: Rechenaufwand zu groß");
+  }
+  // Each evaluation starts afresh: 100,000 turns, twice.
+  QX_QueryCache counting(&fixture.db, "var i := 0; while i < 100000 do i := i + 1; i = 100000", false);
+  EXPECT_TRUE(counting.Matches(fixture.entries[0]));
+  EXPECT_TRUE(counting.Matches(fixture.entries[1]));
+
+  TEscapeWindow escape;
+  ASSERT_NE(escape.window, nullptr);
+  QX_QueryCache escaped(&fixture.db, "", true);
+  ASSERT_EQ(escaped.Compile("while 1 do { BreakOnEscape; } 1;"), nullptr);
+  escape.PostEscape();
+  EXPECT_FALSE(escaped.Matches(fixture.entries[0]));
+  EXPECT_EQ(escaped.compileError, QX_ErrDefs::CancelledByUser);
 }
 
 }  // namespace

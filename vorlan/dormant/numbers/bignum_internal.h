@@ -23,5 +23,8 @@ void MultiplyAdd(Digits& d, uint32_t factor, uint32_t addend);
 uint32_t DivideSmall(Digits& d, uint32_t divisor);
 Digits Multiply(const Digits& a, const Digits& b);
 bignum Divide(const bignum& a, const bignum& b, bool remainder);
+// The magnitude of digit values (0 to 15, most significant first) in radix
+// 8, 10 or 16, in less than quadratic time.
+Digits MagnitudeOfDigits(const std::vector<uint8_t>& values, uint32_t radix);
 
 }  // namespace bignum_detail

@@ -23,6 +23,9 @@ std::string DigitText(Digits d, uint32_t radix, bool upper) {
   return text;
 }
 
+// Below this many digits the plain digit-by-digit form is the faster.
+constexpr size_t kShortText = 400;
+
 bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
 
 }  // namespace
@@ -47,19 +50,23 @@ void bignum::FromText(const char* text) {
     radix = 8;
     ++p;
   }
+  std::vector<uint8_t> values;
   for (;; ++p) {
     const char c = *p;
-    uint32_t value;
     if (c >= '0' && c <= '9') {
-      value = static_cast<uint32_t>(c - '0');
+      values.push_back(static_cast<uint8_t>(c - '0'));
     } else if (c >= 'a' && c <= 'f') {
-      value = static_cast<uint32_t>(c - 'a' + 10);
+      values.push_back(static_cast<uint8_t>(c - 'a' + 10));
     } else if (c >= 'A' && c <= 'F') {
-      value = static_cast<uint32_t>(c - 'A' + 10);
+      values.push_back(static_cast<uint8_t>(c - 'A' + 10));
     } else {
       break;  // another letter, or no letter or digit at all
     }
-    MultiplyAdd(magnitude, radix, value);
+  }
+  if (values.size() < kShortText) {
+    for (uint8_t value : values) MultiplyAdd(magnitude, radix, value);
+  } else {
+    magnitude = MagnitudeOfDigits(values, radix);
   }
   *this = FromMagnitude(magnitude, negative);
 }
