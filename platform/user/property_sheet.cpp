@@ -143,6 +143,9 @@ void Press(Sheet& s, int id) {
       if (Notify(s, CurrentPage(s), PSN_WIZFINISH)) break;
       End(s, 1);
       break;
+    case IDHELP:
+      Notify(s, CurrentPage(s), PSN_HELP);
+      break;
   }
 }
 
@@ -154,6 +157,7 @@ int ButtonOf(WPARAM button) {
     case PSBTN_OK: return IDOK;
     case PSBTN_APPLYNOW: return IDC_PS_APPLY;
     case PSBTN_CANCEL: return IDCANCEL;
+    case PSBTN_HELP: return IDHELP;
   }
   return 0;
 }
@@ -379,6 +383,8 @@ INT_PTR RunSheet(const PROPSHEETHEADERA& header) {
   if (s.wizard) SheetMessage(s, PSM_SETWIZBUTTONS, 0, PSWIZB_NEXT);
   int start = std::min<int>(static_cast<int>(header.nStartPage), static_cast<int>(s.pages.size()) - 1);
   if (!s.pages.empty()) ShowPage(s, std::max(0, start), false);
+  if ((header.dwFlags & PSH_USECALLBACK) && header.pfnCallback) header.pfnCallback(window, PSCB_INITIALIZED, 0);
+  if (!IsWindow(window)) return -1;
   if (s.modeless) {
     ShowWindow(window, SW_SHOWNORMAL);
     sheet.release();
