@@ -28,6 +28,7 @@ struct Sheet {
   bool wizard = false;
   bool modeless = false;
   bool applied = false;
+  bool showing = false;  // a page is being made and shown
   HINSTANCE instance = nullptr;
   QRect pageArea;
 };
@@ -80,6 +81,13 @@ bool ShowPage(Sheet& s, int index, bool leaveCurrent) {
   HWND old = CurrentPage(s);
   if (leaveCurrent && old && index != s.current && Notify(s, old, PSN_KILLACTIVE)) return false;
   PropertySheetPage& page = *s.pages[static_cast<size_t>(index)];
+  // A page that adds pages while it is made does not make itself again.
+  struct Showing {
+    Sheet& sheet;
+    bool was;
+    explicit Showing(Sheet& s) : sheet(s), was(s.showing) { s.showing = true; }
+    ~Showing() { sheet.showing = was; }
+  } showing(s);
   if (!CreatePage(s, page)) return false;
   if (Notify(s, page.window, PSN_SETACTIVE) == -1) return false;
   if (old && old != page.window) ShowWindow(old, SW_HIDE);
@@ -205,7 +213,7 @@ LRESULT SheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
       s.pages.insert(s.pages.begin() + at, page);
       AddTab(s, at, *page);
       if (s.current >= at) ++s.current;
-      if (s.current < 0) ShowPage(s, 0, false);
+      if (s.current < 0 && !s.showing) ShowPage(s, 0, false);
       return TRUE;
     }
     case PSM_REMOVEPAGE: {

@@ -139,6 +139,59 @@ class TTablePrintDialog : public TPropertyPage {
   DECLARE_RESPONSE_TABLE(TTablePrintDialog);
 };
 
+// The first page of the print layout dialog: the database's layouts by
+// name, with New, Copy, Rename, Delete, Import and Export (.prn). The
+// selected layout becomes the database's current one and gets the pages
+// "Ausgabefelder" and "Seite einrichten" behind this one. Every change is
+// made at once in the database's list.
+class TConfigurePrintoutDialog : public TPropertyPage {
+ public:
+  TConfigurePrintoutDialog(TPropertySheet* sheet, TDBManager* database, int printType,
+                           TModule* module = nullptr);
+  ~TConfigurePrintoutDialog() override;
+
+  void SetupWindow() override;
+  // Stores the description into the layout shown; always lets go.
+  bool KillActive() override;
+  int Apply() override;
+  void Help() override;
+
+  void Select();
+  void New();
+  void Copy();
+  void Delete();
+  void Rename();
+  void Import();
+  void Export();
+
+  TDBManager* Database;
+  int PrintType;
+  // The name of the layout whose description the page shows; empty for none.
+  const std::string& RememberedName() const { return remembered_; }
+
+ private:
+  TPrintLayoutList* Layouts() const;
+  // The page of each of the selected layout's pages goes (before the
+  // layout they edit may go).
+  void RemoveLayoutPages();
+  void StoreDescription();
+  void AppendAndSelect(const std::string& name);
+  void Message(const char* german, const char* english, UINT type) const;
+  bool German() const;
+
+  TEdit* NameEdit;
+  TListBox* List;
+  TEdit* DescriptionEdit;
+  std::string remembered_;
+  DECLARE_RESPONSE_TABLE(TConfigurePrintoutDialog);
+};
+
+// "Druckeinstellungen: Tabellarischer Ausdruck" for kind 2 (print layouts)
+// over the active window as the library's main window: the list page and
+// the pages of the selected layout, Cancel hidden. Returns the sheet's
+// result; for any other kind kind - 2 at once.
+int ConfigurePrintLayouts(TDBManager* database, int kind);
+
 // The preview's "Druckeinstellungen" over parent: "Ausgabefelder" on the
 // database's layout named layoutName, editing layout too, then "Seite
 // einrichten" on layout, and the host's extraPage (taken over; may be
