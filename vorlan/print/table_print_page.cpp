@@ -1,5 +1,6 @@
 // TTablePrintDialog, the page "Ausgabefelder", and its template IDD_TAB_PRINT.
 #include <mutex>
+#include <unordered_map>
 
 #include "vorlan/BASE_SOURCE/common_dialogs.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
@@ -305,20 +306,28 @@ void TTablePrintDialog::Refresh() {
   Enable(kSubtotalsId, summable && Checked(kSumId));
 }
 
-void TTablePrintDialog::MoveToColumns(int index) {
+void TTablePrintDialog::MoveToColumns(int index, const FieldsByName* fields) {
   std::string text;
   if (!MoveItemToList(Available, Columns, index, 0, text)) return;
-  const TDBFieldInfo* field = Database ? Database->GetFieldByName(text.c_str()) : nullptr;
+  const TDBFieldInfo* field = nullptr;
+  if (auto it = fields ? fields->find(text) : FieldsByName::const_iterator(); fields && it != fields->end())
+    field = it->second;
+  else if (Database)
+    field = Database->GetFieldByName(text.c_str());
   Attach(Columns->GetSelIndex(), NewColumn(text, field));
 }
 
 void TTablePrintDialog::AddColumn() {
-  MoveToColumns(-1);
+  MoveToColumns(-1, nullptr);
   Refresh();
 }
 
 void TTablePrintDialog::AddAllColumns() {
-  while (Available->GetCount() > 0) MoveToColumns(0);
+  // The entries of list 124 are the fields' own names: one table for all.
+  FieldsByName fields;
+  for (int i = 0; Database && i < Database->GetFieldCount(); ++i)
+    if (const TDBFieldInfo* field = Database->GetField(i)) fields.emplace(field->name, field);
+  while (Available->GetCount() > 0) MoveToColumns(0, &fields);
   Refresh();
 }
 
