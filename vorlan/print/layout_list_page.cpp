@@ -2,6 +2,7 @@
 // .prn import and export, and ConfigurePrintLayouts, the dialog it heads.
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/owl/frame_window.h"
@@ -239,11 +240,25 @@ void TConfigurePrintoutDialog::Import() {
   }
   Select();
   remembered_.clear();
+  // The layouts by their upper-case names, so that a large file does not
+  // compare every name with every layout; a hit is checked as
+  // IndexOfName compares, a miss asks IndexOfName itself.
+  std::unordered_map<std::string, int> byName;
+  auto key = [](std::string name) {
+    CharUpperBuffA(name.data(), static_cast<DWORD>(name.size()));
+    return name;
+  };
+  for (int i = 0; i < layouts->GetLayoutCount(); ++i) byName.emplace(key(layouts->At(i)->Name), i);
   for (const TPrintData& layout : read) {
-    if (TPrintData* existing = layouts->At(layouts->IndexOfName(layout.Name.c_str()))) {
+    auto hit = byName.find(key(layout.Name));
+    int index = hit != byName.end() && lstrcmpiA(layouts->At(hit->second)->Name.c_str(), layout.Name.c_str()) == 0
+                    ? hit->second
+                    : layouts->IndexOfName(layout.Name.c_str());
+    if (TPrintData* existing = layouts->At(index)) {
       *existing = layout;
     } else {
       layouts->Append(layout);
+      byName.emplace(key(layout.Name), layouts->GetLayoutCount() - 1);
       AppendAndSelect(layout.Name);
     }
   }
