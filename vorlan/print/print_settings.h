@@ -9,14 +9,12 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/owl/property_sheet.h"
 #include "vorlan/print/print_layout.h"
 
 class TDBManager;
-class TDBFieldInfo;
 
 // The page set-up page on one layout (not owned).
 class TDruckDialog : public TPropertyPage {
@@ -131,10 +129,6 @@ class TTablePrintDialog : public TPropertyPage {
   TPrintItem* Attach(int index, std::unique_ptr<TPrintItem> column);
   void Release(TPrintItem* column);
   void ClearColumns();
-  using FieldsByName = std::unordered_map<std::string, const TDBFieldInfo*>;
-  // Moves entry index (-1: the selected one) of list 124 into list 129
-  // with a new column; fields, when given, finds the field by exact name.
-  void MoveToColumns(int index, const FieldsByName* fields);
   bool Checked(int id) const;
   void Check(int id, bool on);
   void Enable(int id, bool on);

@@ -306,28 +306,39 @@ void TTablePrintDialog::Refresh() {
   Enable(kSubtotalsId, summable && Checked(kSumId));
 }
 
-void TTablePrintDialog::MoveToColumns(int index, const FieldsByName* fields) {
-  std::string text;
-  if (!MoveItemToList(Available, Columns, index, 0, text)) return;
-  const TDBFieldInfo* field = nullptr;
-  if (auto it = fields ? fields->find(text) : FieldsByName::const_iterator(); fields && it != fields->end())
-    field = it->second;
-  else if (Database)
-    field = Database->GetFieldByName(text.c_str());
-  Attach(Columns->GetSelIndex(), NewColumn(text, field));
-}
-
 void TTablePrintDialog::AddColumn() {
-  MoveToColumns(-1, nullptr);
+  std::string text;
+  if (MoveItemToList(Available, Columns, -1, 0, text)) {
+    const TDBFieldInfo* field = Database ? Database->GetFieldByName(text.c_str()) : nullptr;
+    Attach(Columns->GetSelIndex(), NewColumn(text, field));
+  }
   Refresh();
 }
 
 void TTablePrintDialog::AddAllColumns() {
   // The entries of list 124 are the fields' own names: one table for all.
-  FieldsByName fields;
+  std::unordered_map<std::string, const TDBFieldInfo*> fields;
   for (int i = 0; Database && i < Database->GetFieldCount(); ++i)
     if (const TDBFieldInfo* field = Database->GetField(i)) fields.emplace(field->name, field);
-  while (Available->GetCount() > 0) MoveToColumns(0, &fields);
+  // The same as moving the first entry of list 124 behind the selected
+  // column until none is left, in one pass: list 124 is emptied at once
+  // instead of entry by entry.
+  std::vector<std::string> texts(static_cast<size_t>(Available->GetCount()));
+  for (size_t i = 0; i < texts.size(); ++i) GetListString(Available, static_cast<int>(i), texts[i]);
+  if (!texts.empty()) {
+    Available->ClearList();
+    const int selected = Columns->GetSelIndex();
+    const int first = selected >= 0 ? selected + 1 : Columns->GetCount();
+    int at = first;
+    for (const std::string& text : texts) {
+      auto found = fields.find(text);
+      const TDBFieldInfo* field = found != fields.end() ? found->second : Database->GetFieldByName(text.c_str());
+      at = Columns->InsertString(text.c_str(), at);
+      Attach(at, NewColumn(text, field));
+      ++at;
+    }
+    Columns->SetSelIndex(at - 1);
+  }
   Refresh();
 }
 
