@@ -88,6 +88,8 @@ TEST(TablePrintPageTest, ColumnsMoveBetweenTheListsInOrder) {
     EXPECT_EQ(ListTexts(page, Page::kColumnsId),
               (Texts{"Dauer", "Betrag", "Bezahlt", "Name", "Geloescht", "Datum"}));
     EXPECT_FALSE(IsEnabled(page, Page::kAllId));
+    EXPECT_EQ(SendDlgItemMessageA(page, Page::kColumnsId, LB_GETCURSEL, 0, 0), 3) << "the last one moved";
+    EXPECT_EQ(ItemText(page, Page::kTitleId), "Nachname");
     SelectListItem(page, Page::kColumnsId, 1);
     Click(page, Page::kRemoveId);  // back at the end, not at its sorted place
     Click(page, Page::kRemoveId);
