@@ -13,6 +13,7 @@
 #include "tests/vorlan/print/layout_golden.h"
 #include "tests/vorlan/print/print_settings_fixture.h"
 #include "vorlan/BASE_SOURCE/memfile.h"
+#include "vorlan/BASE_SOURCE/system_info.h"
 #include "vorlan/print/prn_file.h"
 #include "vorlan/settings/list_page_template.h"
 
@@ -371,6 +372,24 @@ TEST(LayoutListPageTest, DeletingTheLayoutThatItsPagesEditAfterTheyWereShown) {
   RunDialog(f, run);
   EXPECT_EQ(Names(f), (Texts{"B"}));
   EXPECT_EQ(f.Layout("B")->Title1, "auf B");
+}
+
+TEST(LayoutListPageTest, EveryPageOpensTheHelpFileOfTheProgramFolder) {
+  PrintSettingsFixture f;
+  AddLayouts(f, {"A"});
+  DialogRun run;
+  run.boxAnswer = IDOK;
+  run.user = [&](HWND sheet, HWND) {
+    for (int page : {0, 1, 2}) {
+      ShowPage(sheet, page);
+      PressSheet(sheet, PSBTN_HELP);
+    }
+  };
+  RunDialog(f, run);
+  // No help file lies beside the test program: the layer says so, naming it.
+  const std::string help = TSystemInfo().GetProgramFolder() + "zuvudo.chm";
+  ASSERT_EQ(run.boxes.size(), 3u);
+  for (const Box& box : run.boxes) EXPECT_NE(box.text.find("\"" + help + "\""), std::string::npos) << box.text;
 }
 
 }  // namespace
