@@ -172,7 +172,6 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     }
     SetWindowPos(dialog, nullptr, std::max(0, x), std::max(0, y), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
-  HWND defaultButton = nullptr;
   for (const DialogItemTemplate& item : t.items) {
     QRect r = ToPixels(d, item.x, item.y, item.cx, item.cy);
     std::string cls = item.className;
@@ -184,12 +183,9 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
                                    reinterpret_cast<HMENU>(static_cast<intptr_t>(item.id)), instance, nullptr);
     if (!control) continue;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
-      // The last default push button of the template is the default one.
-      if (defaultButton) SendMessageA(defaultButton, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
-      defaultButton = control;
-      d.defaultId = item.id;
-    }
+    // The last default push button of the template is the default one;
+    // the others keep the style (and look) the template gives them.
+    if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) d.defaultId = item.id;
   }
   w = FindWindowData(dialog);
   w->dialog->proc = proc;
