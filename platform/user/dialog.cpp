@@ -64,6 +64,60 @@ LRESULT DialogDefault(HWND dialog, Window* w, UINT message, WPARAM wParam, LPARA
   return DefWindowProcA(dialog, message, wParam, lParam);
 }
 
+// The mnemonic of a control text: the character after a single "&"; 0
+// without one ("&&" is a plain "&").
+char MnemonicOf(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return text[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+bool SameLetter(char a, char b) {
+  char x[2] = {a, 0}, y[2] = {b, 0};
+  CharUpperA(x);
+  CharUpperA(y);
+  return x[0] == y[0];
+}
+
+// Alt+x in a dialog: the shown, enabled control whose text carries the
+// mnemonic x. A static text or group box hands the focus to the next tab
+// stop after it; a button is clicked, a check box or radio button taking
+// the focus first. False when no control has it.
+bool RunMnemonic(HWND dialog, char key) {
+  Window* w = FindWindowData(dialog);
+  if (!w) return false;
+  const std::vector<HWND> children = w->children;
+  for (size_t i = 0; i < children.size(); ++i) {
+    HWND control = children[i];
+    Window* cw = FindWindowData(control);
+    if (!cw || !IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
+    const bool isStatic = cw->windowClass && cw->windowClass->name == "STATIC";
+    if (isStatic && (cw->style & SS_NOPREFIX)) continue;
+    const LRESULT code = SendMessageA(control, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_STATIC | DLGC_BUTTON))) continue;
+    const char mnemonic = MnemonicOf(cw->text);
+    if (!mnemonic || !SameLetter(mnemonic, key)) continue;
+    if (code & DLGC_STATIC) {
+      for (size_t j = i + 1; j < children.size(); ++j) {
+        HWND next = children[j];
+        if (!(GetWindowLongPtrA(next, GWL_STYLE) & WS_TABSTOP) || !IsWindowVisible(next) || !IsWindowEnabled(next))
+          continue;
+        SetFocus(next);
+        if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+        return true;
+      }
+      continue;
+    }
+    if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) SetFocus(control);
+    SendMessageA(control, BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
+}
+
 bool ReturnsDirectly(UINT message) {
   return message == WM_INITDIALOG || message == WM_QUERYDRAGICON ||
          (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
@@ -442,6 +496,10 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
         }
         return TRUE;
     }
+  }
+  if (msg->message == WM_SYSCHAR && msg->wParam > ' ') {
+    const char key = static_cast<char>(msg->wParam);
+    if (RunMnemonic(inner, key) || (inner != dialog && RunMnemonic(dialog, key))) return TRUE;
   }
   if (msg->message == WM_CHAR && (msg->wParam == '\r' || msg->wParam == 0x1B || msg->wParam == '\t')) {
     LRESULT code = SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
