@@ -5,10 +5,8 @@
 // Alt+x moves the focus to the control after the text.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/user/common_controls.h"
 #include "platform/user/user.h"
@@ -75,29 +73,6 @@ int Luminance(uint32_t rgb) {
   return static_cast<int>((((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 + (rgb & 0xFF) * 114) / 1000);
 }
 
-// The picture of a control once two grabs in a row agree (painting done).
-Pixels Settled(XUser& x, const RECT& r) {
-  Pixels last = x.Grab(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  for (int i = 0; i < 200; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    Pixels now = x.Grab(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    if (now.rgb == last.rgb) return now;
-    last = now;
-  }
-  return last;
-}
-
-// Waits for the picture to change from `before`; the settled new picture,
-// or `before` when it never changed.
-Pixels ChangedFrom(XUser& x, const RECT& r, const Pixels& before) {
-  for (int i = 0; i < 400; ++i) {
-    Pixels now = x.Grab(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    if (now.rgb != before.rgb) return Settled(x, r);
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return before;
-}
-
 class RealCuesTest : public ::testing::Test {
  protected:
   void SetUp() override { VORLAN_REQUIRE_TEST_DISPLAY(); }
@@ -134,9 +109,9 @@ TEST_F(RealCuesTest, EveryControlKindShowsTheFocus) {
       SCOPED_TRACE(c.kind);
       RECT r = OnGuiThread([&] { return vorlan_test::ScreenRectOf(item(c.id)); });
       focus(kNameEdit);
-      Pixels unfocused = Settled(x, r);
+      Pixels unfocused = x.GrabSettled(r);
       focus(c.id);
-      Pixels focused = ChangedFrom(x, r, unfocused);
+      Pixels focused = x.GrabChangedFrom(r, unfocused);
       EXPECT_NE(focused.rgb, unfocused.rgb) << "no change when the focus came";
     }
 
@@ -144,12 +119,12 @@ TEST_F(RealCuesTest, EveryControlKindShowsTheFocus) {
     // other push button has the focus, gone while one has.
     RECT r = OnGuiThread([&] { return vorlan_test::ScreenRectOf(item(kDefault)); });
     focus(kNameEdit);
-    Pixels framed = Settled(x, r);
+    Pixels framed = x.GrabSettled(r);
     const int middle = framed.height / 2;
     EXPECT_LT(Luminance(framed.At(0, middle)), 40);
     EXPECT_LT(Luminance(framed.At(framed.width - 1, middle)), 40);
     focus(kPush);
-    Pixels plain = ChangedFrom(x, r, framed);
+    Pixels plain = x.GrabChangedFrom(r, framed);
     EXPECT_GT(Luminance(plain.At(0, middle)), 40) << "the frame stays while another push button has the focus";
   });
 }
@@ -157,7 +132,7 @@ TEST_F(RealCuesTest, EveryControlKindShowsTheFocus) {
 TEST_F(RealCuesTest, MnemonicsDrawUnderlinedAndAltMovesTheFocus) {
   RunDialog([](XUser& x, HWND dialog) {
     auto item = [&](int id) { return OnGuiThread([&] { return GetDlgItem(dialog, id); }); };
-    auto picture = [&](int id) { return Settled(x, OnGuiThread([&] { return vorlan_test::ScreenRectOf(item(id)); })); };
+    auto picture = [&](int id) { return x.GrabSettled(OnGuiThread([&] { return vorlan_test::ScreenRectOf(item(id)); })); };
 
     // "&Name:" is "Name:" with a line under the N: the two pictures differ
     // in at most three rows, below the letters.
