@@ -141,6 +141,14 @@ QString Label(const std::string& text) {
   return ToQString(text);
 }
 
+// Qt draws the button's "&x" underlined and would also make Alt+x a
+// shortcut of its own; the dialog manager (IsDialogMessageA) answers
+// Alt+x instead, so that a text and a button with one letter take turns.
+void SetLabel(QAbstractButton* button, const QString& text) {
+  button->setText(text);
+  button->setShortcut(QKeySequence());
+}
+
 QWidget* MakeButton(HWND handle, const CREATESTRUCTA& cs) {
   DWORD type = TypeOf(static_cast<DWORD>(cs.style));
   QString text = Label(cs.lpszName ? cs.lpszName : "");
@@ -172,6 +180,7 @@ QWidget* MakeButton(HWND handle, const CREATESTRUCTA& cs) {
   }
   if (!(cs.style & WS_TABSTOP) && type != BS_GROUPBOX) widget->setFocusPolicy(Qt::ClickFocus);
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setShortcut(QKeySequence());
     QObject::connect(button, &QAbstractButton::clicked, [handle] {
       Window* w = FindWindowData(handle);
       if (!w) return;
@@ -194,7 +203,7 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SETTEXT: {
       DefWindowProcA(window, message, wParam, lParam);
       QString text = Label(w->text);
-      if (button) button->setText(text);
+      if (button) SetLabel(button, text);
       else if (auto* box = qobject_cast<QGroupBox*>(WidgetOf(window))) box->setTitle(text);
       return TRUE;
     }

@@ -83,14 +83,22 @@ bool SameLetter(char a, char b) {
 }
 
 // Alt+x in a dialog: the shown, enabled control whose text carries the
-// mnemonic x. A static text or group box hands the focus to the next tab
-// stop after it; a button is clicked, a check box or radio button taking
-// the focus first. False when no control has it.
+// mnemonic x, looked for from the control after the focus on, so that
+// controls with one letter take turns. A static text or group box hands
+// the focus to the next tab stop after it; a button is clicked, a check
+// box or radio button taking the focus first. False when no control has it.
 bool RunMnemonic(HWND dialog, char key) {
   Window* w = FindWindowData(dialog);
   if (!w) return false;
   const std::vector<HWND> children = w->children;
-  for (size_t i = 0; i < children.size(); ++i) {
+  const size_t count = children.size();
+  size_t start = 0;
+  for (size_t i = 0; i < count; ++i) {
+    HWND focus = GetFocus();
+    if (focus && (children[i] == focus || IsChild(children[i], focus))) start = i + 1;
+  }
+  for (size_t turn = 0; turn < count; ++turn) {
+    const size_t i = (start + turn) % count;
     HWND control = children[i];
     Window* cw = FindWindowData(control);
     if (!cw || !IsWindowVisible(control) || !IsWindowEnabled(control)) continue;

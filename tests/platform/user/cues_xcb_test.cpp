@@ -33,7 +33,7 @@ DialogTemplate CuesTemplate() {
   t.items = {
       {kNameLabel, "STATIC", "&Name:", SS_LEFT | shown, 5, 7, 40, 9, 0},
       {kNameEdit, "EDIT", "", WS_BORDER | stop, 50, 5, 80, 12, 0},
-      {kPush, "BUTTON", "Knopf", BS_PUSHBUTTON | stop, 5, 25, 50, 14, 0},
+      {kPush, "BUTTON", "K&nopf", BS_PUSHBUTTON | stop, 5, 25, 50, 14, 0},
       {kDefault, "BUTTON", "Vorgabe", BS_DEFPUSHBUTTON | stop, 60, 25, 50, 14, 0},
       {kDropDown, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | stop, 5, 45, 80, 60, 0},
       {kCheck, "BUTTON", "Pr\xFC" "fen", BS_AUTOCHECKBOX | stop, 5, 62, 80, 10, 0},
@@ -46,6 +46,8 @@ DialogTemplate CuesTemplate() {
   };
   return t;
 }
+
+int g_pushClicks = 0;
 
 INT_PTR CALLBACK CuesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
@@ -62,6 +64,7 @@ INT_PTR CALLBACK CuesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     SendDlgItemMessageA(dialog, kList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
     return TRUE;
   }
+  if (message == WM_COMMAND && LOWORD(wParam) == kPush && HIWORD(wParam) == BN_CLICKED) ++g_pushClicks;
   if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
@@ -149,11 +152,16 @@ TEST_F(RealCuesTest, MnemonicsDrawUnderlinedAndAltMovesTheFocus) {
     // "A&&B" shows "A&B", as SS_NOPREFIX shows "A&B" as it stands.
     EXPECT_EQ(picture(kDoubled).rgb, picture(kNoPrefix).rgb);
 
-    // Alt+N: the field after the text takes the focus.
+    // Alt+N: the field after "&Name:" takes the focus; pressed again, the
+    // next control with that letter, the button "K&nopf", is clicked.
     OnGuiThread([&] { SetFocus(item(kPush)); });
     ASSERT_TRUE(WaitFor([&] { return GetFocus() == GetDlgItem(dialog, kPush); }));
+    g_pushClicks = 0;
     x.Key("alt+n");
     EXPECT_TRUE(WaitFor([&] { return GetFocus() == GetDlgItem(dialog, kNameEdit); })) << "Alt+N";
+    EXPECT_EQ(OnGuiThread([] { return g_pushClicks; }), 0);
+    x.Key("alt+n");
+    EXPECT_TRUE(WaitFor([] { return g_pushClicks == 1; })) << "Alt+N again";
     // Alt+W: the radio button takes the focus and is checked.
     x.Key("alt+w");
     EXPECT_TRUE(WaitFor([&] {
