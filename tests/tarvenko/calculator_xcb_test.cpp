@@ -66,6 +66,18 @@ RECT ItemRect(HWND list, int item) {
 
 int ItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
+// The window that becomes active over `dialog` (a message box); null
+// after the timeout.
+HWND WaitForBoxOver(HWND dialog) {
+  HWND box = nullptr;
+  WaitFor([&] {
+    HWND active = GetActiveWindow();
+    if (active && active != dialog && IsWindowVisible(active)) box = active;
+    return box != nullptr;
+  });
+  return box;
+}
+
 class CalculatorWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -152,12 +164,8 @@ TEST_F(CalculatorWalkTest, ATableByKeyboardAndMouseAnErrorTheAboutBoxAndClosing)
     x.Key("ctrl+a");
     x.Type("01.01.0999");
     x.ClickWindow(item(IDC_BERECHNEN));
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-      HWND a = GetActiveWindow();
-      if (a && a != dialog && IsWindowVisible(a)) box = a;
-      return box != nullptr;
-    })) << "no message";
+    HWND box = WaitForBoxOver(dialog);
+    ASSERT_NE(box, nullptr) << "no message";
     EXPECT_FALSE(OnGuiThread([&] { return IsWindowEnabled(dialog); }));
     // "Beenden" of the disabled main window does nothing meanwhile; the
     // box keeps the keyboard.
@@ -263,12 +271,8 @@ TEST_F(CalculatorWalkTest, EveryTabStopShowsTheFocusAndAFailingLinkSaysSo) {
     x.Key("shift+Tab");
     ASSERT_TRUE(focused(IDC_LINK_TAXINFO));
     x.Key("Return");
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-      HWND a = GetActiveWindow();
-      if (a && a != dialog && IsWindowVisible(a)) box = a;
-      return box != nullptr;
-    })) << "no message";
+    HWND box = WaitForBoxOver(dialog);
+    ASSERT_NE(box, nullptr) << "no message";
     EXPECT_EQ(OnGuiThread([&] { return GetWindow(box, GW_OWNER); }), dialog);
     x.Key("Return");
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(dialog) && GetActiveWindow() == dialog; }));

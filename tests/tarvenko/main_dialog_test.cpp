@@ -268,7 +268,7 @@ TEST_F(MainDialogTest, ClosingDuringARunWaitsForTheWorker) {
   });
   DialogRun run = RunMainDialog([&](HWND dialog) {
     the_dialog = dialog;
-    EnterTable(dialog, "0", "1000000", "1");
+    EnterTable(dialog, "0", "999999", "1");  // the most rows a run may make
     Click(dialog, IDC_BERECHNEN);
   });
   EXPECT_EQ(run.result, IDCANCEL);

@@ -54,6 +54,28 @@ class RealCommonDialogTest : public ::testing::Test {
     });
     return found;
   }
+  // ChooseFontA's record for Arial over the owner.
+  CHOOSEFONTA FontDialog(LOGFONTA* font) {
+    *font = LOGFONTA{};
+    std::strcpy(font->lfFaceName, "Arial");
+    font->lfHeight = -13;
+    CHOOSEFONTA c{};
+    c.lStructSize = sizeof c;
+    c.hwndOwner = owner_;
+    c.lpLogFont = font;
+    c.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    return c;
+  }
+  // ChooseColorA's record over the owner, starting at RGB(1, 2, 3).
+  CHOOSECOLORA ColourDialog(COLORREF* custom) {
+    CHOOSECOLORA c{};
+    c.lStructSize = sizeof c;
+    c.hwndOwner = owner_;
+    c.lpCustColors = custom;
+    c.rgbResult = RGB(1, 2, 3);
+    c.Flags = CC_RGBINIT;
+    return c;
+  }
   void ExpectOwnerBack() {
     EXPECT_TRUE(IsWindowEnabled(owner_));
     EXPECT_TRUE(PumpMessagesUntil([&] { return GetFocus() == button_; }, 15000)) << "focus not returned";
@@ -116,14 +138,8 @@ TEST_F(RealCommonDialogTest, SaveByAClickAddsTheExtension) {
 }
 
 TEST_F(RealCommonDialogTest, FontStyleByArrowKeyAndSizeByTyping) {
-  LOGFONTA font{};
-  std::strcpy(font.lfFaceName, "Arial");
-  font.lfHeight = -13;
-  CHOOSEFONTA c{};
-  c.lStructSize = sizeof c;
-  c.hwndOwner = owner_;
-  c.lpLogFont = &font;
-  c.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+  LOGFONTA font;
+  CHOOSEFONTA c = FontDialog(&font);
   UserSession user;
   user.Run([&](XUser& x) {
     HWND dialog = WaitForDialog();
@@ -147,12 +163,7 @@ TEST_F(RealCommonDialogTest, ColourFromTypedChannelsOrCancelledByAltF4) {
   COLORREF custom[16] = {};
   for (bool ok : {true, false}) {
     SCOPED_TRACE(ok ? "OK" : "Alt+F4");
-    CHOOSECOLORA c{};
-    c.lStructSize = sizeof c;
-    c.hwndOwner = owner_;
-    c.lpCustColors = custom;
-    c.rgbResult = RGB(1, 2, 3);
-    c.Flags = CC_RGBINIT;
+    CHOOSECOLORA c = ColourDialog(custom);
     UserSession user;
     user.Run([&](XUser& x) {
       HWND dialog = WaitForDialog();
@@ -190,14 +201,8 @@ bool HasFocusIn(HWND dialog, int id) {
 }
 
 TEST_F(RealCommonDialogTest, MnemonicsOfTheFontAndColourDialogsMoveTheFocus) {
-  LOGFONTA font{};
-  std::strcpy(font.lfFaceName, "Arial");
-  font.lfHeight = -13;
-  CHOOSEFONTA f{};
-  f.lStructSize = sizeof f;
-  f.hwndOwner = owner_;
-  f.lpLogFont = &font;
-  f.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+  LOGFONTA font;
+  CHOOSEFONTA f = FontDialog(&font);
   UserSession user;
   user.Run([&](XUser& x) {
     HWND dialog = WaitForDialog();
@@ -213,12 +218,7 @@ TEST_F(RealCommonDialogTest, MnemonicsOfTheFontAndColourDialogsMoveTheFocus) {
   ExpectOwnerBack();
 
   COLORREF custom[16] = {};
-  CHOOSECOLORA c{};
-  c.lStructSize = sizeof c;
-  c.hwndOwner = owner_;
-  c.lpCustColors = custom;
-  c.rgbResult = RGB(1, 2, 3);
-  c.Flags = CC_RGBINIT;
+  CHOOSECOLORA c = ColourDialog(custom);
   UserSession colour;
   colour.Run([&](XUser& x) {
     HWND dialog = WaitForDialog();
