@@ -93,10 +93,9 @@ bool RunMnemonic(HWND dialog, char key) {
   const std::vector<HWND> children = w->children;
   const size_t count = children.size();
   size_t start = 0;
-  for (size_t i = 0; i < count; ++i) {
-    HWND focus = GetFocus();
-    if (focus && (children[i] == focus || IsChild(children[i], focus))) start = i + 1;
-  }
+  if (HWND focus = GetFocus())
+    for (size_t i = 0; i < count; ++i)
+      if (children[i] == focus || IsChild(children[i], focus)) start = i + 1;
   for (size_t turn = 0; turn < count; ++turn) {
     const size_t i = (start + turn) % count;
     HWND control = children[i];
