@@ -84,6 +84,9 @@ void CEinkommensteuerDlg::OnBerechnen() {
     case FormProblem::kAmount:
       AfxMessageBox(kAmountMessage, MB_OK);
       return;
+    case FormProblem::kRowCount:
+      AfxMessageBox(RowCountMessage(TableRowCount(form)).c_str(), MB_OK);
+      return;
     case FormProblem::kNone:
       break;
   }

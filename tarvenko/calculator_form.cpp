@@ -2,6 +2,8 @@
 #include "tarvenko/calculator_form.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "tarvenko/number_text.h"
 
@@ -66,7 +68,23 @@ FormProblem CheckTableForm(const CalculatorForm& form) {
       (start.value + step == start.value || end.value + step == end.value)) {
     return FormProblem::kAmount;
   }
+  if (TableRowCount(form) > kLargestRowCount) return FormProblem::kRowCount;
   return FormProblem::kNone;
+}
+
+double TableRowCount(const CalculatorForm& form) {
+  TableSettings settings;
+  BuildTableSettings(form, &settings);
+  if (settings.end < settings.start) return 0;
+  return std::floor((settings.end - settings.start) / settings.interval) + 1;
+}
+
+std::string RowCountMessage(double rows) {
+  const std::string count = FormatNumberText(rows, 0, true, true);
+  std::string message(std::strlen(kRowCountMessage) + count.size(), '\0');
+  message.resize(static_cast<size_t>(
+      std::snprintf(message.data(), message.size() + 1, kRowCountMessage, count.c_str())));
+  return message;
 }
 
 bool BuildTableSettings(const CalculatorForm& form, TableSettings* settings) {

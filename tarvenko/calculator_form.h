@@ -46,12 +46,26 @@ enum class FormProblem {
   kNone,
   kBirthDate,  // "Bitte geben Sie ein gültiges Geburtsdatum ein!"
   kAmount,     // kAmountMessage
+  kRowCount,   // more than kLargestRowCount rows: kRowCountMessage
 };
 inline constexpr const char* kBirthDateMessage = "Bitte geben Sie ein gültiges Geburtsdatum ein!";
 inline constexpr const char* kAmountMessage =
     "Die Beträge sind zu groß. Bitte geben Sie kleinere Werte für Startwert, Endwert und "
     "Intervall ein!";
 FormProblem CheckTableForm(const CalculatorForm& form);
+
+// The most rows one run may make; a larger table is refused before the run.
+inline constexpr double kLargestRowCount = 1000000;
+// printf form; %s is the row count with thousands points.
+inline constexpr const char* kRowCountMessage =
+    "Die Tabelle hätte %s Zeilen. Bitte wählen Sie ein größeres Intervall oder einen kleineren "
+    "Bereich.";
+
+// The number of rows a run of the form makes: one per step from the start
+// to the end, 0 when the end lies below the start.
+double TableRowCount(const CalculatorForm& form);
+// kRowCountMessage for `rows` rows.
+std::string RowCountMessage(double rows);
 
 // Everything one table run needs.
 struct TableSettings {

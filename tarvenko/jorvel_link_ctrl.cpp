@@ -77,6 +77,7 @@ ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 ON_MESSAGE(WM_MOUSEHOVER, OnMouseHover)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CJorvelLinkCtrl::CJorvelLinkCtrl()
@@ -88,7 +89,9 @@ CJorvelLinkCtrl::CJorvelLinkCtrl()
       m_press_point(0, 0),
       m_text_rect(0, 0, 0, 0) {}
 
-CJorvelLinkCtrl::~CJorvelLinkCtrl() = default;
+CJorvelLinkCtrl::~CJorvelLinkCtrl() {
+  for (const Opener& opener : m_openers) ::CloseHandle(opener.process);
+}
 
 void CJorvelLinkCtrl::SetURL(const char* url) {
   m_url = url ? url : "";
@@ -144,6 +147,12 @@ BOOL CJorvelLinkCtrl::PreTranslateMessage(MSG* message) {
   if (IsWindowEnabled() && m_tooltip.m_hWnd) {
     m_tooltip.Activate((m_state & kToolTipActive) ? TRUE : FALSE);
     m_tooltip.RelayEvent(message);
+  }
+  // Enter on the focused link opens it; the dialog would take it as a
+  // click of a push button, which the link is underneath.
+  if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN && message->hwnd == m_hWnd) {
+    OnKeyDown(VK_RETURN, 1, 0);
+    return TRUE;
   }
   return CWnd::PreTranslateMessage(message);
 }
@@ -221,16 +230,71 @@ bool CJorvelLinkCtrl::OpenTarget() {
   if (Notify(kLinkNotifyBeforeOpen, 1) == 0) return false;
   m_state |= kVisited;
   if (m_hWnd) Invalidate();
+  const std::string address = OpenedAddress();
   std::string program = UnquotedPath(BrowserPathFromCommand(BrowserOpenCommand()));
-  if (program.empty()) return false;
+  if (program.empty()) {
+    ReportOpenFailure(address);
+    return false;
+  }
   // A bare program name is looked for as Windows does: program folder,
   // current folder, then $PATH.
   char found[MAX_PATH] = {};
   if (::SearchPathA(nullptr, program.c_str(), nullptr, MAX_PATH, found, nullptr) > 0)
     program = found;
-  HINSTANCE result = ::ShellExecuteA(nullptr, "open", program.c_str(), OpenedAddress().c_str(),
-                                     nullptr, SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = "open";
+  info.lpFile = program.c_str();
+  info.lpParameters = address.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!::ShellExecuteExA(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) {
+    ReportOpenFailure(address);
+    return false;
+  }
+  if (info.hProcess) WatchOpener(info.hProcess, address);
+  return true;
+}
+
+namespace {
+constexpr UINT_PTR kOpenerTimer = 1;
+constexpr UINT kOpenerPollMs = 100;
+}  // namespace
+
+void CJorvelLinkCtrl::WatchOpener(HANDLE process, const std::string& address) {
+  if (!m_hWnd) {
+    ::CloseHandle(process);
+    return;
+  }
+  m_openers.push_back({process, address});
+  SetTimer(kOpenerTimer, kOpenerPollMs);
+}
+
+void CJorvelLinkCtrl::OnTimer(UINT_PTR id) {
+  if (id != kOpenerTimer) {
+    CWnd::OnTimer(id);
+    return;
+  }
+  std::vector<std::string> failed;
+  for (size_t i = 0; i < m_openers.size();) {
+    DWORD code = 0;
+    const bool known = ::GetExitCodeProcess(m_openers[i].process, &code);
+    if (known && code == STILL_ACTIVE) {
+      ++i;
+      continue;
+    }
+    if (known && code != 0) failed.push_back(m_openers[i].address);
+    ::CloseHandle(m_openers[i].process);
+    m_openers.erase(m_openers.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (m_openers.empty()) KillTimer(kOpenerTimer);
+  for (const std::string& address : failed) ReportOpenFailure(address);
+}
+
+void CJorvelLinkCtrl::ReportOpenFailure(const std::string& address) {
+  const std::string text = address + "\n\n" + kLinkOpenFailedMessage;
+  HWND owner = m_hWnd ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr;
+  ::MessageBoxA(owner, text.c_str(), AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CJorvelLinkCtrl::ButtonDown(CPoint point, bool right_button) {

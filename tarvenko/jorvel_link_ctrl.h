@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/mfc/mfc.h"
 
@@ -50,6 +51,9 @@ struct NMJORVELLINK {
   LONG y;
 };
 
+// The line under the address in the box of a link that could not open.
+inline constexpr const char* kLinkOpenFailedMessage = "Die Adresse konnte nicht geöffnet werden.";
+
 class CJorvelLinkCtrl : public CWnd {
  public:
   CJorvelLinkCtrl();
@@ -68,9 +72,13 @@ class CJorvelLinkCtrl : public CWnd {
   // Opens the target (the link text when no target is set) in the browser
   // of the registry's open command for web addresses, after asking the
   // parent (kLinkNotifyBeforeOpen). True when the browser was started.
+  // When it cannot start, or later ends with a failure, a message box over
+  // the window names the address (kLinkOpenFailedMessage).
   bool OpenTarget();
 
   bool IsVisited() const { return (m_state & kVisited) != 0; }
+  // True while a started browser runs and its end is awaited.
+  bool IsWatchingBrowser() const { return !m_openers.empty(); }
   const std::string& URL() const { return m_url; }
   const std::string& Text() const { return m_text; }
   const std::string& ToolTipText() const { return m_tooltip_text; }
@@ -101,6 +109,7 @@ class CJorvelLinkCtrl : public CWnd {
   afx_msg void OnRButtonUp(UINT flags, CPoint point);
   afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM);
   afx_msg LRESULT OnMouseHover(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -123,6 +132,15 @@ class CJorvelLinkCtrl : public CWnd {
   void StartDrag(bool right_button);
   void ButtonDown(CPoint point, bool right_button);
   const std::string& OpenedAddress() const { return m_url.empty() ? m_text : m_url; }
+  // Watches a started browser until it ends; a failure is reported then.
+  void WatchOpener(HANDLE process, const std::string& address);
+  void ReportOpenFailure(const std::string& address);
+
+  struct Opener {
+    HANDLE process;
+    std::string address;
+  };
+  std::vector<Opener> m_openers;
 
   std::string m_url;
   std::string m_text;

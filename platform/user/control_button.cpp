@@ -1,12 +1,16 @@
 // BUTTON: push and default push buttons, check boxes, radio buttons (auto
 // ones check themselves and clear the others of their group), group boxes.
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <type_traits>
 
 #include "platform/gdi/qt_bridge.h"
+#include "platform/user/focus_cues.h"
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
 
@@ -19,6 +23,22 @@ bool IsAuto(DWORD type) {
   return type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON || type == BS_AUTO3STATE;
 }
 
+// The push button that looks like the default one: the focused push
+// button, else the dialog's default button.
+bool ShowsDefaultFrame(const QPushButton* button) {
+  if (button->hasFocus()) return true;
+  if (!button->isDefault()) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  return !(focus && focus != button && qobject_cast<const QPushButton*>(focus) &&
+           focus->window() == button->window());
+}
+
+// The default look moves with the focus between push buttons.
+void RepaintDefaultButtons(QWidget* button) {
+  for (QPushButton* other : button->window()->findChildren<QPushButton*>())
+    if (other->isDefault()) other->update();
+}
+
 template <class Base>
 class Button : public Hosted<Base> {
  public:
@@ -26,6 +46,33 @@ class Button : public Hosted<Base> {
   bool automatic = false;
 
  protected:
+  // Qt's picture with the system's focus cues: the dotted rectangle inside
+  // a push button and the heavier frame of the default one; around the
+  // text of a check box or radio button.
+  void paintStandard(QPaintEvent* event) override {
+    Base::paintEvent(event);
+    QPainter painter(this);
+    if constexpr (std::is_same_v<Base, QPushButton>) {
+      if (ShowsDefaultFrame(this)) PaintDefaultButtonFrame(painter, this->rect());
+      if (this->hasFocus()) PaintFocusRect(painter, this->rect().adjusted(4, 4, -4, -4));
+    } else {
+      if (!this->hasFocus() || this->text().isEmpty()) return;
+      QStyleOptionButton option;
+      this->initStyleOption(&option);
+      constexpr QStyle::SubElement element = std::is_same_v<Base, QCheckBox> ? QStyle::SE_CheckBoxFocusRect
+                                                                             : QStyle::SE_RadioButtonFocusRect;
+      PaintFocusRect(painter, this->style()->subElementRect(element, &option, this));
+    }
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    Base::focusInEvent(event);
+    if constexpr (std::is_same_v<Base, QPushButton>) RepaintDefaultButtons(this);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    Base::focusOutEvent(event);
+    if constexpr (std::is_same_v<Base, QPushButton>) RepaintDefaultButtons(this);
+  }
+
   void nextCheckState() override {
     if (automatic) Base::nextCheckState();
   }
@@ -94,6 +141,14 @@ QString Label(const std::string& text) {
   return ToQString(text);
 }
 
+// Qt draws the button's "&x" underlined and would also make Alt+x a
+// shortcut of its own; the dialog manager (IsDialogMessageA) answers
+// Alt+x instead, so that a text and a button with one letter take turns.
+void SetLabel(QAbstractButton* button, const QString& text) {
+  button->setText(text);
+  button->setShortcut(QKeySequence());
+}
+
 QWidget* MakeButton(HWND handle, const CREATESTRUCTA& cs) {
   DWORD type = TypeOf(static_cast<DWORD>(cs.style));
   QString text = Label(cs.lpszName ? cs.lpszName : "");
@@ -125,6 +180,7 @@ QWidget* MakeButton(HWND handle, const CREATESTRUCTA& cs) {
   }
   if (!(cs.style & WS_TABSTOP) && type != BS_GROUPBOX) widget->setFocusPolicy(Qt::ClickFocus);
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setShortcut(QKeySequence());
     QObject::connect(button, &QAbstractButton::clicked, [handle] {
       Window* w = FindWindowData(handle);
       if (!w) return;
@@ -147,7 +203,7 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SETTEXT: {
       DefWindowProcA(window, message, wParam, lParam);
       QString text = Label(w->text);
-      if (button) button->setText(text);
+      if (button) SetLabel(button, text);
       else if (auto* box = qobject_cast<QGroupBox*>(WidgetOf(window))) box->setTitle(text);
       return TRUE;
     }

@@ -3,8 +3,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <cstring>
 
+#include "platform/gdi/qt_bridge.h"
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
 #include "platform/user/list_items.h"
@@ -37,8 +40,34 @@ struct Quiet {
   }
 };
 
+class ComboBox : public Hosted<QComboBox> {
+ public:
+  using Hosted<QComboBox>::Hosted;
+
+ protected:
+  // A focused drop-down list shows its text highlighted, as the system's
+  // does; one with an edit field shows the caret instead.
+  void paintStandard(QPaintEvent* event) override {
+    if (isEditable() || !hasFocus()) {
+      QComboBox::paintEvent(event);
+      return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    painter.fillRect(field, gdi_bridge::ColorOf(GetSysColor(COLOR_HIGHLIGHT)));
+    const QColor text = gdi_bridge::ColorOf(GetSysColor(COLOR_HIGHLIGHTTEXT));
+    option.palette.setColor(QPalette::ButtonText, text);
+    option.palette.setColor(QPalette::Text, text);
+    option.palette.setColor(QPalette::WindowText, text);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+};
+
 QWidget* MakeCombo(HWND handle, const CREATESTRUCTA& cs) {
-  auto* box = new Hosted<QComboBox>();
+  auto* box = new ComboBox();
   box->hwnd = handle;
   DWORD type = static_cast<DWORD>(cs.style) & 3;
   box->setEditable(type == CBS_DROPDOWN || type == CBS_SIMPLE);

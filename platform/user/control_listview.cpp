@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/gdi/qt_bridge.h"
+#include "platform/user/focus_cues.h"
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
 #include "platform/user/list_items.h"
@@ -128,8 +129,34 @@ void SetSelectionColours(QWidget* tree) {
   tree->setPalette(pal);
 }
 
+class ListView : public Hosted<QTreeWidget> {
+ public:
+  using Hosted<QTreeWidget>::Hosted;
+
+ protected:
+  // The focus rectangle round the focused row, over every column, while
+  // the list has the focus; an empty list shows it where the first row
+  // would be.
+  void paintStandard(QPaintEvent* event) override {
+    QTreeWidget::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    const int left = -horizontalOffset();
+    const int width = header()->length();
+    QRect row;
+    if (QTreeWidgetItem* item = currentItem()) {
+      QRect cell = visualItemRect(item);
+      row = QRect(left, cell.top(), width, cell.height());
+    } else if (topLevelItemCount() == 0) {
+      row = QRect(left, 0, width, fontMetrics().height() + 2);
+    }
+    if (row.width() > viewport()->width() - left) row.setWidth(viewport()->width() - left);
+    PaintFocusRect(painter, row);
+  }
+};
+
 QWidget* MakeListView(HWND handle, const CREATESTRUCTA& cs) {
-  auto* tree = new Hosted<QTreeWidget>();
+  auto* tree = new ListView();
   tree->hwnd = handle;
   tree->setItemDelegate(new GridDelegate(tree));
   SetSelectionColours(tree);

@@ -2,6 +2,7 @@
 // parent may colour it through WM_CTLCOLORSTATIC.
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 
 #include "platform/gdi/qt_bridge.h"
 #include "platform/user/hosted_widget.h"
@@ -14,17 +15,37 @@ QPixmap PixmapOfIcon(HICON icon, int size);
 
 namespace {
 
-QString StaticText(const std::string& text, DWORD style) {
-  QString q = ToQString(text);
-  if (style & SS_NOPREFIX) return q.replace("&", "&&");
-  return q;
+bool IsTextType(DWORD style) {
+  switch (style & SS_TYPEMASK) {
+    case SS_LEFT: case SS_CENTER: case SS_RIGHT: case SS_SIMPLE: case SS_LEFTNOWORDWRAP:
+      return true;
+    default:
+      return false;
+  }
 }
 
 class StaticLabel : public Hosted<QLabel> {
  public:
   using Hosted<QLabel>::Hosted;
+  bool textType = false;
 
  protected:
+  // Text the way the system draws it: "&x" an underlined x and "&&" one
+  // "&", unless SS_NOPREFIX. (QLabel shows mnemonics only for a label with
+  // a buddy and would draw the "&" otherwise.)
+  void paintStandard(QPaintEvent* event) override {
+    if (!textType) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    int flags = static_cast<int>(alignment());
+    if (wordWrap()) flags |= Qt::TextWordWrap;
+    Window* w = FindWindowData(hwnd);
+    if (!w || !(w->style & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;
+    style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), text(), foregroundRole());
+  }
   void paintEvent(QPaintEvent* event) override {
     Window* w = FindWindowData(hwnd);
     if (w && w->parent && !(w->windowClass->standard && w->proc != w->windowClass->proc)) {
@@ -75,7 +96,8 @@ QWidget* MakeStatic(HWND handle, const CREATESTRUCTA& cs) {
     pal.setColor(QPalette::Window, type == SS_BLACKRECT ? Qt::black : type == SS_GRAYRECT ? Qt::gray : Qt::white);
     label->setPalette(pal);
   } else {
-    label->setText(StaticText(text, style));
+    label->textType = IsTextType(style);
+    label->setText(ToQString(text));
     Qt::Alignment align = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
     label->setAlignment(align | ((style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
     label->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
@@ -95,7 +117,7 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (label && type == SS_ICON) {
         if (HICON icon = IconFromText(w->text.c_str())) label->setPixmap(PixmapOfIcon(icon, 32));
       } else if (label) {
-        label->setText(StaticText(w->text, w->style));
+        label->setText(ToQString(w->text));
       }
       return TRUE;
     case STM_SETICON:

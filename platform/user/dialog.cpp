@@ -64,6 +64,67 @@ LRESULT DialogDefault(HWND dialog, Window* w, UINT message, WPARAM wParam, LPARA
   return DefWindowProcA(dialog, message, wParam, lParam);
 }
 
+// The mnemonic of a control text: the character after a single "&"; 0
+// without one ("&&" is a plain "&").
+char MnemonicOf(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return text[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+bool SameLetter(char a, char b) {
+  char x[2] = {a, 0}, y[2] = {b, 0};
+  CharUpperA(x);
+  CharUpperA(y);
+  return x[0] == y[0];
+}
+
+// Alt+x in a dialog: the shown, enabled control whose text carries the
+// mnemonic x, looked for from the control after the focus on, so that
+// controls with one letter take turns. A static text or group box hands
+// the focus to the next tab stop after it; a button is clicked, a check
+// box or radio button taking the focus first. False when no control has it.
+bool RunMnemonic(HWND dialog, char key) {
+  Window* w = FindWindowData(dialog);
+  if (!w) return false;
+  const std::vector<HWND> children = w->children;
+  const size_t count = children.size();
+  size_t start = 0;
+  if (HWND focus = GetFocus())
+    for (size_t i = 0; i < count; ++i)
+      if (children[i] == focus || IsChild(children[i], focus)) start = i + 1;
+  for (size_t turn = 0; turn < count; ++turn) {
+    const size_t i = (start + turn) % count;
+    HWND control = children[i];
+    Window* cw = FindWindowData(control);
+    if (!cw || !IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
+    const bool isStatic = cw->windowClass && cw->windowClass->name == "STATIC";
+    if (isStatic && (cw->style & SS_NOPREFIX)) continue;
+    const LRESULT code = SendMessageA(control, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_STATIC | DLGC_BUTTON))) continue;
+    const char mnemonic = MnemonicOf(cw->text);
+    if (!mnemonic || !SameLetter(mnemonic, key)) continue;
+    if (code & DLGC_STATIC) {
+      for (size_t j = i + 1; j < children.size(); ++j) {
+        HWND next = children[j];
+        if (!(GetWindowLongPtrA(next, GWL_STYLE) & WS_TABSTOP) || !IsWindowVisible(next) || !IsWindowEnabled(next))
+          continue;
+        SetFocus(next);
+        if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+        return true;
+      }
+      continue;
+    }
+    if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) SetFocus(control);
+    SendMessageA(control, BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
+}
+
 bool ReturnsDirectly(UINT message) {
   return message == WM_INITDIALOG || message == WM_QUERYDRAGICON ||
          (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
@@ -172,7 +233,6 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     }
     SetWindowPos(dialog, nullptr, std::max(0, x), std::max(0, y), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
-  HWND defaultButton = nullptr;
   for (const DialogItemTemplate& item : t.items) {
     QRect r = ToPixels(d, item.x, item.y, item.cx, item.cy);
     std::string cls = item.className;
@@ -184,12 +244,9 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
                                    reinterpret_cast<HMENU>(static_cast<intptr_t>(item.id)), instance, nullptr);
     if (!control) continue;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
-      // The last default push button of the template is the default one.
-      if (defaultButton) SendMessageA(defaultButton, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
-      defaultButton = control;
-      d.defaultId = item.id;
-    }
+    // The last default push button of the template is the default one;
+    // the others keep the style (and look) the template gives them.
+    if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) d.defaultId = item.id;
   }
   w = FindWindowData(dialog);
   w->dialog->proc = proc;
@@ -446,6 +503,10 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
         }
         return TRUE;
     }
+  }
+  if (msg->message == WM_SYSCHAR && msg->wParam > ' ') {
+    const char key = static_cast<char>(msg->wParam);
+    if (RunMnemonic(inner, key) || (inner != dialog && RunMnemonic(dialog, key))) return TRUE;
   }
   if (msg->message == WM_CHAR && (msg->wParam == '\r' || msg->wParam == 0x1B || msg->wParam == '\t')) {
     LRESULT code = SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));

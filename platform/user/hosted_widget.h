@@ -23,9 +23,11 @@ class Hosted : public Base {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    if (!PaintThroughProcedure(hwnd, this, event, [&] { Base::paintEvent(event); }))
-      Base::paintEvent(event);
+    if (!PaintThroughProcedure(hwnd, this, event, [&] { paintStandard(event); })) paintStandard(event);
   }
+  // The control's own painting, which DefWindowProc's WM_PAINT runs too;
+  // controls that add to Qt's picture (focus cues) override it.
+  virtual void paintStandard(QPaintEvent* event) { Base::paintEvent(event); }
 };
 
 }  // namespace user_internal

@@ -229,6 +229,27 @@ Pixels XUser::Grab(int x, int y, int width, int height) {
   return out;
 }
 
+Pixels XUser::GrabSettled(const RECT& area) {
+  auto grab = [&] { return Grab(area.left, area.top, area.right - area.left, area.bottom - area.top); };
+  Pixels last = grab();
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    Pixels now = grab();
+    if (now.rgb == last.rgb) return now;
+    last = now;
+  }
+  return last;
+}
+
+Pixels XUser::GrabChangedFrom(const RECT& area, const Pixels& before) {
+  for (int i = 0; i < 400; ++i) {
+    Pixels now = Grab(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    if (now.rgb != before.rgb) return GrabSettled(area);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return before;
+}
+
 namespace {
 
 std::string NameOf(Display* d, Window w) {

@@ -120,6 +120,12 @@ class XUser {
   void Type(const std::string& text);
   // The screen's pixels in a rectangle.
   Pixels Grab(int x, int y, int width, int height);
+  // The pixels of a screen rectangle once two grabs in a row agree (the
+  // painting done).
+  Pixels GrabSettled(const RECT& area);
+  // Waits until the rectangle no longer shows `before`, and returns the
+  // settled new picture; `before` itself when it never changed.
+  Pixels GrabChangedFrom(const RECT& area, const Pixels& before);
   // The screen rectangle of the shown X window titled `title` (UTF-8),
   // without a frame; false when there is none.
   bool WindowOf(const std::string& title, RECT* window);

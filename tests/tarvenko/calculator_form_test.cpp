@@ -148,6 +148,11 @@ TEST(TableRun, ProgressStaysInASixteenBitRange) {
   EXPECT_EQ(sink.range_, kLargestProgressRange);
   EXPECT_LE(sink.last_progress_, kLargestProgressRange);
   EXPECT_GT(sink.last_progress_, 0);
+  // A whole run of 200,000 rows ends with the bar full.
+  cancel.store(false);
+  RecordingSink whole;
+  EXPECT_EQ(RunTableRows(settings, whole, cancel), 200000);
+  EXPECT_EQ(whole.last_progress_, kLargestProgressRange);
 }
 
 TEST(TableForm, ChecksBeforeAWorkerStarts) {
@@ -169,6 +174,9 @@ TEST(TableForm, ChecksBeforeAWorkerStarts) {
       {"15.06.1970", "1e17", "2e17", "", FormProblem::kAmount},
       {"15.06.1970", "2e17", "1e17", "", FormProblem::kNone},    // no row at all
       {"15.06.1970", "inf", "nan", "0x10", FormProblem::kNone},  // no numbers: 0
+      {"15.06.1970", "0", "999999", "1", FormProblem::kNone},    // 1,000,000 rows
+      {"15.06.1970", "0", "1000000", "1", FormProblem::kRowCount},
+      {"15.06.1970", "0", "1000000000000", "0,1", FormProblem::kRowCount},
   };
   for (const Case& c : cases) {
     CalculatorForm form = DefaultForm();
@@ -178,6 +186,31 @@ TEST(TableForm, ChecksBeforeAWorkerStarts) {
     form.interval_text = c.interval;
     EXPECT_EQ(CheckTableForm(form), c.problem) << c.birth << " " << c.start << " " << c.end;
   }
+}
+
+TEST(TableForm, RowCountAndItsMessage) {
+  struct Case {
+    const char* start;
+    const char* end;
+    const char* interval;
+    double rows;
+  } cases[] = {
+      {"1000", "1000", "100", 1},
+      {"0", "1", "", 10},  // the eleventh value lies above the end
+      {"1000", "999", "1", 0},
+      {"0", "1000000000000", "0,1", 9999999850989},  // the single-precision step
+      {"0", "1000000000000", "1", 1000000000001},
+  };
+  for (const Case& c : cases) {
+    CalculatorForm form = DefaultForm();
+    form.start_text = c.start;
+    form.end_text = c.end;
+    form.interval_text = c.interval;
+    EXPECT_EQ(TableRowCount(form), c.rows) << c.start << " " << c.end << " " << c.interval;
+  }
+  EXPECT_EQ(RowCountMessage(1000000000001),
+            "Die Tabelle hätte 1.000.000.000.001 Zeilen. Bitte wählen Sie ein größeres Intervall "
+            "oder einen kleineren Bereich.");
 }
 
 TEST(TableForm, InputRecordOfTheForm) {

@@ -66,6 +66,18 @@ RECT ItemRect(HWND list, int item) {
 
 int ItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
+// The window that becomes active over `dialog` (a message box); null
+// after the timeout.
+HWND WaitForBoxOver(HWND dialog) {
+  HWND box = nullptr;
+  WaitFor([&] {
+    HWND active = GetActiveWindow();
+    if (active && active != dialog && IsWindowVisible(active)) box = active;
+    return box != nullptr;
+  });
+  return box;
+}
+
 class CalculatorWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -152,12 +164,8 @@ TEST_F(CalculatorWalkTest, ATableByKeyboardAndMouseAnErrorTheAboutBoxAndClosing)
     x.Key("ctrl+a");
     x.Type("01.01.0999");
     x.ClickWindow(item(IDC_BERECHNEN));
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-      HWND a = GetActiveWindow();
-      if (a && a != dialog && IsWindowVisible(a)) box = a;
-      return box != nullptr;
-    })) << "no message";
+    HWND box = WaitForBoxOver(dialog);
+    ASSERT_NE(box, nullptr) << "no message";
     EXPECT_FALSE(OnGuiThread([&] { return IsWindowEnabled(dialog); }));
     // "Beenden" of the disabled main window does nothing meanwhile; the
     // box keeps the keyboard.
@@ -220,6 +228,61 @@ TEST_F(CalculatorWalkTest, ATableByKeyboardAndMouseAnErrorTheAboutBoxAndClosing)
   EXPECT_EQ(AfxGetApp()->GetProfileString("MAIN", "ZVK", ""), CString("1000"));
   EXPECT_EQ(AfxGetApp()->GetProfileInt("MAIN", "STEUERKLASSE", -1), 2u);
   EXPECT_EQ(AfxGetApp()->GetProfileInt("MAIN", "LZZ", -1), 1u);
+}
+
+// Tab through every stop: each shows that it has the focus. Then Enter on
+// a link whose browser is missing: a box over the window says so.
+TEST_F(CalculatorWalkTest, EveryTabStopShowsTheFocusAndAFailingLinkSaysSo) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::string command = "\"/nonexistent/browser\" \"%1\"";
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>(command.size() + 1));
+  RegCloseKey(key);
+  UserSession user;
+  user.Run([&](XUser& x) {
+    HWND dialog = vorlan_test::WaitForActiveWindow(kCaption);
+    ASSERT_NE(dialog, nullptr) << "the main window never became active";
+    ASSERT_TRUE(WaitFor([&] { return GetFocus() == GetDlgItem(dialog, IDC_JAHR); })) << "first tab stop";
+    const int stops[] = {IDC_JAHR,          IDC_LZZ,           IDC_ZVK,          IDC_ENDWERT,
+                         IDC_INTERVALL,     IDC_STEUERKLASSE,  IDC_KIRCHENSTEUER, IDC_SOZIALPFLICHTIG,
+                         IDC_KINDERFREIBETRAEGE, IDC_GEBURTSDATUM, IDC_LISTE,     IDC_BERECHNEN,
+                         IDCANCEL,          IDC_LINK_TAXINFO,  IDC_LINK_MAKER};
+    auto area = [&](int id) { return OnGuiThread([&] { return vorlan_test::ScreenRectOf(GetDlgItem(dialog, id)); }); };
+    auto focused = [&](int id) {
+      return WaitFor([&] {
+        HWND control = GetDlgItem(dialog, id);
+        HWND focus = GetFocus();
+        return focus && (focus == control || IsChild(control, focus));
+      });
+    };
+    for (size_t i = 1; i <= std::size(stops); ++i) {
+      const int id = stops[i % std::size(stops)];
+      SCOPED_TRACE("tab stop " + std::to_string(id));
+      Pixels before = x.GrabSettled(area(id));
+      x.Key("Tab");
+      ASSERT_TRUE(focused(id));
+      EXPECT_NE(x.GrabChangedFrom(area(id), before).rgb, before.rgb) << "the focus does not show";
+    }
+
+    x.Key("shift+Tab");
+    x.Key("shift+Tab");
+    ASSERT_TRUE(focused(IDC_LINK_TAXINFO));
+    x.Key("Return");
+    HWND box = WaitForBoxOver(dialog);
+    ASSERT_NE(box, nullptr) << "no message";
+    EXPECT_EQ(OnGuiThread([&] { return GetWindow(box, GW_OWNER); }), dialog);
+    x.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(dialog) && GetActiveWindow() == dialog; }));
+    x.Key("Escape");
+  });
+  CEinkommensteuerDlg dialog;
+  g_app.m_pMainWnd = &dialog;
+  dialog.DoModal();
+  g_app.m_pMainWnd = nullptr;
+  user.Finish();
 }
 
 // The program itself: started, closed by each way a person closes it, and

@@ -103,14 +103,56 @@ TEST_F(LinkTest, APressReleasedOutsideOpensNothing) {
   EXPECT_EQ(vorlan_test::ReadFile(record_), "");
 }
 
-TEST_F(LinkTest, NoOpenCommandStartsNothing) {
-  SetOpenCommand("");
-  RunMainDialog([&](HWND dialog) {
+// A browser that is missing, cannot start or ends with a failure: a box
+// over the dialog names the address.
+TEST_F(LinkTest, ABrowserThatFailsIsReportedWithTheAddress) {
+  const std::string failing = browser_ + "-failing";
+  ASSERT_TRUE(vorlan_test::WriteFile(failing, "#!/bin/sh\nexit 3\n"));
+  chmod(failing.c_str(), 0755);
+  struct Case {
+    const char* name;
+    std::string command;
+    bool started;
+  } cases[] = {
+      {"no open command", "", false},
+      {"a program that is not there", "\"" + browser_ + "-missing\" \"%1\"", false},
+      {"a program that ends with 3", "\"" + failing + "\" \"%1\"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetOpenCommand(c.command);
+    std::vector<std::string> boxes;
+    HWND owner = nullptr;
+    RunMainDialog([&](HWND dialog) {
+      ScopedModalResponder answer([&](const ModalContext& context) {
+        if (context.kind != ModalKind::kMessageBox) return;
+        boxes.push_back(context.text);
+        owner = GetWindow(context.window, GW_OWNER);
+        EndDialog(context.window, IDOK);
+      });
+      CJorvelLinkCtrl* link = LinkOf(dialog, IDC_LINK_TAXINFO);
+      ASSERT_NE(link, nullptr);
+      EXPECT_EQ(link->OpenTarget(), c.started);
+      PumpMessagesUntil([&] { return !boxes.empty(); }, 20000);
+      EXPECT_EQ(owner, dialog);
+      EndDialog(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], std::string("https://www.example.org/lohnsteuer/\n\n") + kLinkOpenFailedMessage);
+  }
+}
+
+// A browser that ends well shows nothing.
+TEST_F(LinkTest, ABrowserThatSucceedsShowsNoBox) {
+  DialogRun run = RunMainDialog([&](HWND dialog) {
     CJorvelLinkCtrl* link = LinkOf(dialog, IDC_LINK_TAXINFO);
     ASSERT_NE(link, nullptr);
-    EXPECT_FALSE(link->OpenTarget());
+    EXPECT_TRUE(link->OpenTarget());
+    Opened();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !link->IsWatchingBrowser(); }, 20000));
     EndDialog(dialog, IDCANCEL);
   });
+  EXPECT_TRUE(run.message_boxes.empty());
 }
 
 // The hand cursor shows over the link's client area only; other hit-test

@@ -268,7 +268,7 @@ TEST_F(MainDialogTest, ClosingDuringARunWaitsForTheWorker) {
   });
   DialogRun run = RunMainDialog([&](HWND dialog) {
     the_dialog = dialog;
-    EnterTable(dialog, "0", "1000000", "1");
+    EnterTable(dialog, "0", "999999", "1");  // the most rows a run may make
     Click(dialog, IDC_BERECHNEN);
   });
   EXPECT_EQ(run.result, IDCANCEL);
@@ -320,13 +320,19 @@ TEST_F(MainDialogTest, InvalidInputsAreReportedBeforeAnyRun) {
     SetItemText(dialog, IDC_ENDWERT, "1e300");
     Click(dialog, IDC_BERECHNEN);
     EXPECT_FALSE(IsCalculationRunning());
+    // Ten million rows: refused before any is computed.
+    SetItemText(dialog, IDC_ENDWERT, "1000000");
+    SetItemText(dialog, IDC_INTERVALL, "0,1");
+    Click(dialog, IDC_BERECHNEN);
+    EXPECT_FALSE(IsCalculationRunning());
     EXPECT_EQ(ListRows(dialog).size(), 0u);
     EXPECT_EQ(ItemText(dialog, IDC_BERECHNEN), "Berechnen");
     EndDialog(dialog, IDCANCEL);
   });
-  ASSERT_EQ(run.message_boxes.size(), 4u);
+  ASSERT_EQ(run.message_boxes.size(), 5u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(run.message_boxes[i], kBirthDateMessage);
   EXPECT_EQ(run.message_boxes[3], kAmountMessage);
+  EXPECT_EQ(run.message_boxes[4], RowCountMessage(9999999 + 1));
 }
 
 TEST_F(MainDialogTest, PrintAndExportWithoutTheDatabaseLibrary) {

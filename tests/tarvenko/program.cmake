@@ -51,3 +51,9 @@ vorlan_add_xcb_gtest(tarvenko_xcb_test
   LIBS tarvenko_program)
 add_dependencies(tarvenko_xcb_test tarvenko)
 target_compile_definitions(tarvenko_xcb_test PRIVATE TARVENKO_PROGRAM="$<TARGET_FILE:tarvenko>")
+
+vorlan_add_gtest(tarvenko_start_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_start_test.cpp
+  LIBS tarvenko_program)
+add_dependencies(tarvenko_start_test tarvenko)
+target_compile_definitions(tarvenko_start_test PRIVATE TARVENKO_PROGRAM="$<TARGET_FILE:tarvenko>")

@@ -1,6 +1,7 @@
 // The common dialogs on a real X server, answered by real keys and clicks.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -52,6 +53,28 @@ class RealCommonDialogTest : public ::testing::Test {
       return found != nullptr;
     });
     return found;
+  }
+  // ChooseFontA's record for Arial over the owner.
+  CHOOSEFONTA FontDialog(LOGFONTA* font) {
+    *font = LOGFONTA{};
+    std::strcpy(font->lfFaceName, "Arial");
+    font->lfHeight = -13;
+    CHOOSEFONTA c{};
+    c.lStructSize = sizeof c;
+    c.hwndOwner = owner_;
+    c.lpLogFont = font;
+    c.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    return c;
+  }
+  // ChooseColorA's record over the owner, starting at RGB(1, 2, 3).
+  CHOOSECOLORA ColourDialog(COLORREF* custom) {
+    CHOOSECOLORA c{};
+    c.lStructSize = sizeof c;
+    c.hwndOwner = owner_;
+    c.lpCustColors = custom;
+    c.rgbResult = RGB(1, 2, 3);
+    c.Flags = CC_RGBINIT;
+    return c;
   }
   void ExpectOwnerBack() {
     EXPECT_TRUE(IsWindowEnabled(owner_));
@@ -115,14 +138,8 @@ TEST_F(RealCommonDialogTest, SaveByAClickAddsTheExtension) {
 }
 
 TEST_F(RealCommonDialogTest, FontStyleByArrowKeyAndSizeByTyping) {
-  LOGFONTA font{};
-  std::strcpy(font.lfFaceName, "Arial");
-  font.lfHeight = -13;
-  CHOOSEFONTA c{};
-  c.lStructSize = sizeof c;
-  c.hwndOwner = owner_;
-  c.lpLogFont = &font;
-  c.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+  LOGFONTA font;
+  CHOOSEFONTA c = FontDialog(&font);
   UserSession user;
   user.Run([&](XUser& x) {
     HWND dialog = WaitForDialog();
@@ -146,12 +163,7 @@ TEST_F(RealCommonDialogTest, ColourFromTypedChannelsOrCancelledByAltF4) {
   COLORREF custom[16] = {};
   for (bool ok : {true, false}) {
     SCOPED_TRACE(ok ? "OK" : "Alt+F4");
-    CHOOSECOLORA c{};
-    c.lStructSize = sizeof c;
-    c.hwndOwner = owner_;
-    c.lpCustColors = custom;
-    c.rgbResult = RGB(1, 2, 3);
-    c.Flags = CC_RGBINIT;
+    CHOOSECOLORA c = ColourDialog(custom);
     UserSession user;
     user.Run([&](XUser& x) {
       HWND dialog = WaitForDialog();
@@ -169,6 +181,58 @@ TEST_F(RealCommonDialogTest, ColourFromTypedChannelsOrCancelledByAltF4) {
     }
     ExpectOwnerBack();
   }
+}
+
+// The key of a control text's "&x", lower case, as an X key name.
+std::string MnemonicKey(HWND dialog, int id) {
+  std::string text = OnGuiThread([&] { return vorlan_test::TextOf(GetDlgItem(dialog, id)); });
+  size_t at = text.find('&');
+  if (at == std::string::npos || at + 1 >= text.size()) return "";
+  return std::string("alt+") + static_cast<char>(std::tolower(static_cast<unsigned char>(text[at + 1])));
+}
+
+// The focus in `control` itself or in its edit field.
+bool HasFocusIn(HWND dialog, int id) {
+  return WaitFor([&] {
+    HWND control = GetDlgItem(dialog, id);
+    HWND focus = GetFocus();
+    return focus && (focus == control || IsChild(control, focus));
+  });
+}
+
+TEST_F(RealCommonDialogTest, MnemonicsOfTheFontAndColourDialogsMoveTheFocus) {
+  LOGFONTA font;
+  CHOOSEFONTA f = FontDialog(&font);
+  UserSession user;
+  user.Run([&](XUser& x) {
+    HWND dialog = WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    x.Key(MnemonicKey(dialog, stc3));  // "&Grad:"
+    EXPECT_TRUE(HasFocusIn(dialog, cmb3)) << "size";
+    x.Key(MnemonicKey(dialog, stc1));  // "&Schriftart:"
+    EXPECT_TRUE(HasFocusIn(dialog, cmb1)) << "face";
+    x.Key("Escape");
+  });
+  ChooseFontA(&f);
+  user.Finish();
+  ExpectOwnerBack();
+
+  COLORREF custom[16] = {};
+  CHOOSECOLORA c = ColourDialog(custom);
+  UserSession colour;
+  colour.Run([&](XUser& x) {
+    HWND dialog = WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    x.Key("alt+b");  // "&Blau:" / "&Blue:", its field's text selected
+    EXPECT_TRUE(HasFocusIn(dialog, COLOR_BLUE));
+    x.Type("77");
+    x.Key("Return");
+  });
+  BOOL chosen = ChooseColorA(&c);
+  colour.Finish();
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(c.rgbResult, RGB(1, 2, 77));
+  ExpectOwnerBack();
 }
 
 }  // namespace
