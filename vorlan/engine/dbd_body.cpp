@@ -92,6 +92,10 @@ void WriteValues(TBaseFile& file, const std::vector<std::string>& values) {
 void ReadValues(TBaseFile& file, std::vector<std::string>& values) {
   const uint32_t count = ReadUInt32(file);
   values.clear();
+  // Room for every value at once, as many as the bytes left can hold (each
+  // takes at least its 4-byte length).
+  const int64_t left = int64_t{file.Length()} - file.Position();
+  if (left > 0) values.reserve(static_cast<size_t>(std::min<int64_t>(count, left / 4)));
   for (uint32_t i = 0; i < count; ++i) values.push_back(ReadString(file));
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "vorlan/BASE_SOURCE/memfile.h"
@@ -276,9 +277,18 @@ bool TDBManager::Load(TBaseFile& file) {
       // call for every number.
       const int64_t left = int64_t{file.Length()} - file.Position();
       if (left < 0) return false;
-      std::vector<char> body(static_cast<size_t>(left));
-      if (left > 0) file.Read(body.data(), static_cast<int32_t>(left));
-      TByteReader reader(body.data(), static_cast<int32_t>(left));
+      std::vector<char> body;
+      const char* bytes = nullptr;
+      if (typeid(file) == typeid(TMemFile)) {
+        // Already in memory (a class derived from it may read otherwise).
+        auto& memory = static_cast<TMemFile&>(file);
+        bytes = memory.GetData() + memory.Position();
+      } else {
+        body.resize(static_cast<size_t>(left));
+        if (left > 0) file.Read(body.data(), static_cast<int32_t>(left));
+        bytes = body.data();
+      }
+      TByteReader reader(bytes, static_cast<int32_t>(left));
       ok = ReadBody(reader);
     } else {
       const int64_t left = int64_t{file.Length()} - file.Position();

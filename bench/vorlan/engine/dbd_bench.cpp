@@ -172,6 +172,6 @@ BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return peer_ratio::MainWithPairs(argc, argv,
-                                   {{"BM_PlainLoad", "BM_PlainSave", false, "<= 1.5x"},
+                                   {{"BM_PlainLoad", "BM_PlainSave", false, "- (the file-level target: interface_bench)"},
                                     {"BM_DbdLoad", "BM_DbdSave", false, "-"}});
 }
