@@ -60,6 +60,13 @@ QX_Message Truth(bool truth, QX_Expression*& out) {
   return nullptr;
 }
 
+// The value of a condition: its Test as 1 or 0.
+QX_Message TruthValue(QX_Expression& node, QX_Expression*& out) {
+  bool truth = false;
+  if (QX_Message message = node.Test(truth)) return message;
+  return Truth(truth, out);
+}
+
 // Evaluates both sides as numbers.
 QX_Message Operands(QX_BinaryExpr& node, long double& left, long double& right) {
   Value value;
@@ -345,11 +352,7 @@ QX_Message QX_FArrExpr::Assign(const QX_Expression* value) {
 
 // --- unary ---
 
-QX_Message QX_NotExpr::Evaluate(QX_Expression*& value) {
-  bool truth = false;
-  if (QX_Message message = Test(truth)) return message;
-  return Truth(truth, value);
-}
+QX_Message QX_NotExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
 
 QX_Message QX_NotExpr::Test(bool& truth) {
   bool operand = false;
@@ -442,11 +445,7 @@ QX_Message QX_SeqExpr::Evaluate(QX_Expression*& value) {
 
 QX_AndExpr::QX_AndExpr(QX_Expression* left, QX_Expression* right) : QX_BinaryExpr(left, right) {}
 
-QX_Message QX_AndExpr::Evaluate(QX_Expression*& value) {
-  bool truth = false;
-  if (QX_Message message = Test(truth)) return message;
-  return Truth(truth, value);
-}
+QX_Message QX_AndExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
 
 QX_Message QX_AndExpr::Test(bool& truth) {
   bool operand = false;
@@ -460,11 +459,7 @@ QX_Message QX_AndExpr::Test(bool& truth) {
 
 QX_OrExpr::QX_OrExpr(QX_Expression* left, QX_Expression* right) : QX_BinaryExpr(left, right) {}
 
-QX_Message QX_OrExpr::Evaluate(QX_Expression*& value) {
-  bool truth = false;
-  if (QX_Message message = Test(truth)) return message;
-  return Truth(truth, value);
-}
+QX_Message QX_OrExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
 
 QX_Message QX_OrExpr::Test(bool& truth) {
   bool operand = false;
@@ -547,11 +542,7 @@ QX_ARITHMETIC(QX_DivExpr, if (right == 0) return DivisionByZero;
 QX_SearchExpr::QX_SearchExpr(QX_Expression* left, QX_Expression* right)
     : QX_BinaryExpr(AsString(left), AsString(right)) {}
 
-QX_Message QX_SearchExpr::Evaluate(QX_Expression*& value) {
-  bool truth = false;
-  if (QX_Message message = Test(truth)) return message;
-  return Truth(truth, value);
-}
+QX_Message QX_SearchExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
 
 QX_Message QX_SearchExpr::Test(bool& truth) {
   // The left side is read in place only when the right one changes nothing.
@@ -589,11 +580,7 @@ QX_Message QX_CompareExpr::Difference(long double& difference) {
   return nullptr;
 }
 
-QX_Message QX_CompareExpr::Evaluate(QX_Expression*& value) {
-  long double difference = 0;
-  if (QX_Message message = Difference(difference)) return message;
-  return Truth(Holds(difference), value);
-}
+QX_Message QX_CompareExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
 
 QX_Message QX_CompareExpr::Test(bool& truth) {
   long double difference = 0;
