@@ -166,8 +166,11 @@ class ReadOnlyOperand {
         number_ = static_cast<QX_NumExpr*>(node)->Value;
         return nullptr;
       }
-      if (TextInPlace(node, text_)) return nullptr;
       const char* source = nullptr;
+      if (TextInPlace(node, source)) {
+        text_ = source;
+        return nullptr;
+      }
       if (node->Kind() == 29 && TextInPlace(static_cast<QX_UpcaseExpr*>(node)->Operand, source)) {
         upper_.assign(source);
         UpperCaseInPlace(upper_.data());
