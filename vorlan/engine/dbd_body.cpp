@@ -308,6 +308,7 @@ bool TDBManager::ReadBody(TBaseFile& file) {
     readRecords.push_back(std::move(record));
   }
   int64_t largestRecord = -1;
+  records_.ExpectCount(static_cast<int>(readRecords.size()));
   for (size_t i = readRecords.size(); i-- > 0;) {
     const int32_t id = readRecords[i]->recordId;
     if (id < 0 || records_.Find(id) != nullptr) return false;
@@ -326,6 +327,7 @@ bool TDBManager::ReadBody(TBaseFile& file) {
   // The views take the entries in the order of the file.
   std::vector<TDBCategoryData*> loaded(readEntries.size());
   int64_t largestEntry = -1;
+  entries_.ExpectCount(static_cast<int>(readEntries.size()));
   for (size_t i = readEntries.size(); i-- > 0;) {
     TDBCategoryData* read = readEntries[i].get();
     if (!RegisterEntry(readEntries[i])) return false;  // negative or repeated id

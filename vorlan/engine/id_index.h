@@ -3,6 +3,7 @@
 // newest first) is the order in which the database stores its items.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -66,7 +67,12 @@ class TDBIdIndex {
     for (Bucket& bucket : buckets_) bucket.clear();
     count_ = 0;
     flat_.clear();
+    expected_ = 0;
   }
+
+  // A loader about to add this many items: their ids are kept in the flat
+  // table even when they come highest first.
+  void ExpectCount(int expected) { expected_ = std::max(expected_, expected); }
 
   int Count() const { return count_; }
   int BucketCount() const { return static_cast<int>(buckets_.size()); }
@@ -96,7 +102,7 @@ class TDBIdIndex {
     if (id < 0) return;
     const size_t at = static_cast<size_t>(id);
     if (at >= flat_.size()) {
-      if (at > 2 * static_cast<size_t>(count_) + 4096) return;
+      if (at > 2 * static_cast<size_t>(std::max(count_, expected_)) + 4096) return;
       flat_.resize(at + 1, nullptr);
     }
     flat_[at] = item;
@@ -104,6 +110,7 @@ class TDBIdIndex {
 
   std::vector<Bucket> buckets_;
   int count_ = 0;
+  int expected_ = 0;
   std::vector<Item*> flat_;
 };
 
