@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 
 #include "platform/kernel/error.h"
 
@@ -109,12 +110,53 @@ SYSTEMTIME FromValue(ULONGLONG value) {
   return st;
 }
 
+// The local zone as last read. tzset() costs a system call each time when
+// TZ is unset (the C library checks the zone file again), so the zone is
+// read again only when TZ changes, and otherwise at most once a second,
+// which follows a changed zone file. Between those reads the offsets of
+// the last two instants asked for are remembered.
+struct ZoneCache {
+  std::mutex mutex;
+  bool read = false;
+  bool tzSet = false;  // TZ was set at the last read, to tz
+  std::string tz;
+  std::chrono::steady_clock::time_point readAt;
+  struct Remembered {
+    bool known = false;
+    time_t when = 0;
+    long offset = 0;
+  } remembered[2];
+  int next = 0;  // the slot the next offset goes to
+};
+
+ZoneCache& Zone() {
+  static ZoneCache* zone = new ZoneCache;
+  return *zone;
+}
+
 // Seconds east of UTC of the local zone at the given Unix time.
 long LocalOffsetAt(time_t when) {
-  tzset();  // follows a TZ that changed since the last call
+  ZoneCache& zone = Zone();
+  std::lock_guard<std::mutex> lock(zone.mutex);
+  const char* tz = getenv("TZ");
+  const auto now = std::chrono::steady_clock::now();
+  const bool tzChanged = !zone.read || (tz != nullptr) != zone.tzSet || (tz != nullptr && zone.tz != tz);
+  if (tzChanged || now - zone.readAt >= std::chrono::seconds(1)) {
+    tzset();
+    zone.read = true;
+    zone.tzSet = tz != nullptr;
+    zone.tz = tz != nullptr ? tz : "";
+    zone.readAt = now;
+    for (ZoneCache::Remembered& slot : zone.remembered) slot.known = false;
+  }
+  for (const ZoneCache::Remembered& slot : zone.remembered) {
+    if (slot.known && slot.when == when) return slot.offset;
+  }
   struct tm local;
-  if (!localtime_r(&when, &local)) return 0;
-  return local.tm_gmtoff;
+  const long offset = localtime_r(&when, &local) ? local.tm_gmtoff : 0;
+  zone.remembered[zone.next] = {true, when, offset};
+  zone.next ^= 1;
+  return offset;
 }
 
 ULONGLONG RealFileTimeValue() {

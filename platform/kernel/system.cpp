@@ -2,13 +2,16 @@
 #include "platform/kernel/system.h"
 
 #include <errno.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/kernel/config_file.h"
@@ -58,15 +61,7 @@ constexpr LocaleId kLocales[] = {
     {"ru", nullptr, 1049}, {"ja", nullptr, 1041}, {"zh", "CN", 2052}, {"zh", "TW", 1028}, {"zh", nullptr, 2052},
 };
 
-}  // namespace
-
-LANGID GetUserDefaultLangID() {
-  const char* value = nullptr;
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    value = getenv(name);
-    if (value && *value) break;
-  }
-  if (!value || !*value) return 1033;
+LANGID LanguageIdOf(const char* value) {
   const std::string locale = value;
   const size_t end = locale.find_first_of(".@");
   const std::string head = locale.substr(0, end);
@@ -80,6 +75,26 @@ LANGID GetUserDefaultLangID() {
     if (!entry.territory) fallback = &entry;
   }
   return fallback ? fallback->id : 1033;
+}
+
+}  // namespace
+
+LANGID GetUserDefaultLangID() {
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    value = getenv(name);
+    if (value && *value) break;
+  }
+  if (!value || !*value) return 1033;
+  // The id of the last locale name this thread looked up: the name is
+  // compared, so a changed environment is followed at once.
+  thread_local std::string lastName;
+  thread_local LANGID lastId = 0;
+  if (lastId != 0 && lastName == value) return lastId;
+  const LANGID id = LanguageIdOf(value);
+  lastName = value;
+  lastId = id;
+  return id;
 }
 
 LANGID GetSystemDefaultLangID() { return GetUserDefaultLangID(); }
@@ -215,16 +230,58 @@ BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value) {
   return TRUE;
 }
 
+namespace {
+
+// Random bytes for GUIDs, drawn from the kernel a block at a time per
+// thread instead of one system call per GUID. A forked child starts a new
+// block, so parent and child never hand out the same bytes.
+std::atomic<unsigned> g_fork_generation{0};
+
+struct RandomBlock {
+  unsigned char bytes[4096];
+  size_t used = sizeof bytes;
+  unsigned generation = 0;
+};
+
+void CountFork() { g_fork_generation.fetch_add(1, std::memory_order_relaxed); }
+
+bool FillRandom(unsigned char* bytes, size_t count) {
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t n = getrandom(bytes + got, count - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool TakeRandom(unsigned char* out, size_t count) {
+  static const bool registered = pthread_atfork(nullptr, nullptr, CountFork) == 0;
+  thread_local std::unique_ptr<RandomBlock> block;
+  if (!block) block = std::make_unique<RandomBlock>();
+  const unsigned generation = g_fork_generation.load(std::memory_order_relaxed);
+  if (!registered || block->generation != generation) {
+    block->used = sizeof block->bytes;
+    block->generation = generation;
+  }
+  if (sizeof block->bytes - block->used < count) {
+    if (!FillRandom(block->bytes, sizeof block->bytes)) return false;
+    block->used = 0;
+  }
+  std::memcpy(out, block->bytes + block->used, count);
+  // Bytes once handed out are never handed out again.
+  std::memset(block->bytes + block->used, 0, count);
+  block->used += count;
+  return true;
+}
+
+}  // namespace
+
 HRESULT CoCreateGuid(GUID* guid) {
   if (!guid) return E_INVALIDARG;
   unsigned char bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return E_FAIL;
-    got += static_cast<size_t>(n);
-  }
+  if (!TakeRandom(bytes, sizeof bytes)) return E_FAIL;
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
   guid->Data1 = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |

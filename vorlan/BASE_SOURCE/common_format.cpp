@@ -7,6 +7,9 @@
 #include <wchar.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "vorlan/BASE_SOURCE/common_utils.h"
@@ -213,11 +216,105 @@ char* FormatToBuffer(char*& buffer, const char* format, ...) {
 
 namespace {
 
+constexpr uint64_t kPowersOfTen[20] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL,
+                                       10000000000000000ULL,
+                                       100000000000000000ULL,
+                                       1000000000000000000ULL,
+                                       10000000000000000000ULL};
+
+// Writes the decimal digits of value backwards, ending before `end`;
+// returns where they begin.
+char* DigitsBackwards(unsigned __int128 value, char* end) {
+  while (value > UINT64_MAX) {
+    // 19 digits at a time through the slow 128-bit division.
+    uint64_t chunk = static_cast<uint64_t>(value % kPowersOfTen[19]);
+    value /= kPowersOfTen[19];
+    for (int i = 0; i < 19; ++i, chunk /= 10) *--end = static_cast<char>('0' + chunk % 10);
+  }
+  uint64_t rest = static_cast<uint64_t>(value);
+  do {
+    *--end = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  return end;
+}
+
+// The same result as FormatFixedHalfAway below, found by integer arithmetic
+// on the binary form: the value is m * 2^e with a 64-bit m, so value * 10^d
+// is m * 10^d (at most 128 bits for d <= 19) shifted by e, and the bits
+// shifted out decide the rounding exactly. Within these bounds the printed
+// expansion of the other path never carries into the deciding digit, so
+// both agree. False for what lies outside (more than 19 decimals,
+// subnormal or very small or large values): the caller prints those.
+bool FormatFixedExact(long double value, int decimals, std::string& text) {
+  if constexpr (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10) {
+    return false;
+  } else {
+    if (decimals < 0 || decimals > 19) return false;
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &value, sizeof bytes);
+    uint64_t mantissa;
+    uint16_t signAndExponent;
+    std::memcpy(&mantissa, bytes, sizeof mantissa);
+    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
+    const bool negative = (signAndExponent & 0x8000) != 0;
+    const int biased = signAndExponent & 0x7FFF;
+    unsigned __int128 scaled = 0;
+    if (mantissa != 0) {
+      // Subnormal, infinite and unnormal encodings go the other way.
+      if (biased == 0 || biased == 0x7FFF || (mantissa >> 63) == 0) return false;
+      const int exponent = biased - 16383 - 63;
+      const unsigned __int128 product =
+          static_cast<unsigned __int128>(mantissa) * kPowersOfTen[decimals];
+      if (exponent >= 0) {
+        if (exponent >= 64 || (exponent > 0 && (product >> (128 - exponent)) != 0)) return false;
+        scaled = product << exponent;
+      } else {
+        const int shift = -exponent;
+        if (shift >= 128) return false;
+        scaled = product >> shift;
+        const unsigned __int128 remainder = product - (scaled << shift);
+        if (remainder >= (static_cast<unsigned __int128>(1) << (shift - 1))) ++scaled;
+      }
+    }
+    char digits[64];
+    char* const end = digits + sizeof digits;
+    char* begin = DigitsBackwards(scaled, end);
+    // At least one digit before the point.
+    while (end - begin < decimals + 1) *--begin = '0';
+    const size_t integerDigits = static_cast<size_t>(end - begin - decimals);
+    text.clear();
+    text.reserve(static_cast<size_t>(end - begin) + 2);
+    if (negative) text.push_back('-');
+    text.append(begin, integerDigits);
+    if (decimals > 0) {
+      text.push_back('.');
+      text.append(begin + integerDigits, static_cast<size_t>(decimals));
+    }
+    return true;
+  }
+}
+
 // The value in fixed point with `decimals` digits, an exact half rounded
 // away from zero. printf rounds exact halves to even, so the digits come
 // from an expansion far longer than a long double carries near a half and
 // are rounded here. False when the value cannot be printed.
-bool FormatFixedHalfAway(long double value, int decimals, std::string& text) {
+bool FormatFixedByPrintf(long double value, int decimals, std::string& text) {
   constexpr int kGuardDigits = 40;
   char format[32];
   snprintf(format, sizeof format, "%%.%dLf", decimals + kGuardDigits);
@@ -251,6 +348,10 @@ bool FormatFixedHalfAway(long double value, int decimals, std::string& text) {
   carried.append(text, at, std::string::npos);
   text.swap(carried);
   return true;
+}
+
+bool FormatFixedHalfAway(long double value, int decimals, std::string& text) {
+  return FormatFixedExact(value, decimals, text) || FormatFixedByPrintf(value, decimals, text);
 }
 
 }  // namespace

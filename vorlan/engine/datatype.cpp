@@ -43,8 +43,9 @@ std::string ReplaceAll(std::string text, char from, char to) {
 
 std::string ConvertNumber(const std::string& input, int decimals, bool& valid) {
   std::string text = input;
-  if (EngineEnvironment().IsGermanSystemLanguage() && text.find('.') != std::string::npos &&
-      text.find(',') != std::string::npos) {
+  // The language is asked last: only texts with both marks need it.
+  if (text.find('.') != std::string::npos && text.find(',') != std::string::npos &&
+      EngineEnvironment().IsGermanSystemLanguage()) {
     std::string withoutPoints;
     for (char c : text) {
       if (c != '.') withoutPoints += c;

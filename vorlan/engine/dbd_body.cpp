@@ -92,6 +92,10 @@ void WriteValues(TBaseFile& file, const std::vector<std::string>& values) {
 void ReadValues(TBaseFile& file, std::vector<std::string>& values) {
   const uint32_t count = ReadUInt32(file);
   values.clear();
+  // Room for every value at once, as many as the bytes left can hold (each
+  // takes at least its 4-byte length).
+  const int64_t left = int64_t{file.Length()} - file.Position();
+  if (left > 0) values.reserve(static_cast<size_t>(std::min<int64_t>(count, left / 4)));
   for (uint32_t i = 0; i < count; ++i) values.push_back(ReadString(file));
 }
 
@@ -304,6 +308,7 @@ bool TDBManager::ReadBody(TBaseFile& file) {
     readRecords.push_back(std::move(record));
   }
   int64_t largestRecord = -1;
+  records_.ExpectCount(static_cast<int>(readRecords.size()));
   for (size_t i = readRecords.size(); i-- > 0;) {
     const int32_t id = readRecords[i]->recordId;
     if (id < 0 || records_.Find(id) != nullptr) return false;
@@ -322,6 +327,7 @@ bool TDBManager::ReadBody(TBaseFile& file) {
   // The views take the entries in the order of the file.
   std::vector<TDBCategoryData*> loaded(readEntries.size());
   int64_t largestEntry = -1;
+  entries_.ExpectCount(static_cast<int>(readEntries.size()));
   for (size_t i = readEntries.size(); i-- > 0;) {
     TDBCategoryData* read = readEntries[i].get();
     if (!RegisterEntry(readEntries[i])) return false;  // negative or repeated id

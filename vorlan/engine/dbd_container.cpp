@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "vorlan/BASE_SOURCE/memfile.h"
@@ -313,7 +314,23 @@ bool TDBManager::Load(TBaseFile& file) {
     mainViewExpanded = version > 12 ? ReadUInt8(file) : 1;
 
     if (compressed == 0 && encrypted == 0) {
-      ok = ReadBody(file);
+      // The body in one read: read item by item, a file costs a system
+      // call for every number.
+      const int64_t left = int64_t{file.Length()} - file.Position();
+      if (left < 0) return false;
+      std::vector<char> body;
+      const char* bytes = nullptr;
+      if (typeid(file) == typeid(TMemFile)) {
+        // Already in memory (a class derived from it may read otherwise).
+        auto& memory = static_cast<TMemFile&>(file);
+        bytes = memory.GetData() + memory.Position();
+      } else {
+        body.resize(static_cast<size_t>(left));
+        if (left > 0) file.Read(body.data(), static_cast<int32_t>(left));
+        bytes = body.data();
+      }
+      TByteReader reader(bytes, static_cast<int32_t>(left));
+      ok = ReadBody(reader);
     } else {
       const int64_t left = int64_t{file.Length()} - file.Position();
       if (storedSize > left || plainSize > uint32_t{INT32_MAX}) return false;

@@ -3,7 +3,7 @@
 // separators and the system language.
 #include "vorlan/engine/environment.h"
 
-#include <cstdio>
+#include <string>
 
 #include "platform/kernel/kernel_time.h"
 #include "platform/kernel/system.h"
@@ -57,17 +57,39 @@ const TEngineEnvironment& EngineEnvironment() {
 
 void SetEngineEnvironment(const TEngineEnvironment* environment) { g_installed = environment; }
 
+namespace {
+
+// Hexadecimal digits of value, most significant first.
+char* PutHex(char* at, unsigned value, int digits, const char* alphabet) {
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = alphabet[value & 0xF];
+    value >>= 4;
+  }
+  return at + digits;
+}
+
+}  // namespace
+
 std::string MakeGuidText() {
   const GUID guid = EngineEnvironment().NewGuid();
   bool allZero = guid.Data1 == 0 && guid.Data2 == 0 && guid.Data3 == 0;
   for (uint8_t byte : guid.Data4) allZero = allZero && byte == 0;
   if (allZero) return std::string();
-  char text[40];
-  std::snprintf(text, sizeof text, "%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0],
-                guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                guid.Data4[6], guid.Data4[7]);
-  return text;
+  // The stored form: upper-case digits, except the third group's.
+  static constexpr char kUpper[] = "0123456789ABCDEF";
+  static constexpr char kLower[] = "0123456789abcdef";
+  char text[36];
+  char* at = PutHex(text, guid.Data1, 8, kUpper);
+  *at++ = '-';
+  at = PutHex(at, guid.Data2, 4, kUpper);
+  *at++ = '-';
+  at = PutHex(at, guid.Data3, 4, kLower);
+  *at++ = '-';
+  at = PutHex(at, guid.Data4[0], 2, kUpper);
+  at = PutHex(at, guid.Data4[1], 2, kUpper);
+  *at++ = '-';
+  for (int i = 2; i < 8; ++i) at = PutHex(at, guid.Data4[i], 2, kUpper);
+  return std::string(text, static_cast<size_t>(at - text));
 }
 
 }  // namespace dbengine

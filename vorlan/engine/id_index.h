@@ -3,6 +3,7 @@
 // newest first) is the order in which the database stores its items.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -26,13 +27,18 @@ class TDBIdIndex {
     for (auto& slot : bucket) {
       if (slot.first == id) return false;
     }
+    Item* added = item.get();
     bucket.emplace_back(id, std::move(item));
     ++count_;
+    PutFlat(id, added);
     return true;
   }
 
   // The item listed under id, or null.
   Item* Find(int32_t id) const {
+    if (id >= 0 && static_cast<size_t>(id) < flat_.size()) {
+      if (Item* item = flat_[static_cast<size_t>(id)]) return item;
+    }
     const Bucket& bucket = BucketOf(id);
     for (auto it = bucket.rbegin(); it != bucket.rend(); ++it) {
       if (it->first == id) return it->second.get();
@@ -49,6 +55,7 @@ class TDBIdIndex {
         std::unique_ptr<Item> item = std::move(it->second);
         bucket.erase(it);
         --count_;
+        if (id >= 0 && static_cast<size_t>(id) < flat_.size()) flat_[static_cast<size_t>(id)] = nullptr;
         return item;
       }
     }
@@ -59,7 +66,13 @@ class TDBIdIndex {
   void Clear() {
     for (Bucket& bucket : buckets_) bucket.clear();
     count_ = 0;
+    flat_.clear();
+    expected_ = 0;
   }
+
+  // A loader about to add this many items: their ids are kept in the flat
+  // table even when they come highest first.
+  void ExpectCount(int expected) { expected_ = std::max(expected_, expected); }
 
   int Count() const { return count_; }
   int BucketCount() const { return static_cast<int>(buckets_.size()); }
@@ -82,8 +95,23 @@ class TDBIdIndex {
     return buckets_[static_cast<uint32_t>(id) % buckets_.size()];
   }
 
+  // Ids are handed out by counters, so most lie below a small multiple of
+  // the count: those are also kept in a flat table, where finding one is a
+  // single load. An id outside it (or a gap) is looked up in its bucket.
+  void PutFlat(int32_t id, Item* item) {
+    if (id < 0) return;
+    const size_t at = static_cast<size_t>(id);
+    if (at >= flat_.size()) {
+      if (at > 2 * static_cast<size_t>(std::max(count_, expected_)) + 4096) return;
+      flat_.resize(at + 1, nullptr);
+    }
+    flat_[at] = item;
+  }
+
   std::vector<Bucket> buckets_;
   int count_ = 0;
+  int expected_ = 0;
+  std::vector<Item*> flat_;
 };
 
 }  // namespace dbengine

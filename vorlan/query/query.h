@@ -30,6 +30,12 @@ class QueryExpr : public QX_ErrDefs {
   // null for the empty text. The base class fails ("Feld-Zugriff
   // fehlgeschlagen").
   virtual QX_Message GetField(char*& out, int index);
+  // The text of field index in place, for a node that only reads it and
+  // runs nothing else before it has: true with text pointing into the
+  // host's storage (valid until the host changes it). False when the host
+  // hands no such pointer for that field; GetField is asked then. The base
+  // class hands none.
+  virtual bool PeekField(int index, const char*& text);
   // Writes field index. The base class fails ("Zuweisung fehlgeschlagen").
   virtual QX_Message SetField(int index, const char* text);
 

@@ -319,12 +319,44 @@ char* QX_QueryCache::SetResult(const std::string& text) {
 bool QX_QueryCache::Matches(EntryId entry) {
   currentEntry = entry;
   if (compileError != nullptr) return false;
+  // Every field read of this evaluation takes the record from here, as
+  // long as the evaluation stays on this entry and writes nothing.
+  const TDBCategoryData* data = database_ != nullptr ? database_->GetEntry(entry) : nullptr;
+  matchRecord_ = data != nullptr ? database_->GetRecord(data->recordId) : nullptr;
+  matchEntry_ = entry;
+  matching_ = true;
   bool result = false;
-  if (QX_Message message = EvaluateBool(result)) {
+  QX_Message message = EvaluateBool(result);
+  matching_ = false;
+  matchRecord_ = nullptr;
+  if (message != nullptr) {
     compileError = message;
     return false;
   }
   return result;
+}
+
+const std::string* QX_QueryCache::StoredValue(const TDBFieldInfo* field) const {
+  if (!matching_ || currentEntry != matchEntry_) return database_->GetFieldValue(currentEntry, field);
+  if (field == nullptr || matchRecord_ == nullptr) return nullptr;
+  const int position = field->valuePosition;
+  if (position < 0 || static_cast<size_t>(position) >= matchRecord_->values.size()) return nullptr;
+  return &matchRecord_->values[static_cast<size_t>(position)];
+}
+
+bool QX_QueryCache::LinkShownAsStored(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < linkFlags.size() && (linkFlags[index] & 1) != 0;
+}
+
+bool QX_QueryCache::PeekField(int index, const char*& text) {
+  const int count = database_ != nullptr ? database_->GetFieldCount() : 0;
+  if (index < 0 || index >= count) return false;
+  const TDBFieldInfo* field = database_->GetField(index);
+  const int type = field->type.dataType;
+  if (IsDateType(type) || (type == kDataTypeLink && !LinkShownAsStored(index))) return false;
+  const std::string* stored = StoredValue(field);
+  text = stored != nullptr ? stored->c_str() : "";
+  return true;
 }
 
 QX_Message QX_QueryCache::GetField(char*& out, int index) {
@@ -342,14 +374,14 @@ QX_Message QX_QueryCache::GetField(char*& out, int index) {
     }
   } else {
     TDBFieldInfo* field = database_->GetField(index);
-    const std::string* stored = database_->GetFieldValue(currentEntry, field);
+    const std::string* stored = StoredValue(field);
     if (stored != nullptr) {
       if (IsDateType(field->type.dataType)) {
         long double number = 0;
         TDataTypeInfo::CompareValues(field, stored->c_str(), stored->c_str(), false, false, false,
                                      &number, database_);
         value = WholeNumber(number);
-      } else if (field->type.dataType == kDataTypeLink && (linkFlags[index] & 1) == 0) {
+      } else if (field->type.dataType == kDataTypeLink && !LinkShownAsStored(index)) {
         TDataTypeInfo::CreateDisplayString(field, stored->c_str(), value, false, false, database_);
       } else {
         // Stored texts go over as they are, without a copy in between.
@@ -367,6 +399,8 @@ QX_Message QX_QueryCache::SetField(int index, const char* text) {
   if (index < 0 || (index >= count && index != kEntryNameIndex)) return IllegalFieldIndex;
   ++setCount;
   if (testMode) return nullptr;
+  // A write may change what the entry's record is: look it up again.
+  matching_ = false;
   const auto& setData = QueryHooks().setData;
   const bool written = setData ? setData(*database_, index, text != nullptr ? text : "",
                                          currentEntry)

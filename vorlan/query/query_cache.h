@@ -52,6 +52,9 @@ class QX_QueryCache : public QueryExpr {
   bool Matches(EntryId entry);
 
   QX_Message GetField(char*& out, int index) override;
+  // Texts and numbers are read in place; dates and links shown by their
+  // display text are not.
+  bool PeekField(int index, const char*& text) override;
   QX_Message SetField(int index, const char* text) override;
 
   EntryId currentEntry = kEntryNone;
@@ -74,10 +77,17 @@ class QX_QueryCache : public QueryExpr {
 
  private:
   void Expand(std::string& text, std::vector<std::string>& fieldsToDeclare);
+  // The stored text of field for the current entry, or null.
+  const std::string* StoredValue(const TDBFieldInfo* field) const;
+  bool LinkShownAsStored(int index) const;
 
   TDBManager* database_;
   std::unique_ptr<char[]> result_;
   size_t resultSize_ = 0;
+  // While Matches evaluates: the entry and its record, resolved once.
+  bool matching_ = false;
+  EntryId matchEntry_ = kEntryNone;
+  const TDBRecordData* matchRecord_ = nullptr;
 };
 
 // Defines the 19 built-in functions in the query's own table.

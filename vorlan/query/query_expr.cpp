@@ -19,6 +19,8 @@ QX_Message QueryExpr::GetField(char*& out, int) {
   return FieldAccessFailed;
 }
 
+bool QueryExpr::PeekField(int, const char*&) { return false; }
+
 QX_Message QueryExpr::SetField(int, const char*) { return AssignmentFailed; }
 
 void QueryExpr::ClearTree() {
@@ -40,10 +42,9 @@ QX_Message QueryExpr::EvaluateBool(bool& result) {
   if (Tree == nullptr) return NoQuery;
   const QX_EvaluationBudget budget;
   try {
-    QX_Expression* value = nullptr;
-    if (QX_Message message = Tree->Evaluate(value)) return message;
-    result = QX_Utilities::IsTrue(value);
-    delete value;
+    bool truth = false;
+    if (QX_Message message = Tree->Test(truth)) return message;
+    result = truth;
     return nullptr;
   } catch (const std::bad_alloc&) {
     return NoMemory;

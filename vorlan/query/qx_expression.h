@@ -101,6 +101,9 @@ class QX_Expression : public QX_Utilities {
   virtual const char* Name() const = 0;
   // Runs the node; value receives a new value node or null.
   virtual QX_Message Evaluate(QX_Expression*& value) = 0;
+  // Runs the node for its truth only (IsTrue of the value Evaluate gives);
+  // conditions override it to make no value.
+  virtual QX_Message Test(bool& truth);
   // The diagnostic form, each line indented by level.
   virtual std::ostream& Print(std::ostream& stream, int level) const = 0;
   // Stores value (which stays the caller's).
@@ -235,6 +238,7 @@ class QX_NotExpr : public QX_UnaryExpr {
   int Kind() const override { return 21; }
   const char* Name() const override { return "not"; }
   QX_Message Evaluate(QX_Expression*& value) override;
+  QX_Message Test(bool& truth) override;
 };
 
 class QX_ToNumExpr : public QX_UnaryExpr {
@@ -313,8 +317,21 @@ class QX_SeqExpr : public QX_BinaryExpr {
     QX_Message Evaluate(QX_Expression*& value) override;             \
   };
 
-QX_BINARY_CLASS(QX_AndExpr, 19, "and", true, false)
-QX_BINARY_CLASS(QX_OrExpr, 20, "or", true, false)
+// Conditions that also answer Test without making a value.
+#define QX_CONDITION_CLASS(Class, KindValue, NameText)      \
+  class Class : public QX_BinaryExpr {                       \
+   public:                                                   \
+    Class(QX_Expression* left, QX_Expression* right);        \
+    bool IsNumeric() const override { return true; }         \
+    int Kind() const override { return KindValue; }          \
+    const char* Name() const override { return NameText; }   \
+    QX_Message Evaluate(QX_Expression*& value) override;     \
+    QX_Message Test(bool& truth) override;                   \
+  };
+QX_CONDITION_CLASS(QX_AndExpr, 19, "and")
+QX_CONDITION_CLASS(QX_OrExpr, 20, "or")
+QX_CONDITION_CLASS(QX_SearchExpr, 28, "search")
+#undef QX_CONDITION_CLASS
 QX_BINARY_CLASS(QX_WhileExpr, 10, "while", false, false)
 QX_BINARY_CLASS(QX_RepeatExpr, 11, "repeat", false, false)
 QX_BINARY_CLASS(QX_AppExpr, 14, "&", false, true)
@@ -322,7 +339,6 @@ QX_BINARY_CLASS(QX_MulExpr, 15, "mul", true, false)
 QX_BINARY_CLASS(QX_DivExpr, 16, "div", true, false)
 QX_BINARY_CLASS(QX_AddExpr, 17, "add", true, false)
 QX_BINARY_CLASS(QX_SubExpr, 18, "sub", true, false)
-QX_BINARY_CLASS(QX_SearchExpr, 28, "search", true, false)
 #undef QX_BINARY_CLASS
 
 class QX_AssExpr : public QX_BinaryExpr {
@@ -343,6 +359,7 @@ class QX_CompareExpr : public QX_BinaryExpr {
   // else the sign of lstrcmpA.
   QX_Message Difference(long double& difference);
   QX_Message Evaluate(QX_Expression*& value) override;
+  QX_Message Test(bool& truth) override;
 
  protected:
   virtual bool Holds(long double difference) const = 0;

@@ -1,8 +1,10 @@
 // Construction (with the inserted conversions) and evaluation of the nodes.
+#include <array>
 #include <cerrno>
 #include <cfenv>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/kernel/text.h"
@@ -48,6 +50,15 @@ const char* TextOf(const QX_Expression* value, char (&buffer)[32]) {
   return buffer;
 }
 
+// The truth of node; no node is false.
+QX_Message TestNode(QX_Expression* node, bool& truth) {
+  if (node == nullptr) {
+    truth = false;
+    return nullptr;
+  }
+  return node->Test(truth);
+}
+
 QX_Message Number(QX_Expression* value, QX_Expression*& out) {
   out = value;
   return nullptr;
@@ -56,6 +67,13 @@ QX_Message Number(QX_Expression* value, QX_Expression*& out) {
 QX_Message Truth(bool truth, QX_Expression*& out) {
   out = new QX_NumExpr(truth ? 1 : 0);
   return nullptr;
+}
+
+// The value of a condition: its Test as 1 or 0.
+QX_Message TruthValue(QX_Expression& node, QX_Expression*& out) {
+  bool truth = false;
+  if (QX_Message message = node.Test(truth)) return message;
+  return Truth(truth, out);
 }
 
 // Evaluates both sides as numbers.
@@ -89,6 +107,119 @@ QX_Message WriteField(QueryExpr* query, int index, const QX_Expression* value) {
   char buffer[32];
   return query->SetField(index, TextOf(value, buffer));
 }
+
+// The Windows-1252 upper case of every byte.
+const std::array<unsigned char, 256>& UpperCase() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> made{};
+    for (int c = 0; c < 256; ++c) made[c] = AnsiToUpper(static_cast<unsigned char>(c));
+    return made;
+  }();
+  return table;
+}
+
+void UpperCaseInPlace(char* text) {
+  const std::array<unsigned char, 256>& upper = UpperCase();
+  for (; *text != '\0'; ++text) *text = static_cast<char>(upper[static_cast<unsigned char>(*text)]);
+}
+
+// A node whose evaluation changes nothing: a literal, a variable, a fixed
+// field, or a conversion or upper case of one of those.
+bool ChangesNothing(const QX_Expression* node) {
+  if (node == nullptr) return true;
+  switch (node->Kind()) {
+    case QX_Expression::KindString:  // literals and variables
+    case QX_Expression::KindNumber:
+    case 6:  // a fixed field
+      return true;
+    case 29:  // ^
+    case 30:  // #
+    case 31:  // $
+      return ChangesNothing(static_cast<const QX_UnaryExpr*>(node)->Operand);
+    default:
+      return false;
+  }
+}
+
+// A text or number literal of the tree (a variable has the kind of its
+// value, but can be assigned).
+bool IsLiteral(const QX_Expression* node, int kind) {
+  return node->Kind() == kind && !node->IsAssignable();
+}
+
+// The text of a string literal of the tree or of a fixed field, without
+// evaluating the node; false for any other node.
+bool TextInPlace(QX_Expression* node, const char*& text) {
+  if (node->Kind() == 6) {
+    auto* field = static_cast<QX_FIdxExpr*>(node);
+    return field->Query->PeekField(field->Index, text);
+  }
+  if (IsLiteral(node, QX_Expression::KindString)) {
+    text = static_cast<QX_StrExpr*>(node)->Text();
+    return true;
+  }
+  return false;
+}
+
+// One operand of a node that only reads it. Literals and fixed fields (and
+// the upper case of those) are read where they are, so no value is made
+// for them; anything else is evaluated as usual.
+class ReadOnlyOperand {
+ public:
+  // inPlace: the node may be read where it is (nothing runs between this
+  // read and the use of the text).
+  QX_Message Read(QX_Expression* node, bool inPlace) {
+    if (node != nullptr && inPlace) {
+      if (IsLiteral(node, QX_Expression::KindNumber)) {
+        isNumber_ = true;
+        number_ = static_cast<QX_NumExpr*>(node)->Value;
+        return nullptr;
+      }
+      const char* source = nullptr;
+      if (TextInPlace(node, source)) {
+        text_ = source;
+        return nullptr;
+      }
+      if (node->Kind() == 29 && TextInPlace(static_cast<QX_UpcaseExpr*>(node)->Operand, source)) {
+        upper_.assign(source);
+        UpperCaseInPlace(upper_.data());
+        text_ = upper_.c_str();
+        return nullptr;
+      }
+    }
+    return Run(node, value_);
+  }
+  bool IsNumber() const {
+    return isNumber_ || (text_ == nullptr && value_ && value_->Kind() == QX_Expression::KindNumber);
+  }
+  bool IsText() const {
+    return text_ != nullptr || (value_ && value_->Kind() == QX_Expression::KindString);
+  }
+  QX_Message GetNumber(long double& number) const {
+    if (isNumber_) {
+      number = number_;
+      return nullptr;
+    }
+    if (text_ != nullptr) return QX_Utilities::TextToNumber(text_, number);
+    return QX_Utilities::GetNumber(value_.get(), number);
+  }
+  // The text, a number's written into buffer.
+  const char* Text(char (&buffer)[32]) const {
+    if (text_ != nullptr) return text_;
+    if (isNumber_) {
+      QX_Utilities::NumberToText(number_, buffer);
+      return buffer;
+    }
+    return TextOf(value_.get(), buffer);
+  }
+
+ private:
+  Value value_;
+  const char* text_ = nullptr;
+  bool isNumber_ = false;
+  long double number_ = 0;
+  std::string upper_;
+};
 
 }  // namespace
 
@@ -136,6 +267,14 @@ void QX_SharedText::Release() {
 // --- base ---
 
 QX_Message QX_Expression::Assign(const QX_Expression*) { return IllegalAssignment; }
+
+QX_Message QX_Expression::Test(bool& truth) {
+  QX_Expression* result = nullptr;
+  QX_Message message = Evaluate(result);
+  Value value(result);
+  if (message == nullptr) truth = IsTrue(value.get());
+  return message;
+}
 
 // --- leaves ---
 
@@ -245,10 +384,13 @@ QX_Message QX_FArrExpr::Assign(const QX_Expression* value) {
 
 // --- unary ---
 
-QX_Message QX_NotExpr::Evaluate(QX_Expression*& value) {
-  Value operand;
-  if (QX_Message message = Run(Operand, operand)) return message;
-  return Truth(!IsTrue(operand.get()), value);
+QX_Message QX_NotExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
+
+QX_Message QX_NotExpr::Test(bool& truth) {
+  bool operand = false;
+  if (QX_Message message = TestNode(Operand, operand)) return message;
+  truth = !operand;
+  return nullptr;
 }
 
 QX_Message QX_ToNumExpr::Evaluate(QX_Expression*& value) {
@@ -280,8 +422,7 @@ QX_Message QX_UpcaseExpr::Evaluate(QX_Expression*& value) {
   if (QX_Message message = Run(Operand, operand)) return message;
   if (!operand || operand->Kind() != KindString) return StringExpected;
   auto* text = static_cast<QX_StrExpr*>(operand.get());
-  char* chars = text->MakeOwned();
-  CharUpperBuffA(chars, static_cast<DWORD>(std::strlen(chars)));
+  UpperCaseInPlace(text->MakeOwned());
   value = operand.release();
   return nullptr;
 }
@@ -336,22 +477,30 @@ QX_Message QX_SeqExpr::Evaluate(QX_Expression*& value) {
 
 QX_AndExpr::QX_AndExpr(QX_Expression* left, QX_Expression* right) : QX_BinaryExpr(left, right) {}
 
-QX_Message QX_AndExpr::Evaluate(QX_Expression*& value) {
-  Value operand;
-  if (QX_Message message = Run(Left, operand)) return message;
-  if (!IsTrue(operand.get())) return Truth(false, value);
-  if (QX_Message message = Run(Right, operand)) return message;
-  return Truth(IsTrue(operand.get()), value);
+QX_Message QX_AndExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
+
+QX_Message QX_AndExpr::Test(bool& truth) {
+  bool operand = false;
+  if (QX_Message message = TestNode(Left, operand)) return message;
+  if (operand) {
+    if (QX_Message message = TestNode(Right, operand)) return message;
+  }
+  truth = operand;
+  return nullptr;
 }
 
 QX_OrExpr::QX_OrExpr(QX_Expression* left, QX_Expression* right) : QX_BinaryExpr(left, right) {}
 
-QX_Message QX_OrExpr::Evaluate(QX_Expression*& value) {
-  Value operand;
-  if (QX_Message message = Run(Left, operand)) return message;
-  if (IsTrue(operand.get())) return Truth(true, value);
-  if (QX_Message message = Run(Right, operand)) return message;
-  return Truth(IsTrue(operand.get()), value);
+QX_Message QX_OrExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
+
+QX_Message QX_OrExpr::Test(bool& truth) {
+  bool operand = false;
+  if (QX_Message message = TestNode(Left, operand)) return message;
+  if (!operand) {
+    if (QX_Message message = TestNode(Right, operand)) return message;
+  }
+  truth = operand;
+  return nullptr;
 }
 
 QX_WhileExpr::QX_WhileExpr(QX_Expression* condition, QX_Expression* body)
@@ -427,15 +576,17 @@ QX_ARITHMETIC(QX_DivExpr, if (right == 0) return DivisionByZero;
 QX_SearchExpr::QX_SearchExpr(QX_Expression* left, QX_Expression* right)
     : QX_BinaryExpr(AsString(left), AsString(right)) {}
 
-QX_Message QX_SearchExpr::Evaluate(QX_Expression*& value) {
-  Value left, right;
-  if (QX_Message message = Run(Left, left)) return message;
-  if (QX_Message message = Run(Right, right)) return message;
-  if (!left || !right || left->Kind() != KindString || right->Kind() != KindString)
-    return StringExpected;
-  const char* haystack = static_cast<QX_StrExpr*>(left.get())->Text();
-  const char* needle = static_cast<QX_StrExpr*>(right.get())->Text();
-  return Truth(std::strstr(haystack, needle) != nullptr, value);
+QX_Message QX_SearchExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
+
+QX_Message QX_SearchExpr::Test(bool& truth) {
+  // The left side is read in place only when the right one changes nothing.
+  ReadOnlyOperand left, right;
+  if (QX_Message message = left.Read(Left, ChangesNothing(Right))) return message;
+  if (QX_Message message = right.Read(Right, true)) return message;
+  if (!left.IsText() || !right.IsText()) return StringExpected;
+  char leftBuffer[32], rightBuffer[32];
+  truth = std::strstr(left.Text(leftBuffer), right.Text(rightBuffer)) != nullptr;
+  return nullptr;
 }
 
 QX_Message QX_AssExpr::Evaluate(QX_Expression*& value) {
@@ -447,26 +598,29 @@ QX_Message QX_AssExpr::Evaluate(QX_Expression*& value) {
 }
 
 QX_Message QX_CompareExpr::Difference(long double& difference) {
-  Value left, right;
-  if (QX_Message message = Run(Left, left)) return message;
-  if (QX_Message message = Run(Right, right)) return message;
-  if ((left && left->Kind() == KindNumber) || (right && right->Kind() == KindNumber)) {
+  ReadOnlyOperand left, right;
+  if (QX_Message message = left.Read(Left, ChangesNothing(Right))) return message;
+  if (QX_Message message = right.Read(Right, true)) return message;
+  if (left.IsNumber() || right.IsNumber()) {
     long double first = 0, second = 0;
-    if (QX_Message message = GetNumber(left.get(), first)) return message;
-    if (QX_Message message = GetNumber(right.get(), second)) return message;
+    if (QX_Message message = left.GetNumber(first)) return message;
+    if (QX_Message message = right.GetNumber(second)) return message;
     // Equal infinities are equal, although their difference is NaN.
     difference = first == second ? 0 : first - second;
     return nullptr;
   }
   char leftBuffer[32], rightBuffer[32];
-  difference = lstrcmpA(TextOf(left.get(), leftBuffer), TextOf(right.get(), rightBuffer));
+  difference = lstrcmpA(left.Text(leftBuffer), right.Text(rightBuffer));
   return nullptr;
 }
 
-QX_Message QX_CompareExpr::Evaluate(QX_Expression*& value) {
+QX_Message QX_CompareExpr::Evaluate(QX_Expression*& value) { return TruthValue(*this, value); }
+
+QX_Message QX_CompareExpr::Test(bool& truth) {
   long double difference = 0;
   if (QX_Message message = Difference(difference)) return message;
-  return Truth(Holds(difference), value);
+  truth = Holds(difference);
+  return nullptr;
 }
 
 QX_Opn2Expr::QX_Opn2Expr(QX_Expression* left, QX_Expression* right, QX_MathFunction2 function,

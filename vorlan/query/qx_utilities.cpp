@@ -81,6 +81,40 @@ bool FastDecimal(const char* text, size_t length, long double& number) {
   return true;
 }
 
+// FastDecimal straight on the text, in one pass, for the commonest case:
+// digits with at most one point and nothing after them that could start
+// an exponent. False for anything else, which the general path reads.
+bool FastLeadingDecimal(const char* text, long double& number) {
+  static constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L,
+                                            1e7L, 1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L,
+                                            1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+  const char* p = text;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  bool any = false;
+  for (; IsDigit(*p); ++p) {
+    any = true;
+    if (mantissa == 0 && *p == '0') continue;
+    if (++digits > 19) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  if (*p == '.') {
+    for (++p; IsDigit(*p); ++p) {
+      any = true;
+      if (++scale > 19) return false;
+      if (mantissa == 0 && *p == '0') continue;
+      if (++digits > 19) return false;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+  }
+  if (!any || *p == 'e' || *p == 'E') return false;
+  const long double value = static_cast<long double>(mantissa) / kPowers[scale];
+  number = negative ? -value : value;
+  return true;
+}
+
 }  // namespace
 
 const char* const QX_ErrDefs::Messages[42] = {
@@ -159,6 +193,7 @@ QX_Message QX_Utilities::TextToNumber(const char* text, long double& number) {
   number = 0;
   if (text == nullptr) return nullptr;
   while (IsBlank(*text)) ++text;
+  if (FastLeadingDecimal(text, number)) return nullptr;
   const size_t length = DecimalPrefix(text);
   if (length == 0) return nullptr;
   if (FastDecimal(text, length, number)) return nullptr;

@@ -60,4 +60,38 @@ inline int Main(int argc, char** argv, const char* ours, const char* peer, bool 
   return 0;
 }
 
+// One comparison for MainWithPairs.
+struct Pair {
+  const char* ours;
+  const char* peer;
+  bool speedRatio;
+  const char* target;
+};
+
+// Main for a program with several comparisons: each pair's ratio is
+// printed after the table, in the order given.
+inline int MainWithPairs(int argc, char** argv, const std::vector<Pair>& pairs) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  for (const Pair& pair : pairs) {
+    auto a = reporter.figures.find(pair.ours), b = reporter.figures.find(pair.peer);
+    if (a == reporter.figures.end() || b == reporter.figures.end() || a->second.cpu <= 0 ||
+        b->second.cpu <= 0) {
+      std::printf("no ratio: %s and %s did not both run\n", pair.ours, pair.peer);
+      continue;
+    }
+    const Figures& o = a->second;
+    const Figures& p = b->second;
+    const double cpu = pair.speedRatio ? p.cpu / o.cpu : o.cpu / p.cpu;
+    const double real = pair.speedRatio ? p.real / o.real : o.real / p.real;
+    std::printf("%s against %s: %s ratio %.2fx by CPU time, %.2fx by real time (target %s)\n",
+                pair.ours, pair.peer, pair.speedRatio ? "speed" : "time", cpu, real, pair.target);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace peer_ratio

@@ -1,7 +1,8 @@
 // Loading and saving a .dbd file of 100,000 records (four number fields,
 // size class 2, packed and encrypted), each beside the bare packing and
 // encryption (or decryption and unpacking) of the same body bytes, which
-// bound what the file format can cost.
+// bound what the file format can cost; and loading the same records from a
+// plain file beside saving them.
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/vorlan/dormant/peer_ratio.h"
 #include "vorlan/BASE_SOURCE/memfile.h"
 #include "vorlan/engine/dbmanager.h"
 #include "vorlan/srcpool/crypto/rijndael.h"
@@ -55,11 +57,19 @@ struct Fixture {
                         static_cast<int>(packedLength), &blob, &blobLength, &headerLength);
     stored.assign(blob, blob + blobLength);
     delete[] blob;
+    database.compressed = 0;
+    database.encrypted = 0;
+    TMemFile plainFile(8000000);
+    database.Write(plainFile);
+    plain.assign(plainFile.GetData(), plainFile.GetData() + plainFile.Length());
+    database.compressed = 1;
+    database.encrypted = 1;
   }
   TDBManager database;
   std::vector<char> body;
   std::vector<char> file;
   std::vector<uint8_t> stored;
+  std::vector<char> plain;  // the whole file, neither packed nor encrypted
 };
 
 Fixture& Shared() {
@@ -130,3 +140,38 @@ void BM_DecryptAndUnpackBody(benchmark::State& state) {
 BENCHMARK(BM_DecryptAndUnpackBody)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+void BM_PlainSave(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  fixture.database.compressed = 0;
+  fixture.database.encrypted = 0;
+  for (auto _ : state) {
+    TMemFile out(8000000);
+    if (!fixture.database.Write(out)) state.SkipWithError("write failed");
+    benchmark::DoNotOptimize(out.GetData());
+  }
+  fixture.database.compressed = 1;
+  fixture.database.encrypted = 1;
+}
+BENCHMARK(BM_PlainSave)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLoad(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  TMemFile in(static_cast<int32_t>(fixture.plain.size()));
+  in.Write(fixture.plain.data(), static_cast<int32_t>(fixture.plain.size()));
+  for (auto _ : state) {
+    TDBManager database(2);
+    if (!database.Load(in)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(database.RecordIndex().Count());
+    state.PauseTiming();
+    database.Clear(false, false);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  return peer_ratio::MainWithPairs(argc, argv,
+                                   {{"BM_PlainLoad", "BM_PlainSave", false, "- (the file-level target: interface_bench)"},
+                                    {"BM_DbdLoad", "BM_DbdSave", false, "-"}});
+}

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/vorlan/dormant/peer_ratio.h"
 #include "vorlan/engine/engine.h"
 #include "vorlan/interface/vorlan_api.h"
 #include "vorlan/settings/embedded_settings.h"
@@ -210,3 +211,10 @@ void BM_StdSortOfTheNumbers(benchmark::State& state) {
 BENCHMARK(BM_StdSortOfTheNumbers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return peer_ratio::MainWithPairs(
+      argc, argv,
+      {{"BM_ChildListThroughLibrary", "BM_CollectEntriesOnEngine", false, "<= 1.1x"},
+       {"BM_SortFlatThroughLibrary", "BM_GetSortedEntriesOnEngine", false, "-"}});
+}

@@ -54,6 +54,12 @@ class TableQuery : public QueryExpr {
     out[text.size()] = '\0';
     return nullptr;
   }
+  // The table's texts stay put while a row is evaluated: they are handed
+  // over in place.
+  bool PeekField(int index, const char*& text) override {
+    text = (index == 0 ? Table.amounts[Row] : Table.names[Row]).c_str();
+    return true;
+  }
   const Rows& Table;
   size_t Row = 0;
 };

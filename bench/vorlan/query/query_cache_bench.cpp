@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/vorlan/dormant/peer_ratio.h"
 #include "vorlan/engine/dbmanager.h"
 #include "vorlan/query/query_cache.h"
 
@@ -131,3 +132,10 @@ void BM_SqliteUpperLike(benchmark::State& state) {
 BENCHMARK(BM_SqliteUpperLike)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return peer_ratio::MainWithPairs(
+      argc, argv,
+      {{"BM_QueryCacheMatches", "BM_SqliteUpperLike", false, "<= 1.2x"},
+       {"BM_FilterExpression", "BM_SqliteFilter", false, "<= 1.2x"}});
+}

@@ -3,10 +3,15 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/kernel/kernel.h"
 #include "tests/support/test_support.h"
@@ -260,6 +265,47 @@ TEST(Guids, RandomVersionFourAndDistinct) {
   }
   EXPECT_EQ(seen.size(), 100u);
   EXPECT_EQ(CoCreateGuid(nullptr), E_INVALIDARG);
+}
+
+// GUIDs come from a per-thread block of random bytes: a forked child and
+// other threads must still draw bytes of their own.
+TEST(Guids, DistinctAcrossForkAndThreads) {
+  GUID first{};
+  ASSERT_EQ(CoCreateGuid(&first), S_OK);  // the block is filled now
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    GUID guid{};
+    CoCreateGuid(&guid);
+    _exit(write(pipeEnds[1], &guid, sizeof guid) == sizeof guid ? 0 : 1);
+  }
+  GUID parent{};
+  ASSERT_EQ(CoCreateGuid(&parent), S_OK);
+  GUID fromChild{};
+  ASSERT_EQ(read(pipeEnds[0], &fromChild, sizeof fromChild), static_cast<ssize_t>(sizeof fromChild));
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  EXPECT_NE(std::memcmp(&parent, &fromChild, sizeof parent), 0);
+
+  std::set<std::string> seen;
+  std::mutex mutex;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 1000; ++i) {
+        GUID guid{};
+        CoCreateGuid(&guid);
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.insert(std::string(reinterpret_cast<const char*>(&guid), sizeof guid));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(seen.size(), 4000u);
 }
 
 }  // namespace

@@ -134,6 +134,54 @@ TEST_F(TestClockTest, FrozenClockDrivesEveryTimeCall) {
   EXPECT_EQ(CurrentUnixTime(), 1141204500);  // 2006-03-01 09:15 UTC
 }
 
+// The zone is remembered between calls: it must still follow the change to
+// summer time from one second to the next, and a TZ changed in between.
+TEST_F(TestClockTest, LocalTimeFollowsDaylightSavingAndAChangedZone) {
+  struct Step {
+    const char* zone;
+    SYSTEMTIME utc;
+    WORD hour, minute, second;
+  } steps[] = {
+      // Berlin springs forward at 01:00 UTC on 2024-03-31: 01:59:59 CET,
+      // then 03:00:00 CEST; and back at 01:00 UTC on 2024-10-27.
+      {"Europe/Berlin", Make(2024, 3, 31, 0, 59, 59), 1, 59, 59},
+      {"Europe/Berlin", Make(2024, 3, 31, 1, 0, 0), 3, 0, 0},
+      {"Europe/Berlin", Make(2024, 10, 27, 0, 59, 59), 2, 59, 59},
+      {"Europe/Berlin", Make(2024, 10, 27, 1, 0, 0), 2, 0, 0},
+      // The same instant in other zones, each set just before the call.
+      {"UTC", Make(2024, 10, 27, 1, 0, 0), 1, 0, 0},
+      {"Asia/Tokyo", Make(2024, 10, 27, 1, 0, 0), 10, 0, 0},
+      {"EST5EDT,M3.2.0,M11.1.0", Make(2024, 10, 27, 1, 0, 0), 21, 0, 0},
+      {"Europe/Berlin", Make(2024, 10, 27, 1, 0, 0), 2, 0, 0},
+  };
+  for (const Step& step : steps) {
+    setenv("TZ", step.zone, 1);
+    SetTestClock(step.utc);
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    EXPECT_EQ(local.wHour, step.hour) << step.zone;
+    EXPECT_EQ(local.wMinute, step.minute) << step.zone;
+    EXPECT_EQ(local.wSecond, step.second) << step.zone;
+  }
+  // Unset TZ reads the system's zone; setting it again is followed at once.
+  unsetenv("TZ");
+  SYSTEMTIME ignored;
+  GetLocalTime(&ignored);
+  setenv("TZ", "Asia/Tokyo", 1);
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  EXPECT_EQ(local.wHour, 10);
+  // The frozen clock moving one second across the change.
+  setenv("TZ", "Europe/Berlin", 1);
+  SetTestClock(Make(2024, 3, 31, 0, 59, 59));
+  GetLocalTime(&local);
+  EXPECT_EQ(local.wHour, 1);
+  AdvanceTestClock(1000);
+  GetLocalTime(&local);
+  EXPECT_EQ(local.wHour, 3);
+  EXPECT_EQ(local.wMinute, 0);
+}
+
 TEST_F(TestClockTest, RunningClockMovesOnAndClearReturnsToRealTime) {
   SetTestClock(Make(2004, 1, 1), TestClockMode::Running, 0);
   const DWORD before = GetTickCount();

@@ -34,3 +34,7 @@ vorlan_add_xcb_gtest(vorlan_services_windows_xcb_test
 vorlan_add_gtest(vorlan_property_sheet_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ex_property_sheet_test.cpp
   LIBS vorlan_base)
+
+vorlan_add_gtest(vorlan_services_rounding_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rounding_test.cpp
+  LIBS vorlan_base)

@@ -345,4 +345,31 @@ TEST(IdIndex, ListsBucketsInOrderNewestFirst) {
   EXPECT_EQ(*index.GetAll().front(), -1);
 }
 
+// Dense ids are also found through a flat table: finding must agree with
+// the buckets after removals, re-adds, far-off ids and clearing.
+TEST(IdIndex, FindAgreesWithTheBucketsForDenseAndSparseIds) {
+  dbengine::TDBIdIndex<int> index(2);
+  for (int id : {0, 1, 2, 5000, 2000000000, 7}) {
+    auto item = std::make_unique<int>(id);
+    ASSERT_TRUE(index.Add(id, item));
+  }
+  for (int id : {0, 1, 2, 5000, 2000000000, 7}) ASSERT_NE(index.Find(id), nullptr) << id;
+  EXPECT_EQ(*index.Find(5000), 5000);
+  EXPECT_EQ(index.Find(3), nullptr);
+  EXPECT_EQ(index.Find(4999), nullptr);
+  EXPECT_EQ(*index.Remove(1), 1);
+  EXPECT_EQ(index.Find(1), nullptr);
+  auto again = std::make_unique<int>(11);
+  ASSERT_TRUE(index.Add(1, again));
+  EXPECT_EQ(*index.Find(1), 11);
+  EXPECT_EQ(*index.Remove(2000000000), 2000000000);
+  EXPECT_EQ(index.Find(2000000000), nullptr);
+  index.Clear();
+  for (int id : {0, 1, 2, 5000, 7}) EXPECT_EQ(index.Find(id), nullptr) << id;
+  auto fresh = std::make_unique<int>(70);
+  ASSERT_TRUE(index.Add(7, fresh));
+  EXPECT_EQ(*index.Find(7), 70);
+  EXPECT_EQ(index.GetAll().size(), 1u);
+}
+
 }  // namespace

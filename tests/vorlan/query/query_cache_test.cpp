@@ -14,6 +14,7 @@
 #include "platform/user/user.h"
 #include "platform/user/user_constants.h"
 #include "tests/vorlan/query/query_fixture.h"
+#include "vorlan/BASE_SOURCE/memfile.h"
 #include "vorlan/engine/seams.h"
 #include "vorlan/query/query_cache.h"
 
@@ -173,6 +174,35 @@ TEST(QueryCache, TestModeCountsWritesAndChangesNothing) {
   EXPECT_EQ(query.setCount, 4);
   EXPECT_EQ(fixture.db.GetRecord(1)->values[0], "Müller");
   EXPECT_EQ(fixture.db.GetRecord(2)->values[1], "1000.00");
+}
+
+// Comparisons read fields in place: a write on the other side must not
+// change what was read first, and every evaluation sees the database as it
+// is now, also after it was loaded again.
+TEST(QueryCache, FieldsReadInPlaceFollowWritesAndReloads) {
+  QueryFixture fixture;
+  QX_QueryCache script(&fixture.db, "", true);
+  ASSERT_STREQ(script.Compile("Name < (Name := \"zz\");"), nullptr);
+  EXPECT_TRUE(script.Matches(fixture.entries[0]));   // "Meier" < "zz"
+  EXPECT_FALSE(script.Matches(fixture.entries[0]));  // "zz" < "zz"
+  ASSERT_EQ(script.Compile("^Name *= ^\"ü\" and (Betrag := 1) = 1 and Betrag < 2;"), nullptr);
+  EXPECT_TRUE(script.Matches(fixture.entries[1]));  // "MÜLLER" holds "Ü"
+  EXPECT_FALSE(script.Matches(fixture.entries[2]));
+
+  QX_QueryCache filter(&fixture.db, "\\eval{Betrag|>|500} and \\eval{Name|*=|\"MI\"|4}", false);
+  ASSERT_EQ(filter.compileError, nullptr);
+  EXPECT_TRUE(filter.Matches(fixture.entries[2]));  // Schmidt, 1000.00
+  const int betrag = fixture.db.GetField(1)->valuePosition;
+  fixture.db.GetRecord(2)->values[betrag] = "100.00";
+  EXPECT_FALSE(filter.Matches(fixture.entries[2]));
+  // Loaded again from its own bytes with Schmidt's amount raised: new
+  // records under the same ids.
+  fixture.db.GetRecord(2)->values[betrag] = "900.00";
+  TMemFile bytes(4096);
+  ASSERT_TRUE(fixture.db.Write(bytes));
+  ASSERT_TRUE(fixture.db.Load(bytes));
+  EXPECT_TRUE(filter.Matches(fixture.entries[2]));
+  EXPECT_FALSE(filter.Matches(fixture.entries[0]));
 }
 
 TEST(QueryCache, TheFirstEvaluationErrorStays) {
