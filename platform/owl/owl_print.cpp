@@ -81,3 +81,5 @@ bool TPrinter::Print(TWindow*, TPrintout& printout, bool) {
   if (!ok) error_ = peOutput;
   return ok;
 }
+
+void TPrinter::Setup(TWindow*) {}

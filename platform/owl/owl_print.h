@@ -133,6 +133,9 @@ class TPrinter {
   virtual ~TPrinter() = default;
 
   TPrintDialog::TData& GetSetup() { return data_; }
+  // Runs the printer set-up dialog over parent; the settings keep what it
+  // chose (the DC it made included). Cancel changes nothing.
+  virtual void Setup(TWindow* parent);
   // Prints the print-out on the printer of the settings. Without prompt the
   // print dialog is not shown (prompting is handled like no prompt).
   // False when there was no printer, the job was aborted or output failed
