@@ -13,6 +13,7 @@
 #include "tests/support/test_support.h"
 #include "tests/vorlan/print/print_fixture.h"
 #include "vorlan/print/preview.h"
+#include "vorlan/print/profi_scroller.h"
 
 namespace {
 
@@ -54,13 +55,239 @@ TEST(Preview, OpensOnTheFirstPageAndClosesByItsCloseBox) {
     EXPECT_EQ(preview.GetWindowText(), "Druckvoransicht");
     UpdateWindow(*preview.Client);
     EXPECT_EQ(StatusText(preview), "Seite 1 von " + std::to_string(pages));
-    if (const char* shot = getenv("PREVIEW_SHOT")) {
-      GrabWindowToPng(preview.GetHandle(), shot);
-      preview.ZoomBox->SetSelIndex(3);
-      preview.ApplyZoom(3);
-      UpdateWindow(*preview.Client);
-      GrabWindowToPng(preview.GetHandle(), (std::string(shot) + "2.png").c_str());
-    }
+  });
+}
+
+// ------------------------------------------------------------ scroller
+
+// A window with both scroll bars for the scroller.
+struct ScrolledWindow : THostedWindow {
+  ScrolledWindow() : THostedWindow(nullptr) {
+    Attr.Style = WS_POPUP | WS_HSCROLL | WS_VSCROLL;
+    Attr.W = 300;
+    Attr.H = 200;
+    auto* scroller = new TProfiScroller(this, 1, 1, 0, 0);
+    scroller->HasHScrollBar = scroller->HasVScrollBar = true;
+    scroller->LinesFromClient = false;
+    Scroller = scroller;
+    Create();
+  }
+  TProfiScroller& S() { return *static_cast<TProfiScroller*>(Scroller); }
+  int BarMax(int bar) {
+    int minimum = 0, maximum = 0;
+    GetScrollRange(*this, bar, &minimum, &maximum);
+    return maximum;
+  }
+};
+
+TEST(ProfiScroller, ScalesLargeRangesOntoTheBar) {
+  PrintFixture fixture;  // starts the window layer
+  struct Case {
+    long range;
+    double scale;
+    int barMaximum;
+    long position;
+    int thumb;
+    int dragTo;
+    long dragged;
+  } cases[] = {
+      {65536, 65536 / 32767.0, 32767, 40000, 19999, 16000, 32000},
+      {65534, 2.0, 32767, 40000, 20000, 16000, 32000},
+      {32767, 1.0, 32767, 20000, 20000, 16000, 16000},
+      {100, 1.0, 100, 50, 50, 20, 20},
+  };
+  for (const Case& c : cases) {
+    ScrolledWindow window;
+    TProfiScroller& s = window.S();
+    s.SetRange(c.range, c.range);
+    EXPECT_NEAR(s.YScale, c.scale, 1e-9) << c.range;
+    EXPECT_EQ(window.BarMax(SB_VERT), c.barMaximum) << c.range;
+    s.ScrollTo(0, c.position);
+    EXPECT_EQ(GetScrollPos(window, SB_VERT), c.thumb) << c.range;
+    SendMessageA(window, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, c.dragTo), 0);
+    EXPECT_EQ(s.YPos, c.dragged) << c.range;
+    SendMessageA(window, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.dragTo), 0);
+    EXPECT_EQ(s.XPos, c.dragged) << c.range;
+  }
+  EXPECT_EQ(65534 / 32767.0, 2.0);
+}
+
+TEST(ProfiScroller, ClampsAndIgnoresWhatIsNoMove) {
+  PrintFixture fixture;
+  ScrolledWindow window;
+  TProfiScroller& s = window.S();
+  s.SetRange(100, 1000);
+  s.ScrollTo(-5, 5000);
+  EXPECT_EQ(s.XPos, 0);
+  EXPECT_EQ(s.YPos, 1000);
+  s.SetRange(100, 300);  // a smaller range moves the position to its end
+  EXPECT_EQ(s.YPos, 300);
+  EXPECT_EQ(GetScrollPos(window, SB_VERT), 300);
+  s.YLine = 7;
+  s.YPage = 50;
+  struct Step {
+    UINT code;
+    long expected;
+  } steps[] = {{SB_LINEUP, 293}, {SB_PAGEUP, 243}, {SB_LINEDOWN, 250}, {SB_PAGEDOWN, 300},
+               {SB_TOP, 0},      {SB_ENDSCROLL, 0}, {SB_BOTTOM, 300},  {99, 300}};
+  for (const Step& step : steps) {
+    s.VScroll(step.code, 0);
+    EXPECT_EQ(s.YPos, step.expected) << step.code;
+  }
+  // Without a window nothing moves.
+  TProfiScroller alone(nullptr, 1, 1, 10, 10);
+  alone.ScrollTo(5, 5);
+  EXPECT_EQ(alone.YPos, 0);
+}
+
+// ------------------------------------------------------------ page view
+
+struct GridCase {
+  int zoom;
+  bool vertOverflow;
+  int rows;  // 0: more than one
+  bool pagesCentred;
+};
+
+TEST(Preview, ZoomStepsLayOutTheGrid) {
+  PrintFixture fixture;
+  fixture.AddRows(1200);
+  TPrintData layout = fixture.Layout();
+  RunPreview(fixture, layout, [](TQLVPreviewWindow& preview) {
+    const int pages = preview.PrintOut->PageCount();
+    ASSERT_GE(pages, 20);
+    // 100 %: a page is taller than the view, two rows in scroll mode.
+    PageGrid grid;
+    preview.ApplyZoom(8);
+    HDC dc = GetDC(*preview.Client);
+    preview.PaintPages(dc, grid, false);
+    EXPECT_TRUE(grid.VertOverflow);
+    EXPECT_EQ(grid.Rows, 2);
+    EXPECT_TRUE(preview.PageMode);
+    EXPECT_EQ(preview.FirstPage, 1);
+    // Past the first page's height plus 5 mm the status names page 2.
+    TProfiScroller& s = preview.Client->GetScroller();
+    long below = (grid.PageHeight + 50) / s.YUnit + 1;
+    s.ScrollTo(0, below);
+    preview.PaintPages(dc, grid, false);
+    EXPECT_EQ(preview.FirstPage, 2);
+    EXPECT_EQ(StatusText(preview), "Seite 2 von " + std::to_string(pages));
+    // Page 5 at the top, then 25 %: the screen holding page 5; back at
+    // 100 % that screen's first page is at the top.
+    s.ScrollTo(0, 4L * (grid.PageHeight + 50) / s.YUnit + 1);
+    preview.PaintPages(dc, grid, false);
+    ASSERT_EQ(preview.FirstPage, 5);
+    preview.ApplyZoom(5);
+    preview.PaintPages(dc, grid, false);
+    EXPECT_FALSE(grid.VertOverflow);
+    EXPECT_FALSE(preview.PageMode);
+    const int perScreen = grid.Rows * grid.Columns;
+    ASSERT_GT(perScreen, 1);
+    ASSERT_GT(pages, 5 + perScreen);
+    const int screenFirst = (4 / perScreen) * perScreen + 1;
+    EXPECT_EQ(preview.FirstPage, screenFirst);
+    EXPECT_GE(grid.TopMargin, 0);
+    // Page Down moves by one screen of pages.
+    preview.Client->EvKeyDown(VK_NEXT);
+    preview.PaintPages(dc, grid, false);
+    EXPECT_EQ(preview.FirstPage, screenFirst + perScreen);
+    preview.Client->EvKeyDown(VK_PRIOR);
+    preview.ApplyZoom(8);
+    preview.PaintPages(dc, grid, false);
+    EXPECT_TRUE(preview.PageMode);
+    EXPECT_EQ(preview.FirstPage, screenFirst);
+    ReleaseDC(*preview.Client, dc);
+  });
+}
+
+TEST(Preview, KeysMoveAndZoomWithinBounds) {
+  PrintFixture fixture;
+  fixture.AddRows(400);
+  TPrintData layout = fixture.Layout();
+  RunPreview(fixture, layout, [](TQLVPreviewWindow& preview) {
+    TProfiScroller& s = preview.Client->GetScroller();
+    // 250 %: wider and taller than the view.
+    preview.ZoomBox->SetSelIndex(11);
+    preview.ApplyZoom(11);
+    ASSERT_GT(s.XRange, 0);
+    s.ScrollTo(3, 4);
+    preview.Client->EvKeyDown(VK_END);  // horizontal end, same page
+    EXPECT_EQ(s.XPos, s.XRange);
+    EXPECT_EQ(s.YPos, 4);
+    preview.Client->EvKeyDown(VK_HOME);
+    EXPECT_EQ(s.XPos, 0);
+    EXPECT_EQ(s.YPos, 4);
+    // + at 250 % changes nothing; - steps down.
+    preview.Client->EvKeyDown(VK_ADD);
+    EXPECT_EQ(preview.ZoomIndex, 11);
+    preview.Client->EvKeyDown(VK_SUBTRACT);
+    EXPECT_EQ(preview.ZoomIndex, 10);
+    EXPECT_EQ(preview.ZoomBox->GetSelIndex(), 10);
+    // - at 2.5 % changes nothing.
+    preview.ZoomBox->SetSelIndex(0);
+    preview.ApplyZoom(0);
+    preview.Client->EvKeyDown(VK_SUBTRACT);
+    EXPECT_EQ(preview.ZoomIndex, 0);
+    // The main keyboard's + is not the pad's.
+    preview.Client->EvKeyDown(0xBB);
+    EXPECT_EQ(preview.ZoomIndex, 0);
+  });
+}
+
+TEST(Preview, CtrlKeysReachTheViewThroughTheFramesLoop) {
+  PrintFixture fixture;
+  fixture.AddRows(400);
+  TPrintData layout = fixture.Layout();
+  RunPreview(fixture, layout, [](TQLVPreviewWindow& preview) {
+    TProfiScroller& s = preview.Client->GetScroller();
+    ASSERT_TRUE(preview.PageMode);
+    HWND bar = preview.ControlBar->GetHandle();
+    // What the frame's loop does with each message.
+    auto pump = [&] {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (preview.PreProcessMsg(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    };
+    SimulateKey(bar, VK_END, true);
+    pump();
+    EXPECT_EQ(s.YPos, s.YRange);
+    SimulateKey(bar, VK_HOME, true);
+    pump();
+    EXPECT_EQ(s.YPos, 0);
+    SimulateKey(bar, VK_NEXT);
+    pump();
+    EXPECT_EQ(s.YPos, s.YPage);
+    SimulateKey(bar, VK_ADD);
+    pump();
+    EXPECT_EQ(preview.ZoomIndex, 9);
+    SimulateKey(bar, 0xBB);  // the main keyboard's +
+    pump();
+    EXPECT_EQ(preview.ZoomIndex, 9);
+  });
+}
+
+TEST(Preview, NoRowsGiveNoPagesAndBusyPaintsOnlyTheBackground) {
+  PrintFixture fixture;
+  TPrintData layout = fixture.Layout();
+  RunPreview(fixture, layout, [](TQLVPreviewWindow& preview) {
+    UpdateWindow(*preview.Client);
+    EXPECT_EQ(StatusText(preview), "Seite 1 von 0");
+  });
+  fixture.AddRows(300);
+  RunPreview(fixture, layout, [](TQLVPreviewWindow& preview) {
+    preview.PrintOut->Paginate();  // nothing recorded yet
+    preview.Busy = true;
+    InvalidateRect(*preview.Client, nullptr, TRUE);
+    UpdateWindow(*preview.Client);
+    EXPECT_FALSE(preview.PrintOut->PageRecorded(1));
+    preview.Busy = false;
+    InvalidateRect(*preview.Client, nullptr, TRUE);
+    UpdateWindow(*preview.Client);
+    EXPECT_TRUE(preview.PrintOut->PageRecorded(1));
+    EXPECT_FALSE(preview.PrintOut->PageRecorded(preview.PrintOut->PageCount()));
   });
 }
 
