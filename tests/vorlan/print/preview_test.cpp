@@ -10,6 +10,7 @@
 
 #include "platform/owl/window_host.h"
 #include "platform/user/user.h"
+#include "tests/platform/gdi/gdi_test_support.h"
 #include "tests/support/test_support.h"
 #include "tests/vorlan/print/print_fixture.h"
 #include "vorlan/print/preview.h"
@@ -38,7 +39,7 @@ void RunPreview(PrintFixture& fixture, TPrintData& layout, const std::function<v
   EXPECT_TRUE(ran);
 }
 
-[[maybe_unused]] std::string FileBytes(const std::string& path) {
+std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -289,6 +290,242 @@ TEST(Preview, NoRowsGiveNoPagesAndBusyPaintsOnlyTheBackground) {
     EXPECT_TRUE(preview.PrintOut->PageRecorded(1));
     EXPECT_FALSE(preview.PrintOut->PageRecorded(preview.PrintOut->PageCount()));
   });
+}
+
+// ------------------------------------------------------------ callback
+
+struct CallbackLog {
+  std::vector<int> codes;
+  std::vector<TPrintCallbackData> seen;  // the block as each call found it
+  const char* title1 = nullptr;
+  const char* filter = nullptr;
+  std::vector<int32_t> ids;
+  bool giveIds = false;
+  PropertySheetPage* page = nullptr;
+} g_log;
+
+bool Host(TPrintCallbackData* data, int code) {
+  g_log.codes.push_back(code);
+  g_log.seen.push_back(*data);
+  if (code == 0) {
+    data->ExtraPage = g_log.page;
+    data->FilterText = "kept";  // still there for code 1 of the sheet
+    return g_log.page != nullptr;
+  }
+  if (code != 1) return false;
+  data->Title1Text = g_log.title1;
+  data->FilterText = g_log.filter;
+  if (g_log.giveIds) {
+    data->IdCount = static_cast<int32_t>(g_log.ids.size());
+    data->Ids = g_log.ids.data();
+  }
+  return true;
+}
+
+bool Zero(const TPrintCallbackData& d) {
+  return !d.FilterText && !d.Title1Text && !d.Title2Text && !d.ExtraPage && !d.Reserved && !d.IdCount && !d.Ids;
+}
+
+TEST(PreviewCallback, CodesAndTheirBlock) {
+  struct Case {
+    const char* what;
+    bool giveIds;
+    bool hostPage;
+    std::vector<int> codes;  // set-up, then one settings command
+    int startPage;
+  } cases[] = {
+      {"titles only", false, false, {1, 0, 1, 2}, 0},
+      {"an id list", true, false, {1, 3, 0, 1, 2, 3}, 0},
+      {"a host page", false, true, {1, 0, 1, 2}, 2},
+  };
+  for (const Case& c : cases) {
+    PrintFixture fixture;
+    std::vector<EntryId> rows;
+    for (int i = 0; i < 5; ++i) rows.push_back(fixture.AddRow("r" + std::to_string(i), i));
+    fixture.db.SetAllMarks(0);
+    g_log = {};
+    g_log.title1 = "Kopf vom Host";
+    g_log.giveIds = c.giveIds;
+    g_log.ids = {rows[3], rows[1]};
+    static int pageToken;
+    g_log.page = c.hostPage ? reinterpret_cast<PropertySheetPage*>(&pageToken) : nullptr;
+    PropertySheetPage* sheetPage = nullptr;
+    int sheetStart = -1;
+    SetPrintSettingsSheet([&](TQLVPreviewWindow&, PropertySheetPage* page, int start) {
+      sheetPage = page;
+      sheetStart = start;
+    });
+    TPrintData layout = fixture.Layout();
+    int rowsShown = 0;
+    RunPreview(fixture, layout, [&](TQLVPreviewWindow& preview) {
+      preview.CmSettings();
+      rowsShown = preview.PrintOut->RowCount;
+    }, Host);
+    SetPrintSettingsSheet(nullptr);
+    EXPECT_EQ(g_log.codes, c.codes) << c.what;
+    EXPECT_EQ(layout.Title1, "Kopf vom Host") << c.what;
+    // Without a filter every record is marked again; an id list prints its rows.
+    EXPECT_EQ(rowsShown, c.giveIds ? 2 : 5) << c.what;
+    EXPECT_EQ(sheetPage, g_log.page) << c.what;
+    EXPECT_EQ(sheetStart, c.startPage) << c.what;
+    // Zeroed before the set-up's code 1 and before code 0; before the
+    // sheet's code 1 only the ids.
+    ASSERT_GE(g_log.seen.size(), 4u);
+    EXPECT_TRUE(Zero(g_log.seen[0])) << c.what;
+    size_t zero = c.giveIds ? 2 : 1;
+    EXPECT_TRUE(Zero(g_log.seen[zero])) << c.what;
+    EXPECT_STREQ(g_log.seen[zero + 1].FilterText, "kept") << c.what;
+    EXPECT_EQ(g_log.seen[zero + 1].Ids, nullptr) << c.what;
+  }
+}
+
+TEST(PreviewCallback, OrientationFollowsTheLayoutBothWays) {
+  PrintFixture fixture;
+  fixture.AddRows(10);
+  TPrintData layout = fixture.Layout();
+  layout.Landscape = 1;
+  RunPreview(fixture, layout, [](TQLVPreviewWindow& preview) {
+    EXPECT_GT(preview.PrintOut->PageSize[0], preview.PrintOut->PageSize[1]);
+  });
+  const DEVMODEA& mode = LibraryPrinter()->GetSetup().DevMode;
+  EXPECT_TRUE(mode.dmFields & DM_ORIENTATION);
+  EXPECT_EQ(mode.dmOrientation, DMORIENT_LANDSCAPE);
+  layout.Landscape = 0;
+  RunPreview(fixture, layout, [](TQLVPreviewWindow& preview) {
+    EXPECT_LT(preview.PrintOut->PageSize[0], preview.PrintOut->PageSize[1]);
+    // Landscape chosen in the printer set-up goes into the layout.
+    ScopedModalResponder setup([](const ModalContext& context) {
+      EXPECT_EQ(context.templateName, "COMDLG_PRINTSETUP");
+      CheckRadioButton(context.window, rad1, rad2, rad2);
+      SendMessageA(GetDlgItem(context.window, IDOK), BM_CLICK, 0, 0);
+    });
+    preview.CmPrinterSetup();
+    EXPECT_EQ(preview.Layout->Landscape, 1);
+    EXPECT_GT(preview.PrintOut->PageSize[0], preview.PrintOut->PageSize[1]);
+  });
+  EXPECT_EQ(layout.Landscape, 1);
+  LibraryPrinter()->GetSetup().HasDevMode = false;
+}
+
+// ------------------------------------------------------------ lazy pages
+
+TPrintData WideLayoutWithSums(PrintFixture& fixture) {
+  TPrintData layout = fixture.Layout(false);
+  for (auto& item : layout.Items) item->Width = 80;  // 400 mm: three column pages
+  layout.Items[1]->Sum = 1;
+  layout.Items[1]->Subtotals = 1;
+  layout.ShowDate = 0;
+  return layout;
+}
+
+TEST(LazyPages, RecordTheSameMetafilesAsEagerPagination) {
+  PrintFixture fixture;
+  fixture.AddRows(150);
+  TPrintData layout = WideLayoutWithSums(fixture);
+  HDC printer = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  TDBQelvarPrintOut eager(&fixture.printer, "t", &fixture.db, layout, 0, nullptr, -1);
+  eager.MetafileMode = true;
+  eager.DC = printer;
+  eager.Paginate();
+  TDBQelvarPrintOut lazy(&fixture.printer, "t", &fixture.db, layout, 0, nullptr, -1);
+  lazy.MetafileMode = true;
+  lazy.LazyPages = true;
+  lazy.DC = printer;
+  lazy.Paginate();
+  ASSERT_EQ(lazy.PageCount(), eager.PageCount());
+  ASSERT_GE(eager.PageCount(), 6);
+  EXPECT_TRUE(eager.HasColumnPages);
+  for (int page = 1; page <= lazy.PageCount(); ++page) EXPECT_FALSE(lazy.PageRecorded(page));
+  // Only the pages played are recorded.
+  ASSERT_TRUE(lazy.PlayPreviewPage(printer, {0, 0}, 2));
+  EXPECT_TRUE(lazy.PageRecorded(2));
+  EXPECT_FALSE(lazy.PageRecorded(1));
+  for (int page = lazy.PageCount(); page >= 1; --page) {
+    ASSERT_TRUE(lazy.PlayPreviewPage(printer, {0, 0}, page));
+    EXPECT_EQ(FileBytes(lazy.PageFiles[page - 1]), FileBytes(eager.PageFiles[page - 1])) << "page " << page;
+  }
+  // A new pagination removes the old files and records afresh.
+  std::string first = lazy.PageFiles[0];
+  lazy.Paginate();
+  EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_FALSE(lazy.PageRecorded(1));
+  ASSERT_TRUE(lazy.PlayPreviewPage(printer, {0, 0}, 1));
+  EXPECT_EQ(FileBytes(lazy.PageFiles[0]), FileBytes(eager.PageFiles[0]));
+  DeleteDC(printer);
+}
+
+// ------------------------------------------------------------ printing
+
+int PdfPages(const std::string& pdf, std::string* size = nullptr) {
+  std::string info = gdi_test::RunProgram("pdfinfo '" + pdf + "'");
+  int pages = 0;
+  size_t at = info.find("Pages:");
+  if (at != std::string::npos) sscanf(info.c_str() + at, "Pages: %d", &pages);
+  at = info.find("Page size:");
+  if (size && at != std::string::npos) *size = info.substr(at, info.find('\n', at) - at);
+  return pages;
+}
+
+TEST(PreviewPrinting, PrintsTheRangeOrAllPagesToPdf) {
+  if (!gdi_test::HaveProgram("pdfinfo")) GTEST_SKIP() << "poppler-utils not installed";
+  PrintFixture fixture;
+  fixture.AddRows(300);
+  TPrintData layout = fixture.Layout();
+  const std::string pdf = fixture.PdfPath("job.pdf");
+  WriteProfileStringA("PRINT", "FILE", pdf.c_str());
+  struct Case {
+    bool range;
+    int expected;  // 0: all of the preview's pages
+  } cases[] = {{false, 0}, {true, 2}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(pdf);
+    int previewPages = 0;
+    RunPreview(fixture, layout, [&](TQLVPreviewWindow& preview) {
+      previewPages = preview.PrintOut->PageCount();
+      ScopedModalResponder print([&](const ModalContext& context) {
+        EXPECT_EQ(context.templateName, "COMDLG_PRINT");
+        EXPECT_EQ(GetDlgItemInt(context.window, edt2, nullptr, FALSE), static_cast<UINT>(previewPages));
+        if (c.range) {
+          CheckRadioButton(context.window, rad1, rad3, rad3);
+          SetDlgItemInt(context.window, edt1, 2, FALSE);
+          SetDlgItemInt(context.window, edt2, 3, FALSE);
+        }
+        SendMessageA(GetDlgItem(context.window, IDOK), BM_CLICK, 0, 0);
+      });
+      preview.CmPrint();
+    });
+    std::string size;
+    EXPECT_EQ(PdfPages(pdf, &size), c.expected ? c.expected : previewPages) << c.range;
+    EXPECT_NE(size.find("(A4)"), std::string::npos) << size;
+  }
+  WriteProfileStringA("PRINT", "FILE", nullptr);
+}
+
+TEST(PreviewPrinting, PrintToFileAsksForTheFile) {
+  if (!gdi_test::HaveProgram("pdfinfo")) GTEST_SKIP() << "poppler-utils not installed";
+  PrintFixture fixture;
+  fixture.AddRows(100);
+  TPrintData layout = fixture.Layout();
+  const std::string folder = vorlan_test::MakeTempDir("ptf");
+  const std::string other = fixture.PdfPath("setting.pdf");
+  WriteProfileStringA("PRINT", "FILE", other.c_str());
+  int pages = 0;
+  RunPreview(fixture, layout, [&](TQLVPreviewWindow& preview) {
+    pages = preview.PrintOut->PageCount();
+    ScopedModalResponder print([&](const ModalContext& context) {
+      if (context.templateName == "COMDLG_PRINT") {
+        CheckDlgButton(context.window, chx1, BST_CHECKED);
+      } else {
+        EXPECT_EQ(context.templateName, "COMDLG_FILE");
+        SetDlgItemTextA(context.window, edt1, (folder + "/chosen.pdf").c_str());
+      }
+      SendMessageA(GetDlgItem(context.window, IDOK), BM_CLICK, 0, 0);
+    });
+    preview.CmPrint();
+  });
+  WriteProfileStringA("PRINT", "FILE", nullptr);
+  EXPECT_EQ(PdfPages(folder + "/chosen.pdf"), pages);
+  EXPECT_FALSE(std::filesystem::exists(other));
 }
 
 }  // namespace
