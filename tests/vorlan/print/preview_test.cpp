@@ -3,6 +3,8 @@
 // from the preview to PDF.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "tests/platform/gdi/gdi_test_support.h"
 #include "tests/support/test_support.h"
 #include "tests/vorlan/print/print_fixture.h"
+#include "vorlan/engine/seams.h"
 #include "vorlan/print/preview.h"
 #include "vorlan/print/profi_scroller.h"
 
@@ -526,6 +529,45 @@ TEST(PreviewPrinting, PrintToFileAsksForTheFile) {
   WriteProfileStringA("PRINT", "FILE", nullptr);
   EXPECT_EQ(PdfPages(folder + "/chosen.pdf"), pages);
   EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+TEST(PreviewPrinting, ThePrintDialogsQueueGetsTheJob) {
+  const char* queue = getenv("VORLAN_TEST_CUPS_QUEUE");
+  const char* folder = getenv("VORLAN_TEST_CUPS_OUTPUT");
+  if (!queue || !folder) GTEST_SKIP() << "no CUPS queue (scripts/services starts one)";
+  PrintFixture fixture;
+  fixture.AddRows(200);
+  TPrintData layout = fixture.Layout();
+  auto caption = EngineHooks().productCaption;
+  EngineHooks().productCaption = [] { return std::string("Vorschau"); };
+  const std::string output = std::string(folder) + "/Vorschau.prn";  // the queue names the file by the job
+  std::filesystem::remove(output);
+  int pages = 0;
+  RunPreview(fixture, layout, [&](TQLVPreviewWindow& preview) {
+    pages = preview.PrintOut->PageCount();
+    ScopedModalResponder print([&](const ModalContext& context) {
+      LRESULT index = SendDlgItemMessageA(context.window, cmb4, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(queue));
+      ASSERT_GE(index, 0) << queue;
+      SendDlgItemMessageA(context.window, cmb4, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      SendMessageA(GetDlgItem(context.window, IDOK), BM_CLICK, 0, 0);
+    });
+    preview.CmPrint();
+  });
+  EngineHooks().productCaption = caption;
+  EXPECT_EQ(LibraryPrinter()->GetSetup().DeviceName, queue);
+  LibraryPrinter()->GetSetup().DeviceName = "PDF";
+  LibraryPrinter()->GetSetup().HasDevMode = false;
+  std::string bytes;
+  for (int i = 0; i < 600 && bytes.size() < 5; ++i) {
+    usleep(100000);
+    bytes = vorlan_test::ReadFile(output);
+  }
+  ASSERT_EQ(bytes.substr(0, 5), "%PDF-");
+  if (!gdi_test::HaveProgram("pdfinfo")) return;
+  std::string copy = fixture.PdfPath("queued.pdf");
+  ASSERT_TRUE(vorlan_test::WriteFile(copy, bytes));
+  EXPECT_EQ(PdfPages(copy), pages);
 }
 
 }  // namespace
