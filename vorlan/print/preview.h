@@ -108,9 +108,9 @@ void RunPrintPreview(TDBManager* database, TPrintData* layout, PrintTableCallbac
 TPrinter* LibraryPrinter();
 void ReleaseLibraryPrinter();
 
-// The print settings sheet the settings command runs: the preview, the
-// host's page (or null) and the start page. Empty: the command rebuilds
-// the print-out without a sheet. Set by the settings module.
+// Replaces the print settings sheet ("Druckeinstellungen") the settings
+// command runs, for tests: it gets the preview, the host's page (or null)
+// and the start page. Empty (the default): the real sheet.
 using TPrintSettingsSheet = std::function<void(TQLVPreviewWindow& preview, PropertySheetPage* extraPage, int startPage)>;
 void SetPrintSettingsSheet(TPrintSettingsSheet sheet);
 

@@ -6,6 +6,7 @@
 #include "vorlan/engine/seams.h"
 #include "vorlan/print/preview.h"
 #include "vorlan/print/preview_bitmaps.h"
+#include "vorlan/print/print_settings.h"
 #include "vorlan/print/print_units.h"
 
 namespace {
@@ -242,6 +243,7 @@ void TQLVPreviewWindow::CmSettings() {
     if (SendCallback(0)) extra = CallbackData.ExtraPage;
   }
   if (SettingsSheet()) SettingsSheet()(*this, extra, extra ? 2 : 0);
+  else RunPrintSettingsSheet(this, Database, Layout->Name, Layout, extra);
   MatchOrientation();
   if (Callback) {
     CallbackData.IdCount = 0;
