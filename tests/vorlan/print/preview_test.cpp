@@ -382,6 +382,28 @@ TEST(PreviewCallback, CodesAndTheirBlock) {
   }
 }
 
+TEST(PreviewCallback, TheSettingsSheetRebuildsWithTheLayoutItLeft) {
+  PrintFixture fixture;
+  fixture.AddRows(40);
+  TPrintData layout = fixture.Layout();
+  int sheets = 0;
+  RunPreview(fixture, layout, [&](TQLVPreviewWindow& preview) {
+    ScopedModalResponder sheet([&](const ModalContext& context) {
+      ++sheets;
+      EXPECT_EQ(context.kind, ModalKind::kPropertySheet);
+      EXPECT_EQ(context.caption, "Druckeinstellungen");
+      preview.Layout->Landscape = 1;  // as "Querformat" ticked on the page
+      SendMessageA(context.window, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    });
+    preview.CmSettings();
+    EXPECT_FALSE(preview.Busy);
+    EXPECT_GT(preview.PrintOut->PageSize[0], preview.PrintOut->PageSize[1]);
+  });
+  EXPECT_EQ(sheets, 1);
+  EXPECT_EQ(LibraryPrinter()->GetSetup().DevMode.dmOrientation, DMORIENT_LANDSCAPE);
+  LibraryPrinter()->GetSetup().HasDevMode = false;
+}
+
 TEST(PreviewCallback, OrientationFollowsTheLayoutBothWays) {
   PrintFixture fixture;
   fixture.AddRows(10);
