@@ -11,6 +11,8 @@ TDecoratedFrame::TDecoratedFrame(TWindow* parent, const char* title, THostedWind
 TDecoratedFrame::~TDecoratedFrame() {
   DestroyHostedWindow();
   for (auto& [decoration, location] : decorations_) delete decoration;
+  // The client is not ours and may outlive the frame.
+  if (client_ && client_->Parent == this) client_->Parent = nullptr;
 }
 
 void TDecoratedFrame::Insert(TGadgetWindow& decoration, TLocation location) {
