@@ -37,8 +37,7 @@ TEST(RealPreview, KeysButtonsAndTheirDialogs) {
   LibraryPrinter()->GetSetup().DeviceName = "PDF";
   const std::string pdf = fixture.PdfPath("real.pdf");
   WriteProfileStringA("PRINT", "FILE", pdf.c_str());
-  int settingsOpened = 0;
-  SetPrintSettingsSheet([&](TQLVPreviewWindow&, PropertySheetPage*, int) { ++settingsOpened; });
+  bool settingsOpened = false;
   int zoom = -1;
   long pageDown = -1, end = -1, range = -2;
   UserSession user;
@@ -69,7 +68,12 @@ TEST(RealPreview, KeysButtonsAndTheirDialogs) {
       x.Click(bar.left + (gadget.left + gadget.right) / 2, bar.top + (gadget.top + gadget.bottom) / 2);
     };
     click(400);
-    ASSERT_TRUE(WaitFor([&] { return state([&] { return settingsOpened; }) == 1; }));
+    HWND settings = vorlan_test::WaitForActiveWindow("Druckeinstellungen");
+    ASSERT_NE(settings, nullptr);
+    settingsOpened = true;
+    x.Key("Escape");
+    ASSERT_TRUE(WaitFor([&] { return !state([&] { return IsWindow(settings); }); }));
+    ASSERT_TRUE(WaitFor([&] { return !state([&] { return preview->Busy; }); }));
     click(402);
     HWND setup = WaitForEither("Druckereinrichtung", "Print Setup");
     ASSERT_NE(setup, nullptr);
@@ -85,12 +89,11 @@ TEST(RealPreview, KeysButtonsAndTheirDialogs) {
   });
   RunPrintPreview(&fixture.db, &layout, nullptr, 0, nullptr, -1);
   user.Finish();
-  SetPrintSettingsSheet(nullptr);
   WriteProfileStringA("PRINT", "FILE", nullptr);
   EXPECT_EQ(zoom, 9);
   EXPECT_GT(pageDown, 0);
   EXPECT_EQ(end, range);
-  EXPECT_EQ(settingsOpened, 1);
+  EXPECT_TRUE(settingsOpened);
   EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
