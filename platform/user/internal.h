@@ -252,6 +252,12 @@ bool GermanLabels();
 // The program's title: its file name without folder and extension.
 std::string ProgramTitle();
 
+// Window scroll bars (scroll_bars.cpp): made for a window of its own class
+// with WS_HSCROLL/WS_VSCROLL; the strips they take off the client area.
+void AttachScrollBars(HWND window, DWORD style);
+void ScrollBarStrips(HWND window, int* right, int* bottom);
+void ForgetScrollBars(HWND window);
+
 // Milliseconds of the monotonic clock.
 uint64_t TickCount();
 

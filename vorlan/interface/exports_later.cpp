@@ -70,11 +70,6 @@ VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int, const
   const TExportLock lock;
   return Refuse(db, 0);
 }
-VORLAN_EXPORT int VORLAN_PrintTable(VORLAN_DB db, const char*, const char*, PrintTableCallback, int,
-                                    int*, int) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
 
 // The query text of the one condition "field equals value", as a filter
 // row gives it. Refused input (a value that would not stay one condition,
