@@ -144,6 +144,9 @@ struct State {
 // The layer's state; starts Qt when needed. Thread-safe.
 State& GetState();
 void EnsureApplication();
+// Sends WM_ACTIVATEAPP to the top-level windows when Qt's application
+// state turns active or inactive (once, from the state's start).
+void WatchApplicationActivation();
 DWORD CurrentThreadId();
 ThreadQueue& CurrentQueue();
 std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);
