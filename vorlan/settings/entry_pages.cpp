@@ -60,11 +60,10 @@ TSeparatorConf1MapPage::~TSeparatorConf1MapPage() {
 
 void TSeparatorConf1MapPage::SetupWindow() {
   TPropertyPage::SetupWindow();
-  std::string text;
   for (int n = 0; n <= 5; ++n) {
-    LoadResString(text, kSeparatorTextId + static_cast<unsigned>(n));
-    if (text.size() > 255) text.resize(255);
-    for (TComboBox* list : {FieldList, RecordList}) list->SetItemData(list->AddString(text.c_str()), n);
+    char text[256] = "";
+    LoadStringA(nullptr, kSeparatorTextId + static_cast<unsigned>(n), text, sizeof text);
+    for (TComboBox* list : {FieldList, RecordList}) list->SetItemData(list->AddString(text), n);
   }
 }
 
