@@ -13,3 +13,10 @@ file(WRITE "${lock_file}"
   "  set_tests_properties(\${settings_pages_test_TESTS} PROPERTIES RESOURCE_LOCK vorlan_ini)\n"
   "endif()\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${lock_file}")
+
+vorlan_add_xcb_gtest(settings_pages_xcb_test
+  SOURCES
+    ${PROJECT_SOURCE_DIR}/tests/vorlan/print/print_settings_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_pages_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_pages_xcb_test.cpp
+  LIBS vorlan_settings vorlan_print)
