@@ -120,6 +120,17 @@ int CopyFieldNames(TDBManager& database, int index, int selector, int maxNames, 
   return copied;
 }
 
+// The database once a sheet has closed: a host window may have closed it
+// meanwhile (code 1, null).
+TDBManager* FindAfterSheet(VORLAN_DB db) {
+  TDBManager* database = Find(db);
+  if (!database) {
+    SetCode(1);
+    Trace("ConfigOptions");
+  }
+  return database;
+}
+
 // The page of each kind's sheet: 0 none, 1 a container's list page, 2 the
 // sort definitions' list page, 4 the filter page.
 constexpr unsigned char kSheetPage[13] = {0, 4, 3, 2, 0, 1, 1, 1, 1, 0, 1, 0, 1};
@@ -220,13 +231,8 @@ VORLAN_EXPORT int VORLAN_ConfigOptions(VORLAN_DB db, HWND parent, int kind, int 
     if (defaultName && *defaultName) SetDefault(*database, kind, defaultName, selector);
     if (kind == kKindPrintLayouts) {
       ConfigurePrintLayouts(database, kind);
-      // A host window may have closed the database meanwhile.
-      database = Find(db);
-      if (!database) {
-        SetCode(1);
-        Trace("ConfigOptions");
-        return 0;
-      }
+      database = FindAfterSheet(db);
+      if (!database) return 0;
       database->modified = 1;
       return 1;
     }
@@ -245,12 +251,8 @@ VORLAN_EXPORT int VORLAN_ConfigOptions(VORLAN_DB db, HWND parent, int kind, int 
       sheet.AddPage(new TConfigureBaseConfigDialog(&sheet, database, container, page == 2 ? 1 : selector));
       result = sheet.Execute();
     }
-    database = Find(db);
-    if (!database) {
-      SetCode(1);
-      Trace("ConfigOptions");
-      return 0;
-    }
+    database = FindAfterSheet(db);
+    if (!database) return 0;
     database->modified = 1;
     if (result != IDOK) {
       SetCode(8);
