@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 #include <string>
 #include <vector>
 
@@ -483,4 +484,24 @@ bool RegisterBuiltinModule(const char* name, const BuiltinProcedure* procedures,
   std::lock_guard<std::recursive_mutex> lock(table.mutex);
   table.Register(name, procedures, procedure_count, messages, message_count);
   return true;
+}
+
+std::string ModuleFolderOfAddress(const void* address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCSTR>(address), &module))
+    return std::string();
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    if (length < buffer.size()) {
+      const std::string path(buffer.data(), length);
+      const size_t slash = path.find_last_of("/\\");
+      return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+    if (buffer.size() >= (1u << 20)) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
 }

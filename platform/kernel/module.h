@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/kernel/win_types.h"
 
@@ -112,3 +113,17 @@ template <class Function>
 FARPROC AsFarProc(Function* function) {
   return reinterpret_cast<FARPROC>(function);
 }
+
+// --- Module folders (a helper of this layer, not Win32) ---
+
+// The folder, with its trailing "/", of the module that contains
+// `address` (GetModuleHandleExA and GetModuleFileNameA), the name taken
+// whole however long it is; "" when it cannot be had, never a cut one.
+std::string ModuleFolderOfAddress(const void* address);
+
+// --- Test hook (a helper of this layer, not Win32) ---
+
+// Makes "libmysql.dll" stand for the file `path` ("": no MariaDB client
+// library is installed), or for the system's client library again when
+// `path` is null. For tests of code that must cope without it.
+void SetMysqlClientLibraryForTest(const char* path);

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <mutex>
+#include <optional>
+
+#include "platform/kernel/module.h"
 
 #include "platform/kernel/text.h"
 
@@ -44,9 +48,16 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+std::mutex g_clientOverrideMutex;
+std::optional<std::string> g_clientOverride;
+
 }  // namespace
 
 std::string MysqlClientLibraryPath() {
+  {
+    std::lock_guard<std::mutex> lock(g_clientOverrideMutex);
+    if (g_clientOverride) return *g_clientOverride;
+  }
   for (const char* candidate : kMysqlClientCandidates) {
     if (Exists(candidate)) return candidate;
   }
@@ -71,3 +82,12 @@ std::string ExistingModuleFile(const std::string& native_path) {
 }
 
 }  // namespace kernel_internal
+
+void SetMysqlClientLibraryForTest(const char* path) {
+  std::lock_guard<std::mutex> lock(kernel_internal::g_clientOverrideMutex);
+  if (path) {
+    kernel_internal::g_clientOverride = path;
+  } else {
+    kernel_internal::g_clientOverride.reset();
+  }
+}

@@ -20,6 +20,21 @@ struct TDBExternalLibraries {
   std::function<bool()> LoadPentavel;
 
   // --- exchange library ---
+  // The host's application name, for the library's captions and profile
+  // sections.
+  std::function<void(const char*)> ODBC_SETAPPNAME;
+  // definition, exchange file, document path, path mapper, override
+  // statement, flags, n, names, own names, field callback
+  std::function<int(const char*, const char*, const char*, void (*)(char*), const char*, int, int,
+                    const char* const*, const char* const*,
+                    int (*)(const char*, const char*, int, int))>
+      ODBC_IMPORT_VRL;
+  // definition, exchange file, document path, path mapper, flags, n,
+  // names, own names, field callback
+  std::function<int(const char*, const char*, const char*, void (*)(char*), int, int,
+                    const char* const*, const char* const*,
+                    int (*)(const char*, const char*, int, int))>
+      ODBC_EXPORT_VRL;
   std::function<int(int32_t link)> ODBC_CLOSE_DBHANDLE;
   // link, table, key column, type name, value, field, clear, execute,
   // error buffer, its size, new key (or null)

@@ -2,6 +2,7 @@
 #include "vorlan/engine/pool.h"
 
 #include "vorlan/engine/environment.h"
+#include "vorlan/engine/external_libraries.h"
 #include "vorlan/engine/text_compare.h"
 
 namespace {
@@ -134,6 +135,7 @@ TDBPoolManager& DatabasePool() {
   // What closing databases at exit reaches must outlive the pool.
   EngineHooks();
   dbengine::EngineEnvironment();
+  ExternalLibraries();
   static TDBPoolManager pool;
   return pool;
 }

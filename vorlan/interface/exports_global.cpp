@@ -1,6 +1,7 @@
 // Errors, global settings and notification switches.
 #include <cstring>
 
+#include "vorlan/engine/external_libraries.h"
 #include "vorlan/engine/links.h"
 #include "vorlan/interface/interface.h"
 
@@ -57,7 +58,11 @@ VORLAN_EXPORT int VORLAN_SetApplicationName(const char* name) {
     }
     if (std::strlen(name) > 100) return 0;
     State().productCaption = name;
-    // The exchange library takes the name once its binding exists.
+    // The exchange library takes it for its captions and profile sections;
+    // without it the name is only ours.
+    TDBExternalLibraries& libraries = ExternalLibraries();
+    if (libraries.LoadKelmora && libraries.LoadKelmora() && libraries.ODBC_SETAPPNAME)
+      libraries.ODBC_SETAPPNAME(name);
     return 1;
   });
 }

@@ -1,0 +1,1 @@
+// libpentavel.so: the exports come from the core archive, linked whole.
