@@ -255,14 +255,13 @@ std::vector<CString> BindStagedValues(CSpecialDB& link) {
 
 using namespace kelmora;
 
-extern "C" {
+namespace kelmora {
 
-int ODBC_EXEC_ADDNEW(int32_t linkId, const char* table, const char* idColumn, const char* type, const char* value,
-                     const char* field, int clear, int execute, char* error, int errorSize, int* newId) {
+int AddNewRow(CSpecialDB* link, bool held, const char* table, const char* idColumn, const char* type,
+              const char* value, const char* field, int clear, int execute, char* error, int errorSize, int* newId) {
   return Guarded(error, errorSize, [&] {
     if (clear) StagedSqlValues().clear();
     if ((type && *type) || (value && *value)) Stage(type, value, field);
-    auto [link, held] = LinkOf(linkId);
     if (!held) {
       CopyError(error, errorSize, "Unbekannter Fehler!");
       return 0;
@@ -301,6 +300,16 @@ int ODBC_EXEC_ADDNEW(int32_t linkId, const char* table, const char* idColumn, co
     }
     return 1;
   });
+}
+
+}  // namespace kelmora
+
+extern "C" {
+
+int ODBC_EXEC_ADDNEW(int32_t linkId, const char* table, const char* idColumn, const char* type, const char* value,
+                     const char* field, int clear, int execute, char* error, int errorSize, int* newId) {
+  auto [link, held] = LinkOf(linkId);
+  return AddNewRow(link, held, table, idColumn, type, value, field, clear, execute, error, errorSize, newId);
 }
 
 int ODBC_EXEC_UPDATE(int32_t linkId, const char* table, const char* idColumn, int id, const char* type,

@@ -32,4 +32,8 @@ void SqlColumnDefinition(CSpecialDB& link, const CString& name, int sqlType, int
 // date that is not seven dotted numbers.
 std::vector<CString> BindStagedValues(CSpecialDB& link);
 
+// ODBC_EXEC_ADDNEW on a connection: held false for an id not held.
+int AddNewRow(CSpecialDB* link, bool held, const char* table, const char* idColumn, const char* type,
+              const char* value, const char* field, int clear, int execute, char* error, int errorSize, int* newId);
+
 }  // namespace kelmora
