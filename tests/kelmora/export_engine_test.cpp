@@ -195,6 +195,27 @@ TEST_F(ExportEngineTest, EveryFailedFileCallLeavesTheOldOrTheNewFile) {
   }
 }
 
+TEST_F(ExportEngineTest, DamagedExchangeFilesFailWithOneBoxAndKeepTheTarget) {
+  const std::string good = ExchangeFile(kColumns, kRows);
+  std::string huge = good, negative = good, beyond = good;
+  huge.replace(0, 4, std::string("\xff\xff\xff\x7f", 4));        // 2^31 - 1 records
+  negative.replace(6, 4, std::string("\xfe\xff\xff\xff", 4));    // a name of length -2
+  beyond.replace(6, 4, std::string("\x00\x00\x01\x00", 4));      // a name beyond the data
+  const std::string cases[] = {good.substr(0, 3), good.substr(0, good.size() - 1), huge, negative, beyond,
+                               std::string("\x01\x00\x00\x00\xff\xff", 6)};
+  const std::string path = folder_ + "/out.txt";
+  for (const std::string& bytes : cases) {
+    WriteAll(exchange_, bytes);
+    WriteAll(path, "alt");
+    UseText(1, true);
+    boxes_.clear();
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "SQL-Fehler: Die Austauschdatei ist beschädigt.");
+    EXPECT_EQ(ReadAll(path), "alt");
+  }
+}
+
 class ExportTableTest : public ExportEngineTest {
  protected:
   void SetUp() override {
