@@ -2,9 +2,12 @@
 // the system menu. The worker lives in calc_worker.cpp, the output
 // commands in table_output.cpp.
 #include "tarvenko/einkommensteuer_dlg.h"
+#include "tarvenko/table_database.h"
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tarvenko/clipboard_text.h"
 #include "tarvenko/edit_number.h"
@@ -321,10 +324,64 @@ void CEinkommensteuerDlg::ShowTableDatabaseMissing() {
 }
 
 // "Drucken" and "Exportieren" hand the table to the database library's
-// "Standard.dbd". This build binds the library without its record
-// interface, so, as when the library is missing or lacks an export, both
-// report that the table database cannot be found.
-void CEinkommensteuerDlg::OnDrucken() { ShowTableDatabaseMissing(); }
+// "Standard.dbd"; without the library (or any of its exports) both report
+// that the table database cannot be found.
+namespace {
+
+std::string SelectedText(HWND dialog, int id) {
+  LRESULT index = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+  if (index < 0) return "";
+  LRESULT length = SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length < 0) return "";
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+}  // namespace
+
+bool TableHeaderCallback(TPrintCallbackData* data, int code) {
+  // Kept program-wide: the text must outlive the call.
+  static std::string header;
+  CEinkommensteuerDlg* calculator = TheCalculatorDialog();
+  if (code != 1 || !data || !calculator) return false;
+  HWND dialog = calculator->GetSafeHwnd();
+  char birth[256] = "";
+  GetDlgItemTextA(dialog, IDC_GEBURTSDATUM, birth, sizeof birth);
+  int year_index = static_cast<int>(SendDlgItemMessageA(dialog, IDC_JAHR, CB_GETCURSEL, 0, 0));
+  if (!BuildTableHeader(year_index, SelectedText(dialog, IDC_LZZ), SelectedText(dialog, IDC_STEUERKLASSE),
+                        SelectedText(dialog, IDC_KIRCHENSTEUER), SelectedText(dialog, IDC_SOZIALPFLICHTIG),
+                        SelectedText(dialog, IDC_KINDERFREIBETRAEGE), birth, header))
+    return false;
+  data->Title1Text = header.c_str();
+  return true;
+}
+
+VORLAN_DB CEinkommensteuerDlg::FillTableDatabase(bool empty_first) {
+  CVorlanLibrary& library = TheVorlanLibrary();
+  VORLAN_DB db = OpenTableDatabase(library);
+  if (!db) {
+    ShowTableDatabaseMissing();
+    return nullptr;
+  }
+  const int count = m_list.GetItemCount();
+  std::vector<std::vector<std::string>> rows(static_cast<size_t>(count));
+  for (int row = 0; row < count; ++row)
+    for (int column = 1; column <= 4; ++column)
+      rows[static_cast<size_t>(row)].push_back(static_cast<const char*>(m_list.GetItemText(row, column)));
+  m_progress.SetRange32(0, count);
+  m_progress.ShowWindow(SW_SHOW);
+  TransferRows(library, db, rows, CalculatorDecimalCharacter(), empty_first, [&](int row) { m_progress.SetPos(row); });
+  return db;
+}
+
+void CEinkommensteuerDlg::OnDrucken() {
+  VORLAN_DB db = FillTableDatabase(false);
+  if (!db) return;
+  m_progress.ShowWindow(SW_HIDE);
+  TheVorlanLibrary().PrintTable(db, "Standard", nullptr, TableHeaderCallback, 0, nullptr, -1);
+}
 
 void CEinkommensteuerDlg::OnExportieren() { ShowTableDatabaseMissing(); }
 

@@ -9,6 +9,7 @@
 #include "tarvenko/calculator_form.h"
 #include "tarvenko/jorvel_link_ctrl.h"
 #include "tarvenko/resource.h"
+#include "vorlan/interface/vorlan_api.h"
 
 // The about box (resource 100).
 class CAboutDlg : public CDialog {
@@ -47,6 +48,9 @@ class CEinkommensteuerDlg : public CDialog {
   afx_msg void OnBerechnen();
   afx_msg void OnZwischenablage();
   afx_msg void OnDrucken();
+  // Opens "Standard.dbd" and copies the list's rows into it; null (after
+  // the message) when the library or the file is missing.
+  VORLAN_DB FillTableDatabase(bool empty_first);
   afx_msg void OnExportieren();
   afx_msg LRESULT OnTableBegin(WPARAM range, LPARAM);
   afx_msg LRESULT OnTableRows(WPARAM, LPARAM batch);
@@ -81,3 +85,7 @@ bool IsCalculationRunning();
 // with the number of rows so far (the list receives them in batches; a
 // cancel keeps every row made). Empty to remove.
 void SetTableRowHookForTesting(std::function<void(int rows)> hook);
+
+// The print-out header of the dialog that prints (code 1 only): the
+// program's PrintTableCallback.
+bool TableHeaderCallback(TPrintCallbackData* data, int code);

@@ -214,3 +214,76 @@ typedef struct _browseinfoA {
 // may send BFFM_SETSELECTIONA with a path in lParam). OK on an existing
 // folder returns its item list (the caller frees it), else null.
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA browse);
+
+// --- Print and printer set-up ---
+#define rad1 0x0420
+#define rad2 0x0421
+#define rad3 0x0422
+#define edt2 0x0481
+#define edt3 0x0482
+
+typedef UINT_PTR(CALLBACK* LPPRINTHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPSETUPHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagPDA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;   // in and out: a DEVMODEA block (made when null)
+  HGLOBAL hDevNames;  // in and out: a DEVNAMES block (made when null)
+  HDC hDC;            // out with PD_RETURNDC
+  DWORD Flags;
+  WORD nFromPage;
+  WORD nToPage;
+  WORD nMinPage;
+  WORD nMaxPage;
+  WORD nCopies;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  LPPRINTHOOKPROC lpfnPrintHook;
+  LPSETUPHOOKPROC lpfnSetupHook;
+  LPCSTR lpPrintTemplateName;
+  LPCSTR lpSetupTemplateName;
+  HGLOBAL hPrintTemplate;
+  HGLOBAL hSetupTemplate;
+} PRINTDLGA, *LPPRINTDLGA;
+
+// The names block: offsets (in characters) of the driver, device and output
+// names that follow it, each zero-terminated.
+typedef struct tagDEVNAMES {
+  WORD wDriverOffset;
+  WORD wDeviceOffset;
+  WORD wOutputOffset;
+  WORD wDefault;
+} DEVNAMES, *LPDEVNAMES;
+#define DN_DEFAULTPRN 0x0001
+
+#define PD_ALLPAGES 0x00000000
+#define PD_SELECTION 0x00000001
+#define PD_PAGENUMS 0x00000002
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_COLLATE 0x00000010
+#define PD_PRINTTOFILE 0x00000020
+#define PD_PRINTSETUP 0x00000040
+#define PD_NOWARNING 0x00000080
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNDEFAULT 0x00000400
+#define PD_USEDEVMODECOPIES 0x00040000
+#define PD_DISABLEPRINTTOFILE 0x00080000
+#define PD_HIDEPRINTTOFILE 0x00100000
+#define PDERR_NODEFAULTPRN 0x1008
+#define PDERR_PRINTERNOTFOUND 0x100B
+#define PDERR_CREATEICFAILURE 0x100A
+
+// The print dialog ("COMDLG_PRINT": printer cmb4, all / selection / pages
+// rad1-rad3, from / to edt1 / edt2, copies edt3, print to file chx1) or,
+// with PD_PRINTSETUP, the set-up dialog ("COMDLG_PRINTSETUP": printer cmb1,
+// paper cmb2, portrait / landscape rad1 / rad2). The printers are the
+// drawing layer's (system printers and "PDF"), the papers the printer's.
+// On OK the blocks hold the choice (dmFields with DM_ORIENTATION,
+// DM_PAPERSIZE and DM_COPIES; the output name "FILE:" with print to file),
+// the page range and PD_PAGENUMS / PD_PRINTTOFILE are set, and with
+// PD_RETURNDC hDC is a new printer DC the caller deletes. PD_RETURNDEFAULT
+// fills the blocks for the default printer without a dialog. TRUE on OK,
+// FALSE on cancel (error 0) or a failure (CommDlgExtendedError).
+BOOL PrintDlgA(LPPRINTDLGA dialog);

@@ -82,6 +82,7 @@ typedef struct tagBITMAPINFO {
 #define DM_PAPERSIZE 0x00000002
 #define DM_PAPERLENGTH 0x00000004
 #define DM_PAPERWIDTH 0x00000008
+#define DM_COPIES 0x00000100
 #define DMORIENT_PORTRAIT 1
 #define DMORIENT_LANDSCAPE 2
 #define DMPAPER_LETTER 1
@@ -228,6 +229,17 @@ namespace gdi_printing {
 std::vector<std::string> PrinterNames();
 // The system's default printer, else "PDF".
 std::string DefaultPrinterName();
+// A paper a printer offers: its name, DMPAPER_* code (DMPAPER_USER for
+// others) and size in 0.1 mm, portrait.
+struct PaperInfo {
+  std::string name;
+  short code = DMPAPER_A4;
+  int widthTenthMm = 2100;
+  int lengthTenthMm = 2970;
+};
+// The papers of a printer (Qt's page sizes of a system printer; A4, A3, A5,
+// Letter and Legal for "PDF" and printers that name none).
+std::vector<PaperInfo> PrinterPapers(const std::string& printer);
 // For tests: unprintable strips (device pixels: left, top, right, bottom)
 // that the "PDF" printer reports and keeps free; all 0 by default.
 void SetPdfPrinterStrips(int left, int top, int right, int bottom);

@@ -133,8 +133,13 @@ class TPrinter {
   virtual ~TPrinter() = default;
 
   TPrintDialog::TData& GetSetup() { return data_; }
-  // Prints the print-out on the printer of the settings. Without prompt the
-  // print dialog is not shown (prompting is handled like no prompt).
+  // Runs the printer set-up dialog over parent; the settings keep what it
+  // chose (the DC it made included). Cancel changes nothing.
+  virtual void Setup(TWindow* parent);
+  // Prints the print-out on the printer of the settings. With prompt the
+  // print dialog comes first (printer, page range, print to file: the job
+  // then goes as PDF to a file the save dialog names); cancelling either
+  // prints nothing and returns false with no error.
   // False when there was no printer, the job was aborted or output failed
   // (GetError says which).
   virtual bool Print(TWindow* parent, TPrintout& printout, bool prompt);

@@ -459,6 +459,9 @@ typedef struct tagTOOLINFOA {
 #define PSP_HASHELP 0x00000020
 #define PSP_USECALLBACK 0x00000080
 #define ID_PSRESTARTWINDOWS 0x2
+// The header's callback (PSH_USECALLBACK) hears PSCB_INITIALIZED once the
+// sheet's window and its first page exist, before the sheet is shown.
+#define PSCB_INITIALIZED 1
 // Ids of the sheet's own buttons.
 #define IDC_PS_BACK 0x3023
 #define IDC_PS_NEXT 0x3024

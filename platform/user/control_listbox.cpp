@@ -3,6 +3,8 @@
 // the user's changes only (and only with LBS_NOTIFY), as in Win32.
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <cstring>
 
 #include "platform/user/hosted_widget.h"
@@ -16,6 +18,7 @@ struct ListData : ControlData {
   std::vector<ListItem> items;
   int anchor = -1;
   int horizontalExtent = 0;
+  bool scrollPending = false;  // the current item is scrolled into view later
 };
 
 ListData* DataOf(HWND window) {
@@ -26,6 +29,33 @@ ListData* DataOf(HWND window) {
 }
 
 bool Multiple(DWORD style) { return style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
+
+// Selection changes made by messages: the view hears none of them one by
+// one (each would lay out every row of a list just filled) and repaints
+// once when the loop runs.
+struct SilentSelection {
+  QListWidget* list;
+  QSignalBlocker blocker;
+  explicit SilentSelection(QListWidget* l) : list(l), blocker(l->selectionModel()) {}
+  ~SilentSelection() { list->viewport()->update(); }
+};
+
+// Scrolling the current item into view waits for the loop too, or for the
+// first question about the list's geometry.
+void FlushScroll(ListData* d, QListWidget* list) {
+  if (!d->scrollPending) return;
+  d->scrollPending = false;
+  if (QListWidgetItem* current = list->currentItem()) list->scrollToItem(current);
+}
+
+
+void ScrollLater(HWND window, ListData* d, QListWidget* list) {
+  if (d->scrollPending) return;
+  d->scrollPending = true;
+  QTimer::singleShot(0, list, [window, list] {
+    if (ListData* data = FindWindowData(window) ? DataOf(window) : nullptr) FlushScroll(data, list);
+  });
+}
 
 struct Quiet {
   QListWidget* list;
@@ -85,12 +115,22 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (!valid) return LB_ERR;
       items.erase(items.begin() + index);
       Quiet q(list);
-      std::vector<bool> selected;
-      for (int r = 0; r < count; ++r)
-        if (r != index) selected.push_back(list->item(r)->isSelected());
-      delete list->takeItem(index);
       // Qt may move the selection to a neighbour; Win32 does not.
-      for (int r = 0; r < count - 1; ++r) list->item(r)->setSelected(selected[static_cast<size_t>(r)]);
+      if (multiple) {
+        std::vector<bool> selected;
+        for (int r = 0; r < count; ++r)
+          if (r != index) selected.push_back(list->item(r)->isSelected());
+        delete list->takeItem(index);
+        for (int r = 0; r < count - 1; ++r) list->item(r)->setSelected(selected[static_cast<size_t>(r)]);
+      } else {
+        // One selected row at most: only it is put back.
+        SilentSelection silent(list);
+        QList<QListWidgetItem*> before = list->selectedItems();
+        QListWidgetItem* kept = before.isEmpty() || list->row(before.front()) == index ? nullptr : before.front();
+        delete list->takeItem(index);
+        list->clearSelection();
+        if (kept) kept->setSelected(true);
+      }
       if (d->anchor == index) d->anchor = -1;
       else if (d->anchor > index) --d->anchor;
       return static_cast<LRESULT>(items.size());
@@ -125,13 +165,14 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LB_SETCURSEL: {
       if (multiple) return LB_ERR;
       Quiet q(list);
+      SilentSelection silent(list);
       list->clearSelection();
       if (!valid) {
         list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
         return index == -1 ? 0 : LB_ERR;
       }
       list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-      list->scrollToItem(list->item(index));
+      ScrollLater(window, d, list);
       return index;
     }
     case LB_GETSEL: {
@@ -199,11 +240,13 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return found;
     }
     case LB_GETTOPINDEX: {
+      FlushScroll(d, list);
       QListWidgetItem* top = list->itemAt(2, 2);
       return top ? list->row(top) : 0;
     }
     case LB_SETTOPINDEX:
       if (!valid) return LB_ERR;
+      d->scrollPending = false;
       list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
       return 0;
     case LB_GETHORIZONTALEXTENT:
@@ -216,6 +259,7 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LB_SETITEMHEIGHT: case LB_SETTABSTOPS: case LB_SETCOLUMNWIDTH: case LB_INITSTORAGE: case LB_SETCOUNT:
       return 0;
     case LB_GETITEMRECT: {
+      FlushScroll(d, list);
       if (!valid || !lParam) return LB_ERR;
       QRect r = list->visualItemRect(list->item(index));
       QPoint o = list->viewport()->mapTo(list, QPoint(0, 0));
@@ -223,6 +267,7 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case LB_ITEMFROMPOINT: {
+      FlushScroll(d, list);
       QPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       QListWidgetItem* item = list->itemAt(list->viewport()->mapFrom(list, p));
       return item ? list->row(item) : MAKELRESULT(count, 1);

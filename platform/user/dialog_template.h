@@ -74,3 +74,14 @@ struct IconResource {
 };
 // Adds an icon resource that LoadIconA(module, MAKEINTRESOURCEA(id)) finds.
 void RegisterIconResource(HINSTANCE module, const IconResource& icon);
+
+// A bitmap as data: width x height pixels, 0x00RRGGBB, row by row from the
+// top. LoadBitmapA(module, MAKEINTRESOURCEA(id)) makes a DIB section of it.
+struct BitmapResource {
+  int id;
+  int width;
+  int height;
+  const uint32_t* pixels;
+};
+// Adds a bitmap resource (the pixels are not copied and must stay).
+void RegisterBitmapResource(HINSTANCE module, const BitmapResource& bitmap);

@@ -141,7 +141,9 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 BOOL GetClientRect(HWND window, LPRECT rect) {
   QWidget* w = Widget(window);
   if (!w || !rect) return FALSE;
-  *rect = {0, 0, w->width(), w->height()};
+  int right = 0, bottom = 0;
+  ScrollBarStrips(window, &right, &bottom);
+  *rect = {0, 0, std::max(0, w->width() - right), std::max(0, w->height() - bottom)};
   return TRUE;
 }
 

@@ -154,6 +154,10 @@ class InputFilter : public QObject {
     HWND window = HandleOfWidget(object);
     if (!window) return false;
     UINT vk = VirtualKeyOf(event->key());
+    // + and - of the main keyboard are VK_OEM_PLUS and VK_OEM_MINUS; only the
+    // numeric pad's are VK_ADD and VK_SUBTRACT.
+    if ((vk == VK_ADD || vk == VK_SUBTRACT) && !(event->modifiers() & Qt::KeypadModifier))
+      vk = vk == VK_ADD ? 0xBB : 0xBD;
     if (!vk && event->text().size() == 1) {
       // A key without a virtual key of its own (an umlaut): it still
       // yields its character through TranslateMessage.
@@ -399,6 +403,8 @@ void SimulateKey(HWND window, UINT virtualKey, bool withControl, bool withShift)
   Qt::KeyboardModifiers mods;
   if (withControl) mods |= Qt::ControlModifier;
   if (withShift) mods |= Qt::ShiftModifier;
+  if (virtualKey == VK_ADD || virtualKey == VK_SUBTRACT) mods |= Qt::KeypadModifier;
+  if (virtualKey == 0xBB || virtualKey == 0xBD) virtualKey = virtualKey == 0xBB ? VK_ADD : VK_SUBTRACT;
   int key = QtKeyOf(virtualKey);
   QString text;
   if (virtualKey == VK_RETURN) text = "\r";

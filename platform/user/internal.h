@@ -144,6 +144,9 @@ struct State {
 // The layer's state; starts Qt when needed. Thread-safe.
 State& GetState();
 void EnsureApplication();
+// Sends WM_ACTIVATEAPP to the top-level windows when Qt's application
+// state turns active or inactive (once, from the state's start).
+void WatchApplicationActivation();
 DWORD CurrentThreadId();
 ThreadQueue& CurrentQueue();
 std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);
@@ -248,6 +251,12 @@ void RunModalLoop(HWND dialog, const std::function<bool()>& ended);
 bool GermanLabels();
 // The program's title: its file name without folder and extension.
 std::string ProgramTitle();
+
+// Window scroll bars (scroll_bars.cpp): made for a window of its own class
+// with WS_HSCROLL/WS_VSCROLL; the strips they take off the client area.
+void AttachScrollBars(HWND window, DWORD style);
+void ScrollBarStrips(HWND window, int* right, int* bottom);
+void ForgetScrollBars(HWND window);
 
 // Milliseconds of the monotonic clock.
 uint64_t TickCount();

@@ -330,6 +330,10 @@ BOOL InSendMessage() { return CurrentQueue().inSend > 0; }
 SHORT GetKeyState(int key) {
   EnsureApplication();
   Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+  // As Win32's: the state at the input message retrieved last.
+  if (DWORD input = CurrentQueue().last.lPrivate)
+    if (StoredInput* stored = FindStoredInput(input))
+      if (auto* event = dynamic_cast<QInputEvent*>(stored->event.get())) mods = event->modifiers();
   Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
   bool down = false;
   switch (key) {

@@ -19,7 +19,8 @@
 
 #include "platform/kernel/win_types.h"
 
-enum class ModalKind { kDialog, kMessageBox, kPropertySheet, kCommonDialog };
+// kWindow: a modal window of the class layers (the print preview).
+enum class ModalKind { kDialog, kMessageBox, kPropertySheet, kCommonDialog, kWindow };
 
 struct ModalContext {
   HWND window = nullptr;      // the dialog, box or sheet

@@ -28,6 +28,7 @@ struct Sheet {
   bool wizard = false;
   bool modeless = false;
   bool applied = false;
+  bool showing = false;  // a page is being made and shown
   HINSTANCE instance = nullptr;
   QRect pageArea;
 };
@@ -80,6 +81,13 @@ bool ShowPage(Sheet& s, int index, bool leaveCurrent) {
   HWND old = CurrentPage(s);
   if (leaveCurrent && old && index != s.current && Notify(s, old, PSN_KILLACTIVE)) return false;
   PropertySheetPage& page = *s.pages[static_cast<size_t>(index)];
+  // A page that adds pages while it is made does not make itself again.
+  struct Showing {
+    Sheet& sheet;
+    bool was;
+    explicit Showing(Sheet& s) : sheet(s), was(s.showing) { s.showing = true; }
+    ~Showing() { sheet.showing = was; }
+  } showing(s);
   if (!CreatePage(s, page)) return false;
   if (Notify(s, page.window, PSN_SETACTIVE) == -1) return false;
   if (old && old != page.window) ShowWindow(old, SW_HIDE);
@@ -143,6 +151,9 @@ void Press(Sheet& s, int id) {
       if (Notify(s, CurrentPage(s), PSN_WIZFINISH)) break;
       End(s, 1);
       break;
+    case IDHELP:
+      Notify(s, CurrentPage(s), PSN_HELP);
+      break;
   }
 }
 
@@ -154,6 +165,7 @@ int ButtonOf(WPARAM button) {
     case PSBTN_OK: return IDOK;
     case PSBTN_APPLYNOW: return IDC_PS_APPLY;
     case PSBTN_CANCEL: return IDCANCEL;
+    case PSBTN_HELP: return IDHELP;
   }
   return 0;
 }
@@ -201,7 +213,7 @@ LRESULT SheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
       s.pages.insert(s.pages.begin() + at, page);
       AddTab(s, at, *page);
       if (s.current >= at) ++s.current;
-      if (s.current < 0) ShowPage(s, 0, false);
+      if (s.current < 0 && !s.showing) ShowPage(s, 0, false);
       return TRUE;
     }
     case PSM_REMOVEPAGE: {
@@ -379,6 +391,8 @@ INT_PTR RunSheet(const PROPSHEETHEADERA& header) {
   if (s.wizard) SheetMessage(s, PSM_SETWIZBUTTONS, 0, PSWIZB_NEXT);
   int start = std::min<int>(static_cast<int>(header.nStartPage), static_cast<int>(s.pages.size()) - 1);
   if (!s.pages.empty()) ShowPage(s, std::max(0, start), false);
+  if ((header.dwFlags & PSH_USECALLBACK) && header.pfnCallback) header.pfnCallback(window, PSCB_INITIALIZED, 0);
+  if (!IsWindow(window)) return -1;
   if (s.modeless) {
     ShowWindow(window, SW_SHOWNORMAL);
     sheet.release();

@@ -56,6 +56,7 @@ State* MakeState() {
   RegisterStandardClasses(*state);
   g_keepAlive = state;
   qApp->setProperty(kStateProperty, QVariant::fromValue(reinterpret_cast<quintptr>(state)));
+  WatchApplicationActivation();
   return state;
 }
 

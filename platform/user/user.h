@@ -19,6 +19,7 @@
 #include "platform/user/common_controls.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/modal_responder.h"
+#include "platform/user/scroll_bars.h"
 #include "platform/user/user_constants.h"
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -276,6 +277,9 @@ int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int bufferSize, UINT flags);
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize);
+// A new 32-bit DIB section of a registered bitmap resource; null when the
+// module has none of that id. The caller deletes it (DeleteObject).
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 
 // System colours (the classic Windows scheme, the same everywhere).
 DWORD GetSysColor(int index);

@@ -76,6 +76,7 @@ void DestroyRecursive(HWND handle) {
   if (state.capture == handle) state.capture = nullptr;
   if (QWidget* qw = w->widget) qw->hide();
   CallProcedure(handle, WM_DESTROY, 0, 0);
+  ForgetScrollBars(handle);
   w = FindWindowData(handle);
   if (!w) return;
   std::vector<HWND> children = w->children;
@@ -254,6 +255,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       widget->setParent(parentWidget);
   } else {
     widget = MakeGenericWidget(handle, cs, parentWidget);
+    w->widget = widget;
+    AttachScrollBars(handle, style);
   }
   if (!widget) widget = MakeGenericWidget(handle, cs, parentWidget);
   widget->setProperty("vorlan.hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(handle)));

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "tarvenko/einkommensteuer_app.h"
 #include "tarvenko/einkommensteuer_dlg.h"
 #include "tarvenko/resource.h"
+#include "tarvenko/table_database.h"
 #include "tarvenko/vorlan_library.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_display.h"
@@ -280,6 +283,68 @@ TEST_F(CalculatorWalkTest, TheProgramEndsAndWritesItsProfileHoweverItIsClosed) {
     EXPECT_NE(written.find("[MAIN]"), std::string::npos) << written;
     EXPECT_NE(written.find("ZVK=0"), std::string::npos) << written;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The status bar of the preview (its text "Seite …"), GUI thread.
+std::string PreviewStatus(HWND frame) {
+  for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::string text = vorlan_test::TextOf(child);
+    if (text.rfind("Seite ", 0) == 0) return text;
+  }
+  return "";
+}
+
+// "Drucken" with the database library: the preview comes up over the
+// calculator with the table, takes keys, and closes with Escape's
+// neighbour alt+F4, back to the calculator.
+TEST_F(CalculatorWalkTest, DruckenOpensThePreviewOfTheTable) {
+  std::string folder = vorlan_test::MakeTempDir("dbd") + "/";
+  std::filesystem::copy_file(STANDARD_DBD, folder + "Standard.dbd");
+  SetTableDatabaseFolder(folder);
+  TheVorlanLibrary().SetModuleName(VORLAN_LIBRARY);
+  WriteProfileStringA("PRINT", "FILE", (folder + "job.pdf").c_str());
+  std::string status, zoomed;
+  UserSession user;
+  user.Run([&](XUser& x) {
+    HWND dialog = vorlan_test::WaitForActiveWindow(kCaption);
+    ASSERT_NE(dialog, nullptr);
+    auto item = [&](int id) { return OnGuiThread([&] { return GetDlgItem(dialog, id); }); };
+    OnGuiThread([&] {
+      SetDlgItemTextA(dialog, IDC_GEBURTSDATUM, "15.06.1970");
+      SetDlgItemTextA(dialog, IDC_ZVK, "1000");
+      SetDlgItemTextA(dialog, IDC_ENDWERT, "30000");
+      SetDlgItemTextA(dialog, IDC_INTERVALL, "100");
+      return 0;
+    });
+    x.ClickWindow(item(IDC_BERECHNEN));
+    ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_DRUCKEN)); }) != 0; }));
+    x.ClickWindow(item(IDC_DRUCKEN));
+    HWND preview = vorlan_test::WaitForActiveWindow("Druckvoransicht");
+    ASSERT_NE(preview, nullptr) << "the preview never came up";
+    ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return PreviewStatus(preview); }).rfind("Seite 1 von ", 0) == 0; }));
+    status = OnGuiThread([&] { return PreviewStatus(preview); });
+    x.Key("ctrl+End");
+    ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return PreviewStatus(preview); }) != status; }));
+    zoomed = OnGuiThread([&] { return PreviewStatus(preview); });
+    x.Key("alt+F4");
+    ASSERT_TRUE(WaitFor([&] { return !OnGuiThread([&] { return IsWindow(preview); }); }));
+    ASSERT_TRUE(WaitFor([&] { return vorlan_test::WaitForActiveWindow(kCaption, 100) == dialog; }));
+    x.Key("Escape");
+  });
+  CEinkommensteuerDlg dialog;
+  dialog.DoModal();
+  user.Finish();
+  SetTableDatabaseFolder("");
+  WriteProfileStringA("PRINT", "FILE", nullptr);
+  int pages = 0;
+  ASSERT_EQ(std::sscanf(status.c_str(), "Seite 1 von %d", &pages), 1) << status;
+  EXPECT_GT(pages, 3);
+  // Ctrl+End shows the last page.
+  EXPECT_EQ(zoomed, "Seite " + std::to_string(pages) + " von " + std::to_string(pages));
 }
 
 }  // namespace

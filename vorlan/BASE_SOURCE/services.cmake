@@ -16,6 +16,7 @@ list(APPEND VORLAN_BASE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/common_temp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/common_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/common_windows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ex_property_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mapi_mail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_pump.cpp

@@ -54,3 +54,5 @@ void TDBFieldInfo::Write(TBaseFile& file) const {
   type.Write(file);
   WriteString(file, caption);
 }
+
+bool IsFieldExcluded(const TDBFieldInfo& field) { return field.type.reservedByteC != 0; }

@@ -41,3 +41,8 @@ class TDBFieldInfo {
   bool Read(TBaseFile& file);
   void Write(TBaseFile& file) const;
 };
+
+// Whether the field is left out of the field lists of the print and
+// settings pages: its type block's exclusion flag (reservedByteC, the byte
+// before the row-number flag in the exported field description).
+bool IsFieldExcluded(const TDBFieldInfo& field);

@@ -57,10 +57,6 @@ VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int, const
                                     int*) {
   return Refuse(db, 0);
 }
-VORLAN_EXPORT int VORLAN_PrintTable(VORLAN_DB db, const char*, const char*, PrintTableCallback, int,
-                                    int*, int) {
-  return Refuse(db, 0);
-}
 
 // The query text of the one condition "field equals value", as a filter
 // row gives it. Refused input (a value that would not stay one condition,

@@ -8,6 +8,7 @@
 #include "vorlan/engine/links.h"
 #include "vorlan/engine/views.h"
 #include "vorlan/interface/interface.h"
+#include "vorlan/print/preview.h"
 #include "vorlan/settings/password_dialog.h"
 
 namespace vorlan_interface {
@@ -30,6 +31,8 @@ struct TInterfaceModule {
     InstallPasswordDialogHook();
   }
   ~TInterfaceModule() {
+    // The printer goes with the library, while the window layer still runs.
+    ReleaseLibraryPrinter();
     EngineHooks().setLastErrorCode = nullptr;
     EngineHooks().productCaption = nullptr;
     EngineHooks().openLinkTarget = nullptr;

@@ -152,8 +152,23 @@ typedef struct CrossInfo {
   char fieldName[1024];
 } CrossInfo;
 
-struct TPrintCallbackData;
-typedef struct TPrintCallbackData TPrintCallbackData;
+/* The record a PrintTableCallback fills (48 bytes). Code 0: ExtraPage, a
+ * property-sheet page of the host for the print settings. Code 1:
+ * FilterText selects the printed records, Title1Text and Title2Text replace
+ * the page titles, IdCount and Ids replace the printed entries; each may be
+ * null (0). The texts must stay valid until the callback returns; the id
+ * array until the preview closes or a later code 1 replaces it (it is
+ * sorted in place when the layout names a sort definition). */
+struct PropertySheetPage;
+typedef struct TPrintCallbackData {
+  const char* FilterText;
+  const char* Title1Text;
+  const char* Title2Text;
+  struct PropertySheetPage* ExtraPage;
+  int32_t Reserved;
+  int32_t IdCount;
+  int32_t* Ids;
+} TPrintCallbackData;
 
 /* Only the lowest byte of the result counts: 0 refuses a vetoable event. */
 typedef int (*NotificationCallback)(intptr_t user, TNotificationInfo* info);
@@ -356,6 +371,13 @@ VORLAN_API int VORLAN_PrintTable(VORLAN_DB db, const char* layout, const char* f
 #else
 #define VORLAN_STATIC_ASSERT _Static_assert
 #endif
+VORLAN_STATIC_ASSERT(sizeof(TPrintCallbackData) == 48, "TPrintCallbackData");
+VORLAN_STATIC_ASSERT(offsetof(TPrintCallbackData, Title1Text) == 8, "TPrintCallbackData");
+VORLAN_STATIC_ASSERT(offsetof(TPrintCallbackData, Title2Text) == 16, "TPrintCallbackData");
+VORLAN_STATIC_ASSERT(offsetof(TPrintCallbackData, ExtraPage) == 24, "TPrintCallbackData");
+VORLAN_STATIC_ASSERT(offsetof(TPrintCallbackData, Reserved) == 32, "TPrintCallbackData");
+VORLAN_STATIC_ASSERT(offsetof(TPrintCallbackData, IdCount) == 36, "TPrintCallbackData");
+VORLAN_STATIC_ASSERT(offsetof(TPrintCallbackData, Ids) == 40, "TPrintCallbackData");
 VORLAN_STATIC_ASSERT(offsetof(FieldDescription, minimum) == 14, "FieldDescription");
 VORLAN_STATIC_ASSERT(offsetof(FieldDescription, counterStart) == 34, "FieldDescription");
 VORLAN_STATIC_ASSERT(offsetof(FieldDescription, localLink) == 57, "FieldDescription");

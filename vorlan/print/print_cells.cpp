@@ -134,7 +134,7 @@ void WrapLine(const float* advance, const std::string& piece, int limit, TUSStri
 int TDBQelvarPrintOut::PollAbort(int row) {
   // The queue is looked at every 32 rows: a full look per row costs more
   // than the rows themselves.
-  if (row % 32 != 0) return 0;
+  if (!pollAbort_ || row % 32 != 0) return 0;
   int aborted = 0;
   PeekAbortKey(&aborted);
   return aborted;

@@ -68,8 +68,50 @@ TDBQelvarPrintOut::TDBQelvarPrintOut(TPrinter* printer, const char* title, TDBMa
 TDBQelvarPrintOut::~TDBQelvarPrintOut() { DeletePageFiles(); }
 
 void TDBQelvarPrintOut::DeletePageFiles() {
-  for (int32_t i = 0; i < PageFiles.GetCount(); ++i) DeleteFileA(PageFiles[i].c_str());
+  for (int32_t i = 0; i < PageFiles.GetCount(); ++i)
+    if (!PageFiles[i].empty()) DeleteFileA(PageFiles[i].c_str());
   PageFiles.Clear();
+}
+
+void TDBQelvarPrintOut::SetRecordingDC(std::unique_ptr<TPrintDC> dc) { recordingDC_ = std::move(dc); }
+
+bool TDBQelvarPrintOut::PageRecorded(int page) const {
+  return MetafileMode && page >= 1 && page <= PageFiles.GetCount() && !PageFiles[page - 1].empty();
+}
+
+bool TDBQelvarPrintOut::RecordPage(int page) {
+  if (page < 1 || page > static_cast<int>(Pages.size()) || page > PageFiles.GetCount()) return false;
+  HDC reference = RecordingDC() ? RecordingDC() : DC;
+  char name[MAX_PATH];
+  if (!CreateTempFileName(name, "qlv")) return false;
+  RECT frame = {0, 0, RoundToInt(PageRect[2] * 10), RoundToInt(PageRect[3] * 10)};
+  HDC metafile = CreateEnhMetaFileA(reference, name, &frame, "");
+  if (!metafile) {
+    DeleteFileA(name);
+    return false;
+  }
+  const TSeitenInfo& info = Pages[page - 1];
+  HDC kept = DC;
+  DC = metafile;
+  SetTenthMmMapping(DC, 0, 0);
+  FirstRow = info.FirstRow;
+  ColumnPage = info.ColumnPage;
+  PageNumber = static_cast<int16_t>(info.PageNumber);
+  Finished = false;
+  // A page played in the preview is recorded whole: no Esc on the way.
+  pollAbort_ = false;
+  DrawPage();
+  pollAbort_ = true;
+  Finished = false;
+  DC = kept;
+  HENHMETAFILE closed = CloseEnhMetaFile(metafile);
+  if (!closed) {
+    DeleteFileA(name);
+    return false;
+  }
+  DeleteEnhMetaFile(closed);
+  PageFiles[page - 1] = name;
+  return true;
 }
 
 void TDBQelvarPrintOut::SetPrintParams(TPrintDC* dc, TSize pageSize) {
@@ -180,7 +222,16 @@ void TDBQelvarPrintOut::Paginate() {
   if (Layout.PrintType == 2) ComputeColumnWidths();
 
   int page = 0;
-  if (MetafileMode) {
+  if (MetafileMode && LazyPages) {
+    // The breaks as direct mode finds them; the pages are recorded on demand.
+    MetafileMode = false;
+    while (!Finished) {
+      DrawPage();
+      if (OnPageDone) OnPageDone(++page);
+    }
+    MetafileMode = true;
+    for (size_t i = 0; i < Pages.size(); ++i) PageFiles.Add(std::string());
+  } else if (MetafileMode) {
     while (!Finished) {
       char name[MAX_PATH];
       if (!CreateTempFileName(name, "qlv")) break;
@@ -219,6 +270,7 @@ void TDBQelvarPrintOut::PrintPage(int page, TRect&, unsigned) {
   if (!DC) return;
   if (MetafileMode) {
     if (page < 1 || page > PageFiles.GetCount()) return;
+    if (PageFiles[page - 1].empty() && !RecordPage(page)) return;
     HENHMETAFILE metafile = GetEnhMetaFileA(PageFiles[page - 1].c_str());
     if (!metafile) return;
     SetTenthMmMapping(DC, 0, 0);
@@ -242,6 +294,7 @@ void TDBQelvarPrintOut::PrintPage(int page, TRect&, unsigned) {
 
 bool TDBQelvarPrintOut::PlayPreviewPage(HDC dc, TFloatPoint offset, int page) {
   if (page < 1 || page > PageFiles.GetCount()) return false;
+  if (PageFiles[page - 1].empty() && !RecordPage(page)) return false;
   HENHMETAFILE metafile = GetEnhMetaFileA(PageFiles[page - 1].c_str());
   if (!metafile) return false;
   SetTenthMmOrigin(dc, offset.x, offset.y);

@@ -42,11 +42,21 @@ class TDBQelvarPrintOut : public TPrintout {
   bool HasPage(int page) override;
   void PrintPage(int page, TRect& rect, unsigned flags) override;
 
-  // Pagination on DC: from scratch each time.
+  // Pagination on DC: from scratch each time. In metafile mode with
+  // LazyPages set only the page breaks are found (as in direct mode) and
+  // each page's metafile is recorded when it is first played.
   void Paginate();
-  // Plays page's metafile into dc at offset (0.1 mm), scaled by Zoom.
+  // Plays page's metafile into dc at offset (0.1 mm), scaled by Zoom;
+  // records it first when it is not recorded yet. False for a page out of
+  // range or a metafile that could not be written or read.
   bool PlayPreviewPage(HDC dc, TFloatPoint offset, int page);
   int PageCount() const;
+  // Whether page's metafile exists (always in eager metafile mode).
+  bool PageRecorded(int page) const;
+  // The device context lazy pages are recorded against (the preview's own
+  // printer DC, kept as long as its pagination). Owned by the print-out.
+  void SetRecordingDC(std::unique_ptr<TPrintDC> dc);
+  HDC RecordingDC() const { return recordingDC_ ? recordingDC_->GetHDC() : nullptr; }
 
   // --- members (0.1 mm unless said otherwise) ---
   std::vector<TSeitenInfo> Pages;
@@ -83,6 +93,7 @@ class TDBQelvarPrintOut : public TPrintout {
   int32_t HeaderHeight = 0, TitleTextHeight = 0;
   int32_t LineWidthTm = 0, ThickLineWidth = 0, ThinLineWidth = 0, CellSpaceTm = 0;
   bool MetafileMode = false;
+  bool LazyPages = false;
   bool TwoLineTitles = false;
   TUSStrings PageFiles;
   HDC DC = nullptr;
@@ -103,6 +114,7 @@ class TDBQelvarPrintOut : public TPrintout {
 
  private:
   void DeletePageFiles();
+  bool RecordPage(int page);
   void MakeFonts();
   const TDBFieldInfo* FieldOf(int column) const;
   long double ColumnTotal(int column, int row, bool wholeTable);
@@ -115,6 +127,8 @@ class TDBQelvarPrintOut : public TPrintout {
   std::vector<long double> totals_;
   std::vector<int32_t> totalsUpTo_;
   bool aborted_ = false;
+  bool pollAbort_ = true;
+  std::unique_ptr<TPrintDC> recordingDC_;
 };
 
 // The cell word wrap: the lines of text within width, measured with the

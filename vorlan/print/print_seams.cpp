@@ -1,6 +1,4 @@
-// Sort definitions through the engine's sorts; filters through a stand-in
-// that lets every record match until the query language binds to a
-// database.
+// Sort definitions through the engine's sorts.
 #include "vorlan/print/print_seams.h"
 
 #include <cstdint>
@@ -34,5 +32,3 @@ bool SortIdsByDefinition(TDBManager* database, const std::string& name, std::vec
   database->SortIds(definition, static_cast<int>(ids.size()), ids.data());
   return true;
 }
-
-bool FilterMatches(TDBManager*, const std::string&, int32_t) { return true; }

@@ -1,5 +1,4 @@
-// What the print-out needs of sort definitions and of the query language,
-// behind small functions until those parts of the library exist.
+// What the print-out needs of the database's sort definitions.
 #pragma once
 
 #include <string>
@@ -13,6 +12,3 @@ bool IdsOfSortDefinition(TDBManager* database, const std::string& name, std::vec
 // Sorts ids by the sort definition named name; false (ids unchanged) when
 // there is none.
 bool SortIdsByDefinition(TDBManager* database, const std::string& name, std::vector<int32_t>& ids);
-// Whether the record entry matches the compiled filter text. Stand-in:
-// every record matches until the query language is built.
-bool FilterMatches(TDBManager* database, const std::string& filter, int32_t entryId);

@@ -1,6 +1,7 @@
 // Record selection for a print-out: marks the data records of the main
 // view that the filter selects, in tree order, and fills their row-number
 // and running-total fields.
+#include <memory>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "vorlan/engine/views.h"
 #include "vorlan/print/print_out.h"
 #include "vorlan/print/print_seams.h"
+#include "vorlan/query/query_cache.h"
 
 namespace {
 
@@ -38,10 +40,15 @@ void SelectRecordsForPrint(TDBManager* database, const char* filter) {
   std::vector<TDBCategoryData*> all;
   if (TDBNodeManagerItem* view = database->GetView(0))
     database->CollectEntries(&view->root, all, 2, true, false, nullptr, false);
+  // A filter is compiled once; it reaches no file and no clipboard.
+  std::unique_ptr<QX_QueryCache> compiled;
+  if (!query.empty()) {
+    compiled = std::make_unique<QX_QueryCache>(database, query, false);
+    compiled->allowExternalAccess = false;
+  }
   std::vector<TDBCategoryData*> selected;
   for (TDBCategoryData* entry : all)
-    if (!entry->temporary && (query.empty() || FilterMatches(database, query, entry->entryId)))
-      selected.push_back(entry);
+    if (!entry->temporary && (!compiled || compiled->Matches(entry->entryId))) selected.push_back(entry);
   // One running total per field, however many fields there are.
   const int fields = database->GetFieldCount();
   std::vector<long double> totals(static_cast<size_t>(fields), 0);

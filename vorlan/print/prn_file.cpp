@@ -81,9 +81,24 @@ TPrintLayoutFileResult ImportPrintLayoutFile(const std::string& path, int printT
   if (!file.Open(path.c_str(), FILEEX_READ | FILEEX_BINARY)) {
     return TPrintLayoutFileResult::WrongTypeOrDamaged;
   }
-  const TPrintLayoutFileResult result = ReadPrintLayoutFile(file, printType, layouts);
-  file.Close();
-  return result;
+  // Read whole, then decoded from memory: the records are read field by
+  // field, which would be a system call each on the file.
+  try {
+    const int32_t length = file.Length();
+    if (length < 0) return TPrintLayoutFileResult::WrongTypeOrDamaged;
+    TMemFile bytes(length > 0 ? length : 1);
+    if (!bytes.IsValid()) return TPrintLayoutFileResult::WrongTypeOrDamaged;
+    std::vector<char> data(static_cast<size_t>(length));
+    if (length > 0) {
+      file.Read(data.data(), length);
+      bytes.Write(data.data(), length);
+    }
+    file.Close();
+    bytes.SeekToBegin();
+    return ReadPrintLayoutFile(bytes, printType, layouts);
+  } catch (...) {
+    return TPrintLayoutFileResult::WrongTypeOrDamaged;
+  }
 }
 
 TPrintLayoutFileResult ExportPrintLayoutFile(const std::string& path,

@@ -30,3 +30,7 @@ vorlan_add_gtest(vorlan_services_mail_test
 vorlan_add_xcb_gtest(vorlan_services_windows_xcb_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/password_dialog_xcb_test.cpp
   LIBS vorlan_base)
+
+vorlan_add_gtest(vorlan_property_sheet_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ex_property_sheet_test.cpp
+  LIBS vorlan_base)
