@@ -121,4 +121,37 @@ TEST_F(TablePrintTest, DruckenTwiceShowsTheSameTableWithTheHeader) {
   EXPECT_EQ(statuses[1], statuses[0]);
 }
 
+TEST_F(TablePrintTest, ExportierenFillsTheSameTableAsDrucken) {
+  std::vector<std::string> statuses;
+  int windows = 0;
+  DialogRun run = RunMainDialog([&](HWND dialog) {
+    ScopedModalResponder responder([&](const ModalContext& context) {
+      if (context.kind != ModalKind::kWindow) {
+        EndDialog(context.window, IDCANCEL);
+        return;
+      }
+      ++windows;
+      UpdateWindow(context.window);
+      ProcessPendingMessages();
+      statuses.push_back(StatusText(context.window));
+      SendMessageA(context.window, WM_CLOSE, 0, 0);
+    });
+    SetItemText(dialog, IDC_GEBURTSDATUM, "15.06.1990");
+    SetItemText(dialog, IDC_ZVK, "1000");
+    SetItemText(dialog, IDC_ENDWERT, "100900");
+    SetItemText(dialog, IDC_INTERVALL, "100");
+    Click(dialog, IDC_BERECHNEN);
+    ASSERT_TRUE(WaitForCalculation());
+    Click(dialog, IDC_DRUCKEN);
+    // The export empties the table first: the print-out after it is the
+    // same, not doubled.
+    Click(dialog, IDC_EXPORTIEREN);
+    Click(dialog, IDC_DRUCKEN);
+    EndDialog(dialog, IDCANCEL);
+  });
+  EXPECT_TRUE(run.message_boxes.empty());
+  ASSERT_EQ(statuses.size(), 2u);
+  EXPECT_EQ(statuses[1], statuses[0]);
+}
+
 }  // namespace
