@@ -5,8 +5,6 @@
 
 namespace kelmora {
 
-bool RunImport() { return false; }
-bool RunExport() { return false; }
 int RunBatchImport(const CString&) { return 0; }
 INT_PTR RunImportWizard() { return IDCANCEL; }
 INT_PTR RunExportWizard() { return IDCANCEL; }

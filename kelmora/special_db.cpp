@@ -11,9 +11,113 @@ CSpecialDB::~CSpecialDB() {
   }
 }
 
-void CSpecialDB::BindParameters(HSTMT) {
-  // The row operations stage their values here; until they bind any, a
-  // statement of this connection carries its values in its text.
+void CSpecialDB::Close() {
+  if (m_hPrepared) {
+    SQLFreeHandle(SQL_HANDLE_STMT, m_hPrepared);
+    m_hPrepared = nullptr;
+  }
+  m_strPrepared.Empty();
+  m_bTypeNamesRead = false;
+  m_TypeNames.clear();
+  CDatabase::Close();
+}
+
+void CSpecialDB::BindParameters(HSTMT statement) {
+  if (!m_bBindParameters) return;
+  SQLUSMALLINT marker = 1;
+  for (CBoundValue& value : m_Parameters) {
+    SQLRETURN rc = SQL_SUCCESS;
+    switch (value.m_Kind) {
+      case CBoundValue::Text: {
+        const SQLLEN bytes = static_cast<SQLLEN>(value.m_Text.size() * sizeof(SQLWCHAR));
+        value.m_Indicator = bytes;
+        const SQLSMALLINT type = value.m_AnsiLength < 256 ? SQL_VARCHAR : SQL_LONGVARCHAR;
+        const SQLULEN size = value.m_AnsiLength > 0 ? value.m_AnsiLength : 1;
+        // An empty text still needs a buffer the driver may read.
+        static SQLWCHAR empty[1] = {0};
+        SQLPOINTER data = value.m_Text.empty() ? static_cast<SQLPOINTER>(empty) : value.m_Text.data();
+        rc = SQLBindParameter(statement, marker, SQL_PARAM_INPUT, SQL_C_WCHAR, type, size, 0, data, bytes,
+                              &value.m_Indicator);
+        break;
+      }
+      case CBoundValue::Timestamp:
+        value.m_Indicator = sizeof(value.m_Timestamp);
+        rc = SQLBindParameter(statement, marker, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 0,
+                              &value.m_Timestamp, sizeof(value.m_Timestamp), &value.m_Indicator);
+        break;
+      case CBoundValue::Double:
+        value.m_Indicator = 0;
+        rc = SQLBindParameter(statement, marker, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &value.m_Double,
+                              0, &value.m_Indicator);
+        break;
+      case CBoundValue::Integer:
+        value.m_Indicator = 0;
+        rc = SQLBindParameter(statement, marker, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &value.m_Integer,
+                              0, &value.m_Indicator);
+        break;
+    }
+    if (!SQL_SUCCEEDED(rc)) AfxThrowDBException(rc, this, statement);
+    ++marker;
+  }
+}
+
+HSTMT CSpecialDB::ExecutePrepared(const CString& sql) {
+  if (!m_hdbc) AfxThrowDBException(AFX_SQL_ERROR_ILLEGAL_MODE, "Die Datenbank ist nicht geöffnet.");
+  SQLRETURN rc;
+  if (m_hPrepared && m_strPrepared == sql) {
+    SQLFreeStmt(m_hPrepared, SQL_CLOSE);
+    SQLFreeStmt(m_hPrepared, SQL_RESET_PARAMS);
+  } else {
+    if (m_hPrepared) SQLFreeHandle(SQL_HANDLE_STMT, m_hPrepared);
+    m_hPrepared = nullptr;
+    m_strPrepared.Empty();
+    HSTMT statement = nullptr;
+    rc = SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &statement);
+    if (!SQL_SUCCEEDED(rc)) AfxThrowDBException(rc, this, nullptr);
+    OnSetOptions(statement);
+    mfc_odbc::WideString wide = mfc_odbc::WideFromAnsi(sql.str());
+    rc = SQLPrepareW(statement, wide.data(), static_cast<SQLINTEGER>(wide.size()));
+    if (!SQL_SUCCEEDED(rc)) {
+      try {
+        AfxThrowDBException(rc, this, statement);
+      } catch (...) {
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        throw;
+      }
+    }
+    m_hPrepared = statement;
+    m_strPrepared = sql;
+  }
+  BindParameters(m_hPrepared);
+  do {
+    rc = SQLExecute(m_hPrepared);
+  } while (rc == SQL_STILL_EXECUTING);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) AfxThrowDBException(rc, this, m_hPrepared);
+  return m_hPrepared;
+}
+
+void CSpecialDB::CloseStatement() {
+  if (m_hPrepared) SQLFreeStmt(m_hPrepared, SQL_CLOSE);
+}
+
+const std::vector<std::pair<CString, int>>& CSpecialDB::TypeNames() {
+  if (m_bTypeNamesRead || !m_hdbc) return m_TypeNames;
+  m_bTypeNamesRead = true;
+  HSTMT statement = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &statement))) return m_TypeNames;
+  if (SQL_SUCCEEDED(SQLGetTypeInfoW(statement, SQL_ALL_TYPES))) {
+    while (SQL_SUCCEEDED(SQLFetch(statement))) {
+      SQLWCHAR name[130] = {0};
+      SQLLEN length = 0;
+      SQLSMALLINT type = 0;
+      SQLLEN typeLength = 0;
+      if (!SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_WCHAR, name, sizeof(name), &length)) || length < 0) continue;
+      if (!SQL_SUCCEEDED(SQLGetData(statement, 2, SQL_C_SSHORT, &type, 0, &typeLength))) continue;
+      m_TypeNames.emplace_back(CString(mfc_odbc::AnsiFromWideZ(name, sizeof(name) / sizeof(name[0]))), type);
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return m_TypeNames;
 }
 
 CString CSpecialDB::QuoteName(const CString& name) const {

@@ -383,7 +383,14 @@ void CEinkommensteuerDlg::OnDrucken() {
   TheVorlanLibrary().PrintTable(db, "Standard", nullptr, TableHeaderCallback, 0, nullptr, -1);
 }
 
-void CEinkommensteuerDlg::OnExportieren() { ShowTableDatabaseMissing(); }
+// The rows go into the emptied table database, then the library's export
+// runs without a definition (its wizard) over every record of the main view.
+void CEinkommensteuerDlg::OnExportieren() {
+  VORLAN_DB db = FillTableDatabase(true);
+  if (!db) return;
+  TheVorlanLibrary().Export(db, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr);
+  m_progress.ShowWindow(SW_HIDE);
+}
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 

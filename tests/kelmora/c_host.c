@@ -17,7 +17,11 @@ int main(int argc, char** argv) {
   if (!closeLink || !deleteRow || !setName) return 1;
   char error[64];
   setName("C-Programm");
-  int result = closeLink(7) == 0 && deleteRow(0, "t", "ID", 1, error, (int)sizeof error) == 0 ? 0 : 1;
+  /* Link 0 is the null link (nothing to do); 7 is no link. */
+  int result = closeLink(7) == 0 && deleteRow(0, "t", "ID", 1, error, (int)sizeof error) == 1 &&
+                       deleteRow(7, "t", "ID", 1, error, (int)sizeof error) == 0
+                   ? 0
+                   : 1;
   dlclose(library);
   return result;
 }

@@ -51,7 +51,10 @@ TEST(LibraryTest, ExportsOnlyTheThirteenFunctions) {
   EXPECT_EQ(close(0x10001), 0);
   auto update = library.Get<ODBC_EXEC_UPDATE_Function>("ODBC_EXEC_UPDATE");
   char error[16] = "";
-  EXPECT_EQ(update(0, "t", "ID", 1, "text", "x", "f", 1, 1, error, sizeof error), 0);
+  // Link 0 only stages; an id not held fails with its text.
+  EXPECT_EQ(update(0, "t", "ID", 1, "text", "x", "f", 1, 1, error, sizeof error), 1);
+  EXPECT_EQ(update(0x10001, "t", "ID", 1, "text", "x", "f", 1, 1, error, sizeof error), 0);
+  EXPECT_STREQ(error, "Unbekannter Feh");  // cut to the buffer
 }
 
 TEST(LibraryTest, RecentListsSurviveAnUnload) {

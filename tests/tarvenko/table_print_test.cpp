@@ -69,6 +69,16 @@ TEST(TableHeader, TheReliefIsDecidedForTheTaxYear) {
   EXPECT_EQ(header, "unchanged");
 }
 
+// A table of 1,000 rows in the calculator's list.
+bool CalculateThousandRows(HWND dialog) {
+  SetItemText(dialog, IDC_GEBURTSDATUM, "15.06.1990");
+  SetItemText(dialog, IDC_ZVK, "1000");
+  SetItemText(dialog, IDC_ENDWERT, "100900");
+  SetItemText(dialog, IDC_INTERVALL, "100");
+  Click(dialog, IDC_BERECHNEN);
+  return WaitForCalculation();
+}
+
 class TablePrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,12 +108,7 @@ TEST_F(TablePrintTest, DruckenTwiceShowsTheSameTableWithTheHeader) {
       captions.push_back(context.caption);
       SendMessageA(context.window, WM_CLOSE, 0, 0);
     });
-    SetItemText(dialog, IDC_GEBURTSDATUM, "15.06.1990");
-    SetItemText(dialog, IDC_ZVK, "1000");
-    SetItemText(dialog, IDC_ENDWERT, "100900");
-    SetItemText(dialog, IDC_INTERVALL, "100");
-    Click(dialog, IDC_BERECHNEN);
-    ASSERT_TRUE(WaitForCalculation());
+    ASSERT_TRUE(CalculateThousandRows(dialog));
     ASSERT_EQ(ListRows(dialog).size(), 1000u);
     Click(dialog, IDC_DRUCKEN);
     Click(dialog, IDC_DRUCKEN);
@@ -118,6 +123,34 @@ TEST_F(TablePrintTest, DruckenTwiceShowsTheSameTableWithTheHeader) {
   ASSERT_EQ(std::sscanf(statuses[0].c_str(), "Seite 1 von %d", &pages), 1) << statuses[0];
   EXPECT_GT(pages, 10);
   EXPECT_LT(pages, 40);
+  EXPECT_EQ(statuses[1], statuses[0]);
+}
+
+TEST_F(TablePrintTest, ExportierenFillsTheSameTableAsDrucken) {
+  std::vector<std::string> statuses;
+  int windows = 0;
+  DialogRun run = RunMainDialog([&](HWND dialog) {
+    ScopedModalResponder responder([&](const ModalContext& context) {
+      if (context.kind != ModalKind::kWindow) {
+        EndDialog(context.window, IDCANCEL);
+        return;
+      }
+      ++windows;
+      UpdateWindow(context.window);
+      ProcessPendingMessages();
+      statuses.push_back(StatusText(context.window));
+      SendMessageA(context.window, WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(CalculateThousandRows(dialog));
+    Click(dialog, IDC_DRUCKEN);
+    // The export empties the table first: the print-out after it is the
+    // same, not doubled.
+    Click(dialog, IDC_EXPORTIEREN);
+    Click(dialog, IDC_DRUCKEN);
+    EndDialog(dialog, IDCANCEL);
+  });
+  EXPECT_TRUE(run.message_boxes.empty());
+  ASSERT_EQ(statuses.size(), 2u);
   EXPECT_EQ(statuses[1], statuses[0]);
 }
 

@@ -1,0 +1,298 @@
+// The export engine: text targets byte for byte, SQLite tables checked
+// with libsqlite3, the mends, and failed file calls.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kelmora/global_info.h"
+#include "kelmora/module.h"
+#include "kelmora/seams.h"
+#include "kelmora/target_files.h"
+#include "platform/user/modal_responder.h"
+#include "platform/user/user.h"
+#include "tests/support/odbc_drivers.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct Column {
+  std::string name, caption;
+  int type, width;
+};
+
+void PutInt(std::string& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+void PutString(std::string& out, const std::string& s) {
+  PutInt(out, static_cast<uint32_t>(s.size()), 4);
+  out += s;
+}
+
+// Rows hold (exchange value, display text) per column.
+std::string ExchangeFile(const std::vector<Column>& columns,
+                         const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
+  std::string out;
+  PutInt(out, static_cast<uint32_t>(rows.size()), 4);
+  PutInt(out, static_cast<uint32_t>(columns.size()), 2);
+  for (const Column& c : columns) {
+    PutString(out, c.name);
+    PutString(out, c.caption);
+    PutInt(out, static_cast<uint32_t>(c.type), 2);
+    PutInt(out, static_cast<uint32_t>(c.width), 4);
+  }
+  for (const auto& row : rows)
+    for (const auto& value : row) {
+      PutString(out, value.first);
+      PutString(out, value.second);
+    }
+  return out;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+const std::vector<Column> kColumns = {
+    {"NAME", "Name", 12, 40}, {"BETRAG", "Betrag", 8, 10}, {"DATUM", "Datum", 11, 19}};
+const std::vector<std::vector<std::pair<std::string, std::string>>> kRows = {
+    {{"Müller, Hans", "Müller, Hans"}, {"1.50", "1,50"}, {"24.12.2005.10.30.00.0", "24.12.2005 10:30"}},
+    {{"Sag \"ja\"", "Sag \"ja\"\r\n"}, {"", ""}, {"", ""}},
+};
+
+class ExportEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = vorlan_test::MakeTempDir("export");
+    exchange_ = folder_ + "/export.xch";
+    WriteAll(exchange_, ExchangeFile(kColumns, kRows));
+    CGlobalInfo& g = GlobalInfo();
+    g.CloseDatabase();
+    g.Reset();
+    CallContext() = KelmoraCallContext();
+    g.m_ExchangeFilePath = exchange_.c_str();
+    g.m_FieldConnections.clear();
+    for (const Column& c : kColumns) {
+      cConnectListInfo info;
+      info.m_Name = c.caption.c_str();
+      info.m_RealName = c.name.c_str();
+      g.m_FieldConnections.push_back(info);
+    }
+  }
+  void TearDown() override { GlobalInfo().CloseDatabase(); }
+  bool Run() {
+    ScopedModalResponder responder([&](const ModalContext& context) {
+      boxes_.push_back(context.text);
+      EndDialog(context.window, IDOK);
+    });
+    return kelmora::RunExport();
+  }
+  void UseText(int separatorType, bool header, bool append = false) {
+    CGlobalInfo& g = GlobalInfo();
+    g.m_TextImportUse = true;
+    g.m_DataSource = (folder_ + "/out.txt").c_str();
+    g.m_TextSeparatorType = separatorType;
+    g.m_TextUserSeparator = "|";
+    g.m_TextUseHeader = header;
+    g.m_TextStringDelimiter = "\"";
+    g.m_AppendData = append;
+  }
+  std::string folder_, exchange_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(ExportEngineTest, TextTargetsByteForByte) {
+  const struct {
+    int separatorType;
+    const char* delimiter;
+    std::string expected;
+  } cases[] = {
+      {2, "\"", "\"NAME\",BETRAG,\"DATUM\"\r\n\"Müller, Hans\",1.50,\"24.12.2005 10:30\"\r\n\"Sag \"\"ja\"\"\",,\"\""},
+      {1, "\"", "\"NAME\";BETRAG;\"DATUM\"\r\n\"Müller, Hans\";1,50;\"24.12.2005 10:30\"\r\n\"Sag \"\"ja\"\"\";;\"\""},
+      {0, "", "\"NAME\"\tBETRAG\t\"DATUM\"\r\nMüller, Hans\t1,50\t24.12.2005 10:30\r\nSag \"ja\"\t\t"},
+      {3, "", "\"NAME\" BETRAG \"DATUM\"\r\nMüller,Hans 1,50 24.12.200510:30\r\nSag\"ja\"  "},
+      {4, "'", "\"NAME\"|BETRAG|\"DATUM\"\r\n'Müller, Hans'|1,50|'24.12.2005 10:30'\r\n'Sag \"ja\"'||''"},
+      {7, "", "\"NAME\"BETRAG\"DATUM\"\r\nMüller, Hans1,5024.12.2005 10:30\r\nSag \"ja\""},
+  };
+  for (const auto& c : cases) {
+    UseText(c.separatorType, true);
+    GlobalInfo().m_TextStringDelimiter = c.delimiter;
+    boxes_.clear();
+    ASSERT_TRUE(Run()) << c.separatorType;
+    EXPECT_EQ(ReadAll(folder_ + "/out.txt"), c.expected) << c.separatorType;
+    EXPECT_TRUE(boxes_.empty());
+  }
+  // Zero records with a header: the header line alone.
+  WriteAll(exchange_, ExchangeFile(kColumns, {}));
+  UseText(1, true);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(ReadAll(folder_ + "/out.txt"), "\"NAME\";BETRAG;\"DATUM\"\r\n");
+}
+
+TEST_F(ExportEngineTest, AppendWritesNoHeaderAndBreaksAnOpenLine) {
+  for (const std::string& old : {std::string("alt"), std::string("alt\r\n"), std::string()}) {
+    WriteAll(folder_ + "/out.txt", old);
+    UseText(1, true, true);
+    ASSERT_TRUE(Run());
+    const std::string rows = "\"Müller, Hans\";1,50;\"24.12.2005 10:30\"\r\n\"Sag \"\"ja\"\"\";;\"\"";
+    EXPECT_EQ(ReadAll(folder_ + "/out.txt"), old + (old == "alt" ? "\r\n" : "") + rows);
+  }
+}
+
+// Fails the n-th file call.
+class FailingFiles : public kelmora::TTargetFiles {
+ public:
+  explicit FailingFiles(int n) : n_(n), previous_(kelmora::TargetFiles()) { kelmora::TargetFiles() = this; }
+  ~FailingFiles() override { kelmora::TargetFiles() = previous_; }
+  bool Hit() { return ++calls_ == n_; }
+  int Open(const char* p, int f, mode_t m) override { return Hit() ? -1 : TTargetFiles::Open(p, f, m); }
+  bool Write(int fd, const void* d, size_t s) override { return !Hit() && TTargetFiles::Write(fd, d, s); }
+  bool Sync(int fd) override { return !Hit() && TTargetFiles::Sync(fd); }
+  bool Close(int fd) override {
+    const bool fail = Hit();
+    return TTargetFiles::Close(fd) && !fail;
+  }
+  bool Rename(const char* a, const char* b) override { return !Hit() && TTargetFiles::Rename(a, b); }
+  int calls_ = 0;
+
+ private:
+  int n_;
+  kelmora::TTargetFiles* previous_;
+};
+
+TEST_F(ExportEngineTest, EveryFailedFileCallLeavesTheOldOrTheNewFile) {
+  const std::string path = folder_ + "/out.txt";
+  for (bool append : {false, true}) {
+    WriteAll(path, "alt\r\n");
+    UseText(1, false, append);
+    ASSERT_TRUE(Run());
+    const std::string complete = ReadAll(path);
+    for (int n = 1;; ++n) {
+      WriteAll(path, "alt\r\n");
+      boxes_.clear();
+      FailingFiles files(n);
+      const bool ok = Run();
+      if (files.calls_ < n) {
+        EXPECT_TRUE(ok);
+        break;
+      }
+      // A failed run leaves the old file with one box; a run that answers
+      // true (an append's close after its sync) the complete one.
+      EXPECT_EQ(ReadAll(path), ok ? complete : "alt\r\n") << "append " << append << " call " << n;
+      EXPECT_EQ(boxes_.size(), ok ? 0u : 1u);
+      EXPECT_NE(::access((path + ".~export").c_str(), F_OK), 0);
+    }
+    EXPECT_EQ(ReadAll(path), complete);
+  }
+}
+
+TEST_F(ExportEngineTest, DamagedExchangeFilesFailWithOneBoxAndKeepTheTarget) {
+  const std::string good = ExchangeFile(kColumns, kRows);
+  std::string huge = good, negative = good, beyond = good;
+  huge.replace(0, 4, std::string("\xff\xff\xff\x7f", 4));        // 2^31 - 1 records
+  negative.replace(6, 4, std::string("\xfe\xff\xff\xff", 4));    // a name of length -2
+  beyond.replace(6, 4, std::string("\x00\x00\x01\x00", 4));      // a name beyond the data
+  const std::string cases[] = {good.substr(0, 3), good.substr(0, good.size() - 1), huge, negative, beyond,
+                               std::string("\x01\x00\x00\x00\xff\xff", 6)};
+  const std::string path = folder_ + "/out.txt";
+  for (const std::string& bytes : cases) {
+    WriteAll(exchange_, bytes);
+    WriteAll(path, "alt");
+    UseText(1, true);
+    boxes_.clear();
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "SQL-Fehler: Die Austauschdatei ist beschädigt.");
+    EXPECT_EQ(ReadAll(path), "alt");
+  }
+}
+
+class ExportTableTest : public ExportEngineTest {
+ protected:
+  void SetUp() override {
+    if (vorlan_test::SqliteOdbcDriverPath().empty()) GTEST_SKIP() << "libsqliteodbc is not installed";
+    vorlan_test::UseTestDrivers({"SQLite3"});
+    ExportEngineTest::SetUp();
+    db_ = folder_ + "/ziel.db";
+    Sql("CREATE TABLE ziel (alt INTEGER); INSERT INTO ziel VALUES (1); CREATE TABLE andere (y); INSERT INTO andere VALUES (5);");
+    CGlobalInfo& g = GlobalInfo();
+    g.m_TextImportUse = false;
+    g.m_IsServer = true;
+    g.m_TableName = "ziel";
+    ASSERT_TRUE(g.m_Database.OpenEx(("DRIVER={SQLite3};Database=" + db_).c_str(), CDatabase::noOdbcDialog));
+  }
+  void Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  std::vector<std::string> Query(const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_open(db_.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        if (i) row += "|";
+        const unsigned char* t = sqlite3_column_text(s, i);
+        row += t ? reinterpret_cast<const char*>(t) : "NULL";
+      }
+      rows.push_back(row);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+  }
+  std::string db_;
+};
+
+TEST_F(ExportTableTest, TheTableIsReplacedOtherTablesKept) {
+  GlobalInfo().m_FieldConnections[1].m_RealName = "fehlt";  // not in the exchange file: skipped
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  EXPECT_EQ(Query("SELECT * FROM ziel"),
+            (std::vector<std::string>{Utf8FromAnsi("Müller, Hans") + "|2005-12-24 10:30:00.000", "Sag \"ja\"|NULL"}));
+  EXPECT_EQ(Query("SELECT y FROM andere"), std::vector<std::string>{"5"});
+}
+
+TEST_F(ExportTableTest, ZeroEightFifteenStaysTextAndRejectedRowsAreCounted) {
+  WriteAll(exchange_, ExchangeFile({{"NR", "Nr", 12, 300}, {"D", "D", 11, 19}},
+                                   {{{"0815", "0815"}, {"1.1.2000.0.0.0.0", ""}},
+                                    {{"x", "x"}, {"kaputt", ""}},
+                                    {{"y", "y"}, {"", ""}}}));
+  CGlobalInfo& g = GlobalInfo();
+  g.m_FieldConnections.clear();
+  for (const char* name : {"NR", "D"}) {
+    cConnectListInfo info;
+    info.m_Name = info.m_RealName = name;
+    g.m_FieldConnections.push_back(info);
+  }
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Query("SELECT NR, typeof(NR), D FROM ziel"),
+            (std::vector<std::string>{"0815|text|2000-01-01 00:00:00.000", "y|text|NULL"}));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "1 von 3 Datensätzen wurden nicht übernommen:\n\nUngültiger Datumswert: kaputt");
+}
+
+TEST_F(ExportTableTest, AFailingCreateKeepsTheOldTable) {
+  GlobalInfo().m_FieldConnections[0].m_RealName = "BETRAG";  // two columns BETRAG
+  GlobalInfo().m_FieldConnections[0].m_Name = "Betrag";
+  ASSERT_FALSE(Run());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].rfind("SQL-Fehler: ", 0), 0u) << boxes_[0];
+  EXPECT_EQ(Query("SELECT alt FROM ziel"), std::vector<std::string>{"1"});
+}
+
+}  // namespace
