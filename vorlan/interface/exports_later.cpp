@@ -16,20 +16,6 @@ Result Refuse(VORLAN_DB db, Result failure) {
 
 }  // namespace
 
-VORLAN_EXPORT int VORLAN_Export(VORLAN_DB db, const char*, const char*, PathMapperCallback, int,
-                                int, int, int*, int, char**, char**, ImportFieldCallback) {
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_Import(VORLAN_DB db, const char*, const char*, PathMapperCallback,
-                                ImportProgressCallback, const char*, int, int* count, int**, int,
-                                char**, char**, ImportFieldCallback) {
-  if (count) *count = 0;
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_ImportDir(VORLAN_DB db, const char*, int, int, int, const char**) {
-  return Refuse(db, 0);
-}
-
 VORLAN_EXPORT int VORLAN_NumOptions(VORLAN_DB db, int, int) { return Refuse(db, 0); }
 VORLAN_EXPORT const char* VORLAN_GetOptionName(VORLAN_DB db, int, int, int, int*, int, int,
                                                int* nameCount, char**) {
