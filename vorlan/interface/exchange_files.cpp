@@ -102,8 +102,7 @@ bool ReadImportExchangeFile(TBaseFile& file, TImportExchangeFile& out) {
   // Each row makes at most one entry per category column and one for
   // itself; every one of them needs an id below the limit.
   const int64_t firstId = out.largestId < 0 ? 0 : int64_t{out.largestId} + 1;
-  if (firstId + int64_t{out.recordCount} * (out.categoryColumnCount + 1) >= kIdLimit)
-    return false;
+  if (firstId + int64_t{out.recordCount} * (out.categoryColumnCount + 1) >= kIdLimit) return false;
   out.cells.assign(static_cast<size_t>(int64_t{out.recordCount} * perRow), std::string());
   for (std::string& cell : out.cells) {
     if (!in.Text(cell)) return false;

@@ -40,12 +40,28 @@ class TExchangeFileName {
     char buffer[MAX_PATH] = {};
     if (CreateTempFileName(buffer, prefix)) path_ = buffer;
   }
-  explicit TExchangeFileName(std::string path, bool owned) : path_(std::move(path)), owned_(owned) {}
+  explicit TExchangeFileName(std::string path, bool owned)
+      : path_(std::move(path)), owned_(owned) {}
   ~TExchangeFileName() { Remove(); }
   TExchangeFileName(const TExchangeFileName&) = delete;
   TExchangeFileName& operator=(const TExchangeFileName&) = delete;
 
   const std::string& Path() const { return path_; }
+  // Writes the file through write; false when it cannot be opened or a
+  // write or the close fails.
+  template <class Body>
+  bool Write(Body&& write) {
+    if (path_.empty()) return false;
+    TFileEx file;
+    if (!file.Open(path_.c_str(), FILEEX_WRITE | FILEEX_TRUNCATE)) return false;
+    try {
+      write(static_cast<TBaseFile&>(file));
+      return file.Close();
+    } catch (...) {
+      file.Close();
+      return false;
+    }
+  }
   void Keep() { owned_ = false; }
   void Remove() {
     if (owned_ && !path_.empty()) SecureDeleteFile(path_.c_str());
@@ -117,14 +133,14 @@ int ExportRows(TDBManager& database, const char* definition, const char* documen
       NodePath(database, *entry, path);
       if (path.size() > levelWidths.size()) levelWidths.resize(path.size(), 1);
       for (size_t i = 0; i < path.size(); ++i) {
-        const int32_t width = static_cast<int32_t>(
-            std::strlen(database.GetEntryText(path[i]->entryId, false)));
+        const int32_t width =
+            static_cast<int32_t>(std::strlen(database.GetEntryText(path[i]->entryId, false)));
         levelWidths[i] = std::max(levelWidths[i], width);
       }
     }
     for (int f = 0; f < fieldCount; ++f) {
-      const int32_t width = static_cast<int32_t>(
-          StoredValue(database, *entry, *database.GetField(f)).size());
+      const int32_t width =
+          static_cast<int32_t>(StoredValue(database, *entry, *database.GetField(f)).size());
       fieldWidths[static_cast<size_t>(f)] = std::max(fieldWidths[static_cast<size_t>(f)], width);
     }
   }
@@ -144,9 +160,10 @@ int ExportRows(TDBManager& database, const char* definition, const char* documen
   }
   for (int f = 0; f < fieldCount; ++f) {
     const TDBFieldInfo& field = *database.GetField(f);
-    columns.push_back({field.name, field.caption.empty() ? field.name : field.caption,
-                       field.type.sqlDataType != 0 ? field.type.sqlDataType : field.type.GetSqlType(),
-                       fieldWidths[static_cast<size_t>(f)]});
+    columns.push_back(
+        {field.name, field.caption.empty() ? field.name : field.caption,
+         field.type.sqlDataType != 0 ? field.type.sqlDataType : field.type.GetSqlType(),
+         fieldWidths[static_cast<size_t>(f)]});
   }
   if (columns.size() > 32767) {
     SetCode(11);
@@ -154,54 +171,44 @@ int ExportRows(TDBManager& database, const char* definition, const char* documen
   }
 
   TExchangeFileName exchange("tmp");
-  bool written = false;
-  if (!exchange.Path().empty()) {
-    TFileEx file;
-    if (file.Open(exchange.Path().c_str(), FILEEX_WRITE | FILEEX_TRUNCATE)) {
-      try {
-        TExchangeWriter out(file);
-        WriteExportExchangeFile(out, static_cast<int32_t>(rows.size()), columns);
-        std::string exchangeValue;
-        std::string display;
-        const size_t categoryColumns = treeColumns ? levelWidths.size() : 0;
-        for (TDBCategoryData* entry : rows) {
-          if (treeColumns) {
-            NodePath(database, *entry, path);
-            for (size_t i = 0; i < categoryColumns; ++i) {
-              if (i < path.size()) {
-                const char* text = database.GetEntryText(path[i]->entryId, false);
-                out.Text(text, std::strlen(text));
-                out.Text(text, std::strlen(text));
-              } else {
-                out.Text("", 0);
-                out.Text("", 0);
-              }
-            }
-            const std::string id = std::to_string(entry->entryId);
-            out.Text(id);
-            out.Text(id);
-            const std::string info = std::to_string(TreeInfo(database, *entry, path.size()));
-            out.Text(info);
-            out.Text(info);
-          }
-          for (int f = 0; f < fieldCount; ++f) {
-            const TDBFieldInfo* field = database.GetField(f);
-            field->type.ConvertToStorage(StoredValue(database, *entry, *field).c_str(),
-                                         exchangeValue, false, nullptr);
-            TDataTypeInfo::CreateDisplayString(field, exchangeValue.c_str(), display, false, false,
-                                               &database);
-            out.Text(exchangeValue);
-            out.Text(display);
+  const bool written = exchange.Write([&](TBaseFile& file) {
+    TExchangeWriter out(file);
+    WriteExportExchangeFile(out, static_cast<int32_t>(rows.size()), columns);
+    std::string exchangeValue;
+    std::string display;
+    const size_t categoryColumns = treeColumns ? levelWidths.size() : 0;
+    for (TDBCategoryData* entry : rows) {
+      if (treeColumns) {
+        NodePath(database, *entry, path);
+        for (size_t i = 0; i < categoryColumns; ++i) {
+          if (i < path.size()) {
+            const char* text = database.GetEntryText(path[i]->entryId, false);
+            out.Text(text, std::strlen(text));
+            out.Text(text, std::strlen(text));
+          } else {
+            out.Text("", 0);
+            out.Text("", 0);
           }
         }
-        out.Flush();
-        written = file.Close();
-      } catch (...) {
-        file.Close();
-        written = false;
+        const std::string id = std::to_string(entry->entryId);
+        out.Text(id);
+        out.Text(id);
+        const std::string info = std::to_string(TreeInfo(database, *entry, path.size()));
+        out.Text(info);
+        out.Text(info);
+      }
+      for (int f = 0; f < fieldCount; ++f) {
+        const TDBFieldInfo* field = database.GetField(f);
+        field->type.ConvertToStorage(StoredValue(database, *entry, *field).c_str(), exchangeValue,
+                                     false, nullptr);
+        TDataTypeInfo::CreateDisplayString(field, exchangeValue.c_str(), display, false, false,
+                                           &database);
+        out.Text(exchangeValue);
+        out.Text(display);
       }
     }
-  }
+    out.Flush();
+  });
   if (!written) {
     SetCode(26);
     return 0;
@@ -215,7 +222,6 @@ int ExportRows(TDBManager& database, const char* definition, const char* documen
   return 1;
 }
 
-
 constexpr int kFlagRaw = 0x100;
 constexpr int kFlagImport = 0x200;
 constexpr int kFlagEditOnly = 0x400;
@@ -226,9 +232,12 @@ std::string Lower(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
     const unsigned char b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) c = static_cast<char>(b + 32);
-    else if (b == 0x8A || b == 0x8C || b == 0x8E) c = static_cast<char>(b + 16);
-    else if (b == 0x9F) c = static_cast<char>(0xFF);
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+      c = static_cast<char>(b + 32);
+    else if (b == 0x8A || b == 0x8C || b == 0x8E)
+      c = static_cast<char>(b + 16);
+    else if (b == 0x9F)
+      c = static_cast<char>(0xFF);
   }
   return out;
 }
@@ -283,8 +292,13 @@ class TImporter {
  public:
   TImporter(VORLAN_DB db, TDBManager& database, const TImportExchangeFile& file, int flags,
             bool textSource, ImportProgressCallback progress)
-      : db_(db), database_(database), file_(file), flags_(flags), textSource_(textSource),
-        progress_(progress), type_(file.importType) {}
+      : db_(db),
+        database_(database),
+        file_(file),
+        flags_(flags),
+        textSource_(textSource),
+        progress_(progress),
+        type_(file.importType) {}
 
   // Matches or makes the fields; false (code 11, nothing changed) when a
   // supplementing import names a field that is missing.
@@ -294,9 +308,12 @@ class TImporter {
     positions_.assign(file_.columns.size(), -1);
     for (size_t c = 0; c < file_.columns.size(); ++c) {
       const std::string& name = file_.columns[c].name;
-      if (static_cast<int>(c) < file_.categoryColumnCount) roles_[c] = kRoleCategory;
-      else if (strcasecmp(name.c_str(), "QUORVANT_ID") == 0) roles_[c] = kRoleId;
-      else if (strcasecmp(name.c_str(), "QUORVANT_INFO") == 0) roles_[c] = kRoleInfo;
+      if (static_cast<int>(c) < file_.categoryColumnCount)
+        roles_[c] = kRoleCategory;
+      else if (strcasecmp(name.c_str(), "QUORVANT_ID") == 0)
+        roles_[c] = kRoleId;
+      else if (strcasecmp(name.c_str(), "QUORVANT_INFO") == 0)
+        roles_[c] = kRoleInfo;
       else if (!makeFields) {
         positions_[c] = database_.GetFieldIndex(name.c_str(), true);
         if (positions_[c] < 0) {
@@ -399,14 +416,23 @@ class TImporter {
     for (size_t c = 0; c < file_.columns.size(); ++c) {
       const std::string& text = file_.Cell(row, static_cast<int>(c));
       switch (roles_[c]) {
-        case kRoleCategory: categories.push_back(text); break;
-        case kRoleId: idText = text; hasId = true; break;
-        case kRoleInfo: infoText = text; hasInfo = true; break;
+        case kRoleCategory:
+          categories.push_back(text);
+          break;
+        case kRoleId:
+          idText = text;
+          hasId = true;
+          break;
+        case kRoleInfo:
+          infoText = text;
+          hasInfo = true;
+          break;
         case kRoleData: {
           if (!IsBlank(text)) allBlank = false;
           std::string stored = text;
           TDBFieldInfo* field = FieldAt(positions_[c]);
-          if (!(flags_ & kFlagRaw) && field) field->type.ConvertToStorage(text.c_str(), stored, false, nullptr);
+          if (!(flags_ & kFlagRaw) && field)
+            field->type.ConvertToStorage(text.c_str(), stored, false, nullptr);
           values_.emplace_back(positions_[c], std::move(stored));
           if (static_cast<int>(c) == keyColumn_) largestKey_ = std::max(largestKey_, Integer(text));
           break;
@@ -435,7 +461,8 @@ class TImporter {
     if (type_ == 3) {
       key = static_cast<int32_t>(Integer(file_.Cell(row, file_.CellsPerRow() - 1)));
       if (!keys_.insert(key).second && !textSource_ && !duplicates_) {
-        MessageBoxExA(nullptr, "Das ID-Feld enthält doppelte ID's. Es ist keine exakte Zuordnung möglich.",
+        MessageBoxExA(nullptr,
+                      "Das ID-Feld enthält doppelte ID's. Es ist keine exakte Zuordnung möglich.",
                       State().productCaption.c_str(), MB_SETFOREGROUND | MB_ICONINFORMATION, 0);
         duplicates_ = true;
       }
@@ -576,7 +603,8 @@ int ImportFile(VORLAN_DB db, TDBManager& database, TImportArguments& a) {
   const char* const* secondNames = a.secondNames;
   int n = a.n;
   if (!a.definition && n == 0) {
-    for (int f = 0; f < database.GetFieldCount(); ++f) fieldNames.push_back(database.GetField(f)->name);
+    for (int f = 0; f < database.GetFieldCount(); ++f)
+      fieldNames.push_back(database.GetField(f)->name);
     for (const std::string& name : fieldNames) namePointers.push_back(name.c_str());
     n = static_cast<int>(namePointers.size());
     names = secondNames = namePointers.data();
@@ -586,8 +614,8 @@ int ImportFile(VORLAN_DB db, TDBManager& database, TImportArguments& a) {
     return 0;
   }
   // A caller's file goes after a successful import only; ours on every path.
-  TExchangeFileName exchange = ownFile ? TExchangeFileName(a.definition, false)
-                                       : TExchangeFileName("vorlan");
+  TExchangeFileName exchange =
+      ownFile ? TExchangeFileName(a.definition, false) : TExchangeFileName("vorlan");
   if (!ownFile) {
     const bool called = !exchange.Path().empty() && ExternalLibraries().ODBC_IMPORT_VRL &&
                         ExternalLibraries().ODBC_IMPORT_VRL(
@@ -708,8 +736,9 @@ VORLAN_EXPORT int VORLAN_Import(VORLAN_DB db, const char* definition, const char
   const int result = Guarded<int>(0, true, 21, [&]() -> int {
     TDBManager* database = Enter(db);
     if (!database) return 0;
-    TImportArguments arguments{definition, documentPath, mapper, progress, extraPath, flags,
-                               count, ids, n, names, secondNames, fieldCallback};
+    TImportArguments arguments{definition, documentPath, mapper,      progress,
+                               extraPath,  flags,        count,       ids,
+                               n,          names,        secondNames, fieldCallback};
     return ImportFile(db, *database, arguments);
   });
   if (result == 0 && State().lastErrorCode != 0)
@@ -738,8 +767,8 @@ int32_t CollectFile(void* user, const char* fullName) {
   scan->paths.emplace_back(fullName);
   const std::string& path = scan->paths.back();
   if (path.size() > scan->prefixLength) {
-    const size_t folders = static_cast<size_t>(
-        std::count(path.begin() + static_cast<std::ptrdiff_t>(scan->prefixLength), path.end(), '/'));
+    const size_t folders = static_cast<size_t>(std::count(
+        path.begin() + static_cast<std::ptrdiff_t>(scan->prefixLength), path.end(), '/'));
     scan->depth = std::max(scan->depth, folders);
   }
   return 1;
@@ -773,8 +802,9 @@ int ImportFolder(VORLAN_DB db, const char* folder, int sorted, int recursive, in
     return 0;
   }
   if (sorted) {
-    std::stable_sort(scan.paths.begin(), scan.paths.end(),
-                     [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+    std::stable_sort(
+        scan.paths.begin(), scan.paths.end(),
+        [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
   }
   if (scan.depth > 32000 || scan.paths.size() > static_cast<size_t>(INT32_MAX)) {
     SetCode(11);
@@ -783,7 +813,8 @@ int ImportFolder(VORLAN_DB db, const char* folder, int sorted, int recursive, in
   TImportExchangeFile data;
   data.recordCount = static_cast<int32_t>(scan.paths.size());
   data.categoryColumnCount = static_cast<int16_t>(scan.depth);
-  for (size_t i = 1; i <= scan.depth; ++i) data.columns.push_back({"CAT" + std::to_string(i), 0, 0});
+  for (size_t i = 1; i <= scan.depth; ++i)
+    data.columns.push_back({"CAT" + std::to_string(i), 0, 0});
   data.columns.push_back({"FILENAME", 0, 0});
   data.columns.push_back({"SFILENAME", 0, 0});
   data.cells.reserve(scan.paths.size() * data.columns.size());
@@ -803,18 +834,8 @@ int ImportFolder(VORLAN_DB db, const char* folder, int sorted, int recursive, in
     data.cells.push_back(Lower(path.substr(slash + 1)));
   }
   TExchangeFileName exchange("tmp");
-  bool written = false;
-  if (!exchange.Path().empty()) {
-    TFileEx file;
-    if (file.Open(exchange.Path().c_str(), FILEEX_WRITE | FILEEX_TRUNCATE)) {
-      try {
-        WriteImportExchangeFile(file, data);
-        written = file.Close();
-      } catch (...) {
-        file.Close();
-      }
-    }
-  }
+  const bool written =
+      exchange.Write([&](TBaseFile& file) { WriteImportExchangeFile(file, data); });
   if (!written) {
     SetCode(26);
     return 0;

@@ -80,8 +80,10 @@ struct TFakeKelmora {
     l.LoadPentavel = [] { return true; };
     l.ODBC_EXPORT_VRL = [this](const char* definition, const char* path, const char* document,
                                void (*mapper)(char*), int flags, int n, const char* const* names,
-                               const char* const* second, int (*)(const char*, const char*, int, int)) {
-      TCall call{Text(definition), Text(path), Text(document), mapper, flags, {}, {}, ReadAll(path)};
+                               const char* const* second,
+                               int (*)(const char*, const char*, int, int)) {
+      TCall call{Text(definition), Text(path), Text(document), mapper, flags, {}, {},
+                 ReadAll(path)};
       for (int i = 0; i < n; ++i) {
         call.names.push_back(names[i]);
         call.secondNames.push_back(second[i]);
@@ -171,7 +173,9 @@ TExported Decode(const std::string& bytes) {
   return out;
 }
 
-std::string MemBytes(TMemFile& file) { return std::string(file.GetData(), static_cast<size_t>(file.Length())); }
+std::string MemBytes(TMemFile& file) {
+  return std::string(file.GetData(), static_cast<size_t>(file.Length()));
+}
 
 std::string ImportBytes(const TImportExchangeFile& data) {
   TMemFile file(1024);
@@ -261,9 +265,9 @@ TEST_F(ExchangeTest, ExportWritesTheLaidOutFileAndHandsItOver) {
   EXPECT_EQ(e.columns[0].name, "CATEGORY_1");
   EXPECT_EQ(e.columns[0].caption, "CATEGORY_1");
   EXPECT_EQ(e.columns[0].sqlType, 12);
-  EXPECT_EQ(e.columns[0].width, 4);   // "Top", "Flat"
-  EXPECT_EQ(e.columns[1].width, 3);   // "Mid"
-  EXPECT_EQ(e.columns[2].width, 4);   // "Deep"
+  EXPECT_EQ(e.columns[0].width, 4);  // "Top", "Flat"
+  EXPECT_EQ(e.columns[1].width, 3);  // "Mid"
+  EXPECT_EQ(e.columns[2].width, 4);  // "Deep"
   EXPECT_EQ(e.columns[3].name, "QUORVANT_ID");
   EXPECT_EQ(e.columns[4].name, "QUORVANT_INFO");
   EXPECT_EQ(e.columns[5].name, "Name");
@@ -310,14 +314,14 @@ TEST_F(ExchangeTest, ExportEdgeCases) {
 }
 
 TEST_F(ExchangeTest, ExportFailures) {
-  EXPECT_EQ(VORLAN_Export(nullptr, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr,
-                          nullptr, nullptr),
+  EXPECT_EQ(VORLAN_Export(nullptr, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, nullptr,
+                          nullptr),
             0);
   EXPECT_EQ(VORLAN_GetLastError(), 1);
   fake.loads = false;
-  EXPECT_EQ(VORLAN_Export(db, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, nullptr,
-                          nullptr),
-            0);
+  EXPECT_EQ(
+      VORLAN_Export(db, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr),
+      0);
   EXPECT_EQ(VORLAN_GetLastError(), 14);
   fake.loads = true;
   // A write cut short by the file size limit: code 26, nothing handed on.
@@ -333,8 +337,8 @@ TEST_F(ExchangeTest, ExportFailures) {
   rlimit cut = saved;
   cut.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &cut);
-  const int result = VORLAN_Export(db, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr,
-                                   nullptr, nullptr);
+  const int result =
+      VORLAN_Export(db, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr);
   const int code = VORLAN_GetLastError();
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(result, 0);
@@ -348,12 +352,11 @@ TImportExchangeFile SmallFile(int16_t type = 0) {
   f.importType = type;
   f.categoryColumnCount = 2;
   f.largestId = 20;
-  f.columns = {{"CATEGORY_1", 12, -1}, {"CATEGORY_2", 12, -1}, {"QUORVANT_ID", 4, -1},
-               {"QUORVANT_INFO", 4, -1}, {"Name", 12, -1}, {"Zahl", 2, 3}};
+  f.columns = {{"CATEGORY_1", 12, -1},   {"CATEGORY_2", 12, -1}, {"QUORVANT_ID", 4, -1},
+               {"QUORVANT_INFO", 4, -1}, {"Name", 12, -1},       {"Zahl", 2, 3}};
   // A child row before its category's row.
-  f.cells = {"Haus", "Küche", "7", "131105", "Topf", "1.5",
-             "Haus ", "", "20", "65826", "", "",
-             "", "", "", "", "Lose", "2"};
+  f.cells = {"Haus",  "Küche", "7", "131105", "Topf", "1.5", "Haus ", "",     "20",
+             "65826", "",      "",  "",       "",     "",    "",      "Lose", "2"};
   f.recordCount = 3;
   return f;
 }
@@ -376,7 +379,7 @@ TEST_F(ExchangeTest, ImportBuildsTheTreeFromTheFile) {
   EXPECT_EQ(d.GetCategoryInfo(haus->categoryId)->expanded, 1);
   TDBCategoryData* topf = d.GetEntry(7);
   ASSERT_NE(topf, nullptr);
-  EXPECT_STREQ(d.GetEntryText(topf, false), "Küche");  // the last category text titles it
+  EXPECT_STREQ(d.GetEntryText(topf, false), "Küche");     // the last category text titles it
   EXPECT_STREQ(VORLAN_GetData(db, 1, 7, 1, 0), "1.500");  // stored with 3 decimals
   ASSERT_EQ(count, 2);
   std::vector<int> got(ids, ids + count);
@@ -463,9 +466,9 @@ TEST_F(ExchangeTest, ImportTypesAndFlags) {
     int code;
   };
   const std::vector<TCase> cases = {
-      {0x400, 0, "", 1, 0},               // edit only: 1 whatever the library says
-      {0, 0, "", 0, 15},                  // the library failed
-      {0, 1, "", 0, 17},                  // an empty file
+      {0x400, 0, "", 1, 0},  // edit only: 1 whatever the library says
+      {0, 0, "", 0, 15},     // the library failed
+      {0, 1, "", 0, 17},     // an empty file
       {0, 1, ImportBytes(SmallFile(0)), 1, 0},
   };
   for (const TCase& c : cases) {
@@ -507,7 +510,7 @@ TEST_F(ExchangeTest, ImportReportsProgressAndMergesSiblings) {
   ASSERT_EQ(ImportOwn(ImportBytes(f), nullptr, nullptr, &Progress), 1);
   ASSERT_EQ(g_progress.size(), 1001u);
   EXPECT_EQ(g_progress.front(), 0);
-  EXPECT_EQ(g_progress[1], 0);    // after row 1: 100 / 1000
+  EXPECT_EQ(g_progress[1], 0);  // after row 1: 100 / 1000
   EXPECT_EQ(g_progress[999], 99);
   EXPECT_EQ(g_progress.back(), 0);
   int categories = 0;
@@ -585,16 +588,16 @@ TEST_F(ExchangeTest, DamagedFilesChangeNothing) {
   };
   const int32_t huge = INT32_MAX, minus = -1;
   const int16_t nine = 9, many = 7, negative = -1;
-  damaged.push_back(patched(0, &huge, 4));            // record count
+  damaged.push_back(patched(0, &huge, 4));  // record count
   damaged.push_back(patched(0, &minus, 4));
-  damaged.push_back(patched(22, &huge, 4));           // a text length
+  damaged.push_back(patched(22, &huge, 4));  // a text length
   damaged.push_back(patched(22, &minus, 4));
-  const size_t counts = 4 * 4 + 2 + 3 * 4;            // header up to the counts
-  damaged.push_back(patched(counts + 4, &nine, 2));   // import type 9
-  damaged.push_back(patched(counts + 2, &many, 2));   // category columns > columns
-  damaged.push_back(patched(counts, &negative, 2));   // column count
+  const size_t counts = 4 * 4 + 2 + 3 * 4;           // header up to the counts
+  damaged.push_back(patched(counts + 4, &nine, 2));  // import type 9
+  damaged.push_back(patched(counts + 2, &many, 2));  // category columns > columns
+  damaged.push_back(patched(counts, &negative, 2));  // column count
   const int32_t nearLimit = INT32_MAX - 5;
-  damaged.push_back(patched(8, &nearLimit, 4));       // largest id near the limit
+  damaged.push_back(patched(8, &nearLimit, 4));  // largest id near the limit
   for (size_t i = 0; i < damaged.size(); ++i) {
     EXPECT_EQ(ImportOwn(damaged[i]), 0) << i;
     EXPECT_EQ(VORLAN_GetLastError(), 17) << i;
@@ -690,7 +693,8 @@ TEST_F(DirectoryImportTest, Refusals) {
   EXPECT_EQ(VORLAN_ImportDir(db, (root + "/none").c_str(), 0, 1, 1, masks), 0);
   EXPECT_EQ(VORLAN_GetLastError(), 11);
   // Esc queued: nothing imported.
-  HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND window =
+      CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(VORLAN_ImportDir(db, root.c_str(), 0, 1, 1, masks), 0);
   EXPECT_EQ(VORLAN_GetLastError(), 8);

@@ -34,13 +34,12 @@ TEST(RealExchangeTest, DuplicateKeyBoxClosedByEnter) {
   g_file.assign(bytes.GetData(), static_cast<size_t>(bytes.Length()));
   const TDBExternalLibraries saved = ExternalLibraries();
   ExternalLibraries().LoadKelmora = [] { return true; };
-  ExternalLibraries().ODBC_IMPORT_VRL = [](const char*, const char* path, const char*,
-                                           void (*)(char*), const char*, int, int,
-                                           const char* const*, const char* const*,
-                                           int (*)(const char*, const char*, int, int)) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << g_file;
-    return 1;
-  };
+  ExternalLibraries().ODBC_IMPORT_VRL =
+      [](const char*, const char* path, const char*, void (*)(char*), const char*, int, int,
+         const char* const*, const char* const*, int (*)(const char*, const char*, int, int)) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << g_file;
+        return 1;
+      };
   VORLAN_DB db = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
   ASSERT_NE(db, nullptr);
   bool shown = false;
