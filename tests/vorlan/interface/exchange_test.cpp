@@ -492,6 +492,25 @@ TEST_F(ExchangeTest, ImportTypesAndFlags) {
   unlink(ownPath.c_str());
 }
 
+TEST_F(ExchangeTest, ImportDefinitionOpensThroughTheImport) {
+  char folder[] = "/tmp/imp_openXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string definition = std::string(folder) + "/Quelle.imp";
+  std::ofstream(definition) << "[x]\n";
+  fake.importFileBytes = ImportBytes(SmallFile());
+  VORLAN_DB opened = VORLAN_OpenDB(definition.c_str(), nullptr, 1, 0, nullptr, 1, 0, 0);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(fake.imports.size(), 1u);
+  EXPECT_EQ(fake.imports[0].definition, definition);
+  EXPECT_EQ(fake.imports[0].flags, 0x200);
+  EXPECT_NE(DatabasePool().Find(opened)->GetEntry(20), nullptr);
+  VORLAN_CloseDB(opened);
+  // A failed import leaves nothing open.
+  fake.importResult = 0;
+  EXPECT_EQ(VORLAN_OpenDB(definition.c_str(), nullptr, 1, 0, nullptr, 1, 0, 0), nullptr);
+  std::filesystem::remove_all(folder);
+}
+
 std::vector<int> g_progress;
 void Progress(int percent) { g_progress.push_back(percent); }
 
