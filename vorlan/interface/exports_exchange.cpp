@@ -352,7 +352,14 @@ class TImporter {
       database_.categoryColumnCount = file_.categoryColumnCount;
     }
     if (progress_) progress_(0);
-    database_.AddEntriesToViews(newEntries_, true);
+    // Inserted in one go and numbered once: numbering after every insertion
+    // costs the square of the rows.
+    database_.AddEntriesToViews(newEntries_, false);
+    for (int i = 0; i < database_.GetViewCount(); ++i) {
+      TDBNodeManagerItem* view = database_.GetView(i);
+      NumberTree(&view->root);
+      view->root.UpdateLevels();
+    }
     database_.modified = 1;
   }
 
