@@ -290,10 +290,9 @@ enum TColumnRole { kRoleCategory, kRoleId, kRoleInfo, kRoleData };
 // Turns the checked rows of an import file into the database's content.
 class TImporter {
  public:
-  TImporter(VORLAN_DB db, TDBManager& database, const TImportExchangeFile& file, int flags,
-            bool textSource, ImportProgressCallback progress)
-      : db_(db),
-        database_(database),
+  TImporter(TDBManager& database, const TImportExchangeFile& file, int flags, bool textSource,
+            ImportProgressCallback progress)
+      : database_(database),
         file_(file),
         flags_(flags),
         textSource_(textSource),
@@ -367,7 +366,6 @@ class TImporter {
 
  private:
   void MakeFields() {
-    int made = 0;
     for (size_t c = 0; c < file_.columns.size(); ++c) {
       if (roles_[c] != kRoleData) continue;
       const TImportColumn& column = file_.columns[c];
@@ -396,7 +394,6 @@ class TImporter {
         keyColumn_ = static_cast<int>(c);
         keyField_ = inserted;
       }
-      ++made;
     }
   }
 
@@ -574,7 +571,6 @@ class TImporter {
     StoreValues(database_.GetRecord(entry->recordId));
   }
 
-  VORLAN_DB db_;
   TDBManager& database_;
   const TImportExchangeFile& file_;
   int flags_;
@@ -664,7 +660,7 @@ int ImportFile(VORLAN_DB db, TDBManager& database, TImportArguments& a) {
   const bool textSource =
       a.definition && !ownFile && database.WriteBackTextSource(a.definition, source, true);
 
-  TImporter importer(db, database, file, a.flags, textSource, a.progress);
+  TImporter importer(database, file, a.flags, textSource, a.progress);
   if (!importer.Prepare()) return 0;
   importer.Run();
   exchange.Remove();
