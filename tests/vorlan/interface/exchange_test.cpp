@@ -248,8 +248,11 @@ TTree BuildTree(VORLAN_DB db) {
   return t;
 }
 
+void Mapper(char*) {}
+
 TEST_F(ExchangeTest, ExportWritesTheLaidOutFileAndHandsItOver) {
   AddFields();
+  const PathMapperCallback previous = VORLAN_SetPathMapper(&Mapper);
   const TTree t = BuildTree(db);
   ASSERT_EQ(VORLAN_SetData(db, 1, "3,50", t.deep, 0, nullptr, nullptr), 1);
   ASSERT_EQ(VORLAN_SetData(db, 0, "Müller", t.flat, 0, nullptr, nullptr), 1);
@@ -259,6 +262,8 @@ TEST_F(ExchangeTest, ExportWritesTheLaidOutFileAndHandsItOver) {
   EXPECT_EQ(call.documentPath, "doc");
   EXPECT_EQ(call.flags, 0x4800);  // handed on unchanged
   EXPECT_NE(call.exchangePath.find("/tmp"), std::string::npos);
+  EXPECT_EQ(call.mapper, &Mapper);  // null takes the global one
+  VORLAN_SetPathMapper(previous);
 
   ASSERT_EQ(e.records, 4);
   ASSERT_EQ(e.columns.size(), 3u + 2u + 2u);  // three levels, id, info, two fields
