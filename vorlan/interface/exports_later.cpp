@@ -16,23 +16,6 @@ Result Refuse(VORLAN_DB db, Result failure) {
 
 }  // namespace
 
-VORLAN_EXPORT int VORLAN_Export(VORLAN_DB db, const char*, const char*, PathMapperCallback, int,
-                                int, int, int*, int, char**, char**, ImportFieldCallback) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_Import(VORLAN_DB db, const char*, const char*, PathMapperCallback,
-                                ImportProgressCallback, const char*, int, int* count, int**, int,
-                                char**, char**, ImportFieldCallback) {
-  const TExportLock lock;
-  if (count) *count = 0;
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_ImportDir(VORLAN_DB db, const char*, int, int, int, const char**) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
-
 VORLAN_EXPORT int VORLAN_ConfigDataFields(VORLAN_DB db, HWND, const char*, int) {
   const TExportLock lock;
   return Refuse(db, 0);

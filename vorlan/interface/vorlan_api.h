@@ -334,7 +334,9 @@ VORLAN_API int VORLAN_PrintTableDeleteOption(VORLAN_DB db, const char* layout);
 VORLAN_API int VORLAN_ExecSQL(VORLAN_DB db, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
                               intptr_t v5, intptr_t v6);
 
-/* Import and export. */
+/* Import and export. VORLAN_Import's *ids (when a count is asked for and
+ * above 0) is a new array of that many entry ids and a closing 0; the host
+ * gives it back with VORLAN_GetCategoryDeleteChildList. */
 VORLAN_API int VORLAN_Export(VORLAN_DB db, const char* definition, const char* documentPath,
                              PathMapperCallback mapper, int unused, int flags, int count,
                              int* ids, int n, char** names, char** secondNames,
