@@ -5,7 +5,9 @@
 
 #include "vorlan/settings/config_entries.h"
 #include "vorlan/settings/config_sets.h"
+#include "vorlan/settings/data_field_page.h"
 #include "vorlan/settings/embedded_settings.h"
+#include "vorlan/settings/field_changes.h"
 #include "vorlan/settings/list_sort_definitions.h"
 #include "vorlan/settings/password_dialog.h"
 #include "vorlan/settings/sort_dialog.h"
