@@ -51,10 +51,6 @@ VORLAN_EXPORT int VORLAN_ConfigOptions(VORLAN_DB db, HWND, int, int, const char*
   const TExportLock lock;
   return Refuse(db, 0);
 }
-VORLAN_EXPORT int VORLAN_ConfigView(VORLAN_DB db, HWND, const char*, const char*, int) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
 VORLAN_EXPORT int VORLAN_MoveOptions(VORLAN_DB source, VORLAN_DB target) {
   const TExportLock lock;
   SetCode(0);

@@ -12,3 +12,4 @@
 #include "vorlan/settings/password_dialog.h"
 #include "vorlan/settings/sort_dialog.h"
 #include "vorlan/settings/string_lists.h"
+#include "vorlan/settings/view_sort_page.h"

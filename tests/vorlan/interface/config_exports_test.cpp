@@ -45,4 +45,21 @@ TEST_F(ConfigExports, DataFieldsCodes) {
   EXPECT_EQ(sheets, 2);
 }
 
+// Cancel gives code 8; anything else 1; a definition made on the page
+// stays either way.
+TEST_F(ConfigExports, ViewCodes) {
+  int button = PSBTN_CANCEL;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    SendMessageA(context.window, PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0);
+  });
+  EXPECT_EQ(VORLAN_ConfigView(db, nullptr, "Ansicht", "Liste", 0), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 8);
+  EXPECT_EQ(VORLAN_GetListDisplayFieldSize(db, "Liste"), 0);
+  button = PSBTN_OK;
+  EXPECT_EQ(VORLAN_ConfigView(db, nullptr, "Ansicht", "Sortierung", 1), 1);
+  EXPECT_EQ(VORLAN_GetLastError(), 0);
+  EXPECT_EQ(VORLAN_ConfigView(nullptr, nullptr, "Ansicht", "Liste", 0), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 1);
+}
+
 }  // namespace

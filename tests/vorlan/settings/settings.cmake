@@ -10,3 +10,7 @@ vorlan_add_gtest(vorlan_settings_test
 vorlan_add_gtest(settings_data_field_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_field_page_test.cpp
   LIBS vorlan_settings)
+
+vorlan_add_gtest(settings_view_sort_page_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_sort_page_test.cpp
+  LIBS vorlan_settings)
