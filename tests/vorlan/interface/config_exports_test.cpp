@@ -62,4 +62,18 @@ TEST_F(ConfigExports, ViewCodes) {
   EXPECT_EQ(VORLAN_GetLastError(), 1);
 }
 
+// The sort definitions' settings sheet shows the sort page of the
+// selected definition beside its list.
+TEST_F(ConfigExports, SortDefinitionsSheetShowsTheSortPage) {
+  std::vector<int> pages;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    HWND tabs = reinterpret_cast<HWND>(SendMessageA(context.window, PSM_GETTABCONTROL, 0, 0));
+    pages.push_back(static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0)));
+    SendMessageA(context.window, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  });
+  ASSERT_EQ(VORLAN_ConfigView(db, nullptr, "Ansicht", "S", 1), 1);
+  EXPECT_EQ(VORLAN_ConfigOptions(db, nullptr, 3, 1, "Sortierungen", "S"), 1);
+  EXPECT_EQ(pages, (std::vector<int>{1, 2}));
+}
+
 }  // namespace
