@@ -127,6 +127,16 @@ class TDBManager {
   // Removes and deletes the field at index and its value from every record;
   // the value positions above it move down. False for a bad index.
   bool DeleteField(int index);
+  // The index of the first field whose serial is serial, or -1.
+  int FindFieldIndexBySerial(uint32_t serial) const;
+  // That field itself, or null.
+  TDBFieldInfo* FindFieldBySerial(uint32_t serial) const;
+  // Puts the database's own field objects into the order given (each at
+  // most once); fields not named follow in their old order. Nothing is
+  // destroyed, copied or changed: values and value positions stay. False,
+  // with the list untouched, when order names an object that is not a
+  // field of this database or names one twice.
+  bool ReorderFields(const std::vector<TDBFieldInfo*>& order);
 
   // --- values ---
   // The stored value of field in the entry's record, or null.

@@ -92,6 +92,46 @@ const std::string* TDBManager::GetDisplayValue(EntryId entry, const TDBFieldInfo
   return &out;
 }
 
+int TDBManager::FindFieldIndexBySerial(uint32_t serial) const {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i]->serial == serial) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TDBFieldInfo* TDBManager::FindFieldBySerial(uint32_t serial) const {
+  const int index = FindFieldIndexBySerial(serial);
+  return index < 0 ? nullptr : fields_[static_cast<size_t>(index)].get();
+}
+
+bool TDBManager::ReorderFields(const std::vector<TDBFieldInfo*>& order) {
+  // Where each named object stands now; the new list is built whole before
+  // it replaces the old one.
+  std::vector<int> from;
+  from.reserve(order.size());
+  std::vector<bool> taken(fields_.size(), false);
+  for (TDBFieldInfo* field : order) {
+    int index = -1;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].get() == field) {
+        index = static_cast<int>(i);
+        break;
+      }
+    }
+    if (index < 0 || taken[static_cast<size_t>(index)]) return false;
+    taken[static_cast<size_t>(index)] = true;
+    from.push_back(index);
+  }
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!taken[i]) from.push_back(static_cast<int>(i));
+  }
+  std::vector<std::unique_ptr<TDBFieldInfo>> reordered;
+  reordered.reserve(fields_.size());
+  for (int index : from) reordered.push_back(std::move(fields_[static_cast<size_t>(index)]));
+  fields_.swap(reordered);
+  return true;
+}
+
 bool TDBManager::MoveField(int index, int position) {
   if (index < 0 || index >= GetFieldCount()) return false;
   std::unique_ptr<TDBFieldInfo> field = std::move(fields_[static_cast<size_t>(index)]);

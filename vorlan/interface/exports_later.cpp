@@ -16,14 +16,6 @@ Result Refuse(VORLAN_DB db, Result failure) {
 
 }  // namespace
 
-VORLAN_EXPORT int VORLAN_ConfigDataFields(VORLAN_DB db, HWND, const char*, int) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_ConfigView(VORLAN_DB db, HWND, const char*, const char*, int) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
 VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int, const char*, int,
                                     int*) {
   const TExportLock lock;

@@ -3,6 +3,7 @@
 
 #include "vorlan/BASE_SOURCE/record_io.h"
 #include "vorlan/settings/config_entries.h"
+#include "vorlan/settings/view_sort_page.h"
 
 namespace {
 
@@ -52,6 +53,13 @@ std::string WithoutTrailingBlanks(const char* text) {
 
 TPropertyPage* TBaseConfigClass::CreatePage(int, TPropertySheet*, TDBManager*, const char*) {
   return nullptr;
+}
+
+TPropertyPage* TListAndSortDisplayFieldInfoMananger::CreatePage(int k, TPropertySheet* sheet,
+                                                                TDBManager* database,
+                                                                const char* entryName) {
+  if (k != 0) return nullptr;
+  return new TListSortAndDisplayDialog(sheet, database, entryName, Selector == 0);
 }
 
 bool ReadListAndSortDefinition(TListAndSortDisplayFieldInfoData& def, TRecordReader& record) {

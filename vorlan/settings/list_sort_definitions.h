@@ -69,6 +69,10 @@ class TListAndSortDisplayFieldInfoMananger : public TBaseConfigClass {
   int Copy(int n, const char* name) override;
   bool Delete(int n) override;
   const char* GetFileFilter() const override;
+  // Page 0: the list view page (Selector 0) or the sort page over the
+  // definition of that name; null for every other page.
+  TPropertyPage* CreatePage(int k, TPropertySheet* sheet, TDBManager* database,
+                            const char* entryName) override;
 
  private:
   TListAndSortDisplayFieldInfoData* DefinitionOfKind(int n) const;

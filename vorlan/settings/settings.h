@@ -5,10 +5,13 @@
 
 #include "vorlan/settings/config_entries.h"
 #include "vorlan/settings/config_sets.h"
+#include "vorlan/settings/data_field_page.h"
 #include "vorlan/settings/embedded_settings.h"
+#include "vorlan/settings/field_changes.h"
 #include "vorlan/settings/list_sort_definitions.h"
 #include "vorlan/settings/password_dialog.h"
 #include "vorlan/settings/settings_file.h"
 #include "vorlan/settings/settings_pages.h"
 #include "vorlan/settings/sort_dialog.h"
 #include "vorlan/settings/string_lists.h"
+#include "vorlan/settings/view_sort_page.h"

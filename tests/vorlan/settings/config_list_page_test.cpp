@@ -436,7 +436,7 @@ TEST(ConfigListPageTest, PagesOfEachKind) {
       {&f.Sets().Email, {"Verf\xFCgbare Einstellungen", "Email-Einstellungen", "Datenfelder"}},
       {&f.Sets().Replace, {"Verf\xFCgbare Einstellungen", "Ersetzen-Einstellungen", "Datenfelder"}},
       {&f.Sets().Calc, {"Verf\xFCgbare Einstellungen", "Bearbeiten"}},
-      {&f.Sets().ListAndSort, {"Verf\xFCgbare Einstellungen"}},
+      {&f.Sets().ListAndSort, {"Verf\xFCgbare Einstellungen", "Sortierung"}},
   };
   for (const Case& c : cases) {
     SheetRun run;
