@@ -44,7 +44,7 @@ class ListDialog : public CDialog {
   }
 };
 
-struct Fixture : ::testing::Test {
+struct XListBoxTest : ::testing::Test {
   ListDialog dialog;
   void SetUp() override {
     ASSERT_TRUE(dialog.Create(kTemplate));
@@ -65,7 +65,7 @@ struct Fixture : ::testing::Test {
   }
 };
 
-TEST_F(Fixture, EntriesCarryTheirColoursAsPrefixBytes) {
+TEST_F(XListBoxTest, EntriesCarryTheirColoursAsPrefixBytes) {
   CXListBox& list = dialog.m_list;
   EXPECT_EQ(list.AddColouredEntry(9, 12, "Name\r\nVorname"), 0);
   EXPECT_EQ(Raw(0), std::string("\x0A\x0D") + "Name  Vorname");
@@ -85,7 +85,7 @@ TEST_F(Fixture, EntriesCarryTheirColoursAsPrefixBytes) {
   EXPECT_EQ(detached.FindString(-1, "n"), -1);
 }
 
-TEST_F(Fixture, SearchRunsAfterTheStartWrapsRoundAndFoldsWindows1252) {
+TEST_F(XListBoxTest, SearchRunsAfterTheStartWrapsRoundAndFoldsWindows1252) {
   CXListBox& list = dialog.m_list;
   for (const char* t : {"Kunde", "\xC4nderung", "Ort", "Stra\xDF" "e", "\xE4nderung", "Kundennummer"}) list.AddString(t);
   struct Case {
@@ -104,7 +104,7 @@ TEST_F(Fixture, SearchRunsAfterTheStartWrapsRoundAndFoldsWindows1252) {
   }
 }
 
-TEST_F(Fixture, CopyTakesTheSelectedVisibleTextsAndClearResets) {
+TEST_F(XListBoxTest, CopyTakesTheSelectedVisibleTextsAndClearResets) {
   CXListBox& list = dialog.m_list;
   list.AddColouredEntry(Green, White, "Name\tText");
   list.AddColouredEntry(Red, White, "nicht");
@@ -125,7 +125,7 @@ TEST_F(Fixture, CopyTakesTheSelectedVisibleTextsAndClearResets) {
   EXPECT_EQ(list.GetCount(), 0);
 }
 
-TEST_F(Fixture, OutOfSpaceDropsTheOldestTwenty) {
+TEST_F(XListBoxTest, OutOfSpaceDropsTheOldestTwenty) {
   CXListBox& list = dialog.m_list;
   user_test::SetListBoxCapacity(25);
   for (int i = 0; i < 25; ++i) list.AddString(("Zeile " + std::to_string(i)).c_str());
@@ -159,7 +159,7 @@ struct Canvas {
   }
 };
 
-TEST_F(Fixture, DrawsNavyOnSilverOrHighlightedAndWidensTheExtent) {
+TEST_F(XListBoxTest, DrawsNavyOnSilverOrHighlightedAndWidensTheExtent) {
   CXListBox& list = dialog.m_list;
   list.AddColouredEntry(Navy, Silver, "WWWWWWWW");
   for (bool selected : {false, true}) {
@@ -188,7 +188,7 @@ TEST_F(Fixture, DrawsNavyOnSilverOrHighlightedAndWidensTheExtent) {
   EXPECT_LT(list.GetHorizontalExtent(), extent);
 }
 
-TEST_F(Fixture, TheListAsksItsDialogToDrawEachVisibleItem) {
+TEST_F(XListBoxTest, TheListAsksItsDialogToDrawEachVisibleItem) {
   CXListBox& list = dialog.m_list;
   CFont font;
   font.CreatePointFont(80, "MS Sans Serif");
