@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kIntegerMessage = "Bitte geben Sie eine ganze Zahl ein.";
+constexpr const char* kIntegerMessage = "Geben Sie bitte eine ganze Zahl ein.";
 constexpr const char* kUnsignedMessage = "Bitte geben Sie eine positive ganze Zahl ein.";
 
 // The whole text of the control as a decimal number, blanks around it

@@ -12,3 +12,4 @@
 #include "platform/mfc/mfc_gdi.h"
 #include "platform/mfc/mfc_string.h"
 #include "platform/mfc/mfc_window.h"
+#include "platform/mfc/mfc_property_sheet.h"

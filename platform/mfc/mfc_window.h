@@ -191,6 +191,8 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // Hands an owner-draw request to the owner-drawn list box it is for.
+  BOOL ReflectOwnerDraw(UINT message, LPARAM lParam);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // The default handling of the message being handled.
   LRESULT Default();
@@ -445,6 +447,19 @@ class CListBox : public CWnd {
   int FindStringExact(int start, LPCTSTR text) const { return Call(LB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)); }
   DWORD_PTR GetItemData(int index) const { return static_cast<DWORD_PTR>(::SendMessageA(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)); }
   int SetItemData(int index, DWORD_PTR data) { return Call(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)); }
+  int SetItemHeight(int index, UINT height) { return Call(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)); }
+  int GetItemHeight(int index) const { return Call(LB_GETITEMHEIGHT, static_cast<WPARAM>(index)); }
+  void SetHorizontalExtent(int extent) { Call(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent)); }
+  int GetHorizontalExtent() const { return Call(LB_GETHORIZONTALEXTENT); }
+  int SetTopIndex(int index) { return Call(LB_SETTOPINDEX, static_cast<WPARAM>(index)); }
+  int GetTopIndex() const { return Call(LB_GETTOPINDEX); }
+  int GetItemRect(int index, LPRECT rect) const { return Call(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)); }
+  int SelItemRange(BOOL select, int first, int last) { return Call(LB_SELITEMRANGE, select, MAKELPARAM(first, last)); }
+
+  // Owner-drawn lists: the parent's WM_DRAWITEM and WM_MEASUREITEM are
+  // reflected here.
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
 
  private:
   int Call(UINT m, WPARAM w = 0, LPARAM l = 0) const { return static_cast<int>(::SendMessageA(m_hWnd, m, w, l)); }

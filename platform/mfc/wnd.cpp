@@ -255,6 +255,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     }
     return FALSE;
   }
+  if ((message == WM_DRAWITEM || message == WM_MEASUREITEM) && ReflectOwnerDraw(message, lParam)) {
+    *result = TRUE;
+    return TRUE;
+  }
   if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
     UINT previous = t_ctlColorType;
     t_ctlColorType = message - WM_CTLCOLORMSGBOX;
@@ -263,6 +267,24 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     return handled;
   }
   return DispatchFromMap(message, 0, 0, wParam, lParam, result);
+}
+
+BOOL CWnd::ReflectOwnerDraw(UINT message, LPARAM lParam) {
+  if (!lParam) return FALSE;
+  if (message == WM_DRAWITEM) {
+    auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+    auto* list = dis->CtlType == ODT_LISTBOX ? dynamic_cast<CListBox*>(FromHandlePermanent(dis->hwndItem)) : nullptr;
+    if (!list) return FALSE;
+    list->DrawItem(dis);
+    return TRUE;
+  }
+  auto* mis = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+  auto* list = mis->CtlType == ODT_LISTBOX
+                   ? dynamic_cast<CListBox*>(FromHandlePermanent(::GetDlgItem(m_hWnd, static_cast<int>(mis->CtlID))))
+                   : nullptr;
+  if (!list) return FALSE;
+  list->MeasureItem(mis);
+  return TRUE;
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,7 @@
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
 #include "platform/user/list_items.h"
+#include "platform/user/owner_draw_list.h"
 
 namespace user_internal {
 namespace {
@@ -18,6 +19,7 @@ struct ListData : ControlData {
   std::vector<ListItem> items;
   int anchor = -1;
   int horizontalExtent = 0;
+  int itemHeight = 0;  // 0: the font's height
   bool scrollPending = false;  // the current item is scrolled into view later
 };
 
@@ -29,6 +31,7 @@ ListData* DataOf(HWND window) {
 }
 
 bool Multiple(DWORD style) { return style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
+bool OwnerDrawn(DWORD style) { return style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
 
 // Selection changes made by messages: the view hears none of them one by
 // one (each would lay out every row of a list just filled) and repaints
@@ -65,9 +68,9 @@ struct Quiet {
 };
 
 QWidget* MakeList(HWND handle, const CREATESTRUCTA& cs) {
-  auto* list = new Hosted<QListWidget>();
-  list->hwnd = handle;
   DWORD style = static_cast<DWORD>(cs.style);
+  Hosted<QListWidget>* list = OwnerDrawn(style) ? MakeOwnerDrawList(handle) : new Hosted<QListWidget>();
+  list->hwnd = handle;
   list->setSelectionMode((style & LBS_NOSEL) ? QAbstractItemView::NoSelection
                          : (style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
                          : (style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
@@ -100,6 +103,7 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
+      if (ListBoxCapacity() && count >= ListBoxCapacity()) return LB_ERRSPACE;
       std::string s = text(lParam);
       int at = message == LB_ADDSTRING ? ((w->style & LBS_SORT) ? SortedPosition(items, s) : count)
                                        : (index < 0 ? count : index);
@@ -252,11 +256,24 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LB_GETHORIZONTALEXTENT:
       return d->horizontalExtent;
     case LB_SETHORIZONTALEXTENT:
-      d->horizontalExtent = index;
+      if (d->horizontalExtent == std::max(0, index)) return 0;
+      d->horizontalExtent = std::max(0, index);
+      // The rows' width is the extent; an owner may set it while it draws,
+      // so the rows are laid out again afterwards.
+      if (OwnerDrawn(w->style)) QTimer::singleShot(0, list, [list] { list->doItemsLayout(); });
       return 0;
     case LB_GETITEMHEIGHT:
-      return list->fontMetrics().height();
-    case LB_SETITEMHEIGHT: case LB_SETTABSTOPS: case LB_SETCOLUMNWIDTH: case LB_INITSTORAGE: case LB_SETCOUNT:
+      return d->itemHeight > 0 ? d->itemHeight : list->fontMetrics().height();
+    case LB_SETITEMHEIGHT:
+      if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
+      d->itemHeight = LOWORD(lParam);
+      list->doItemsLayout();
+      return 0;
+    case WM_CREATE:
+      if (OwnerDrawn(w->style) && lParam)
+        MeasureOwnerDrawItems(window, *reinterpret_cast<CREATESTRUCTA*>(lParam), list->fontMetrics().height(), &d->itemHeight);
+      return 0;
+    case LB_SETTABSTOPS: case LB_SETCOLUMNWIDTH: case LB_INITSTORAGE: case LB_SETCOUNT:
       return 0;
     case LB_GETITEMRECT: {
       FlushScroll(d, list);

@@ -10,6 +10,7 @@
 #include "platform/gdi/qt_bridge.h"
 #include "platform/user/hosted_widget.h"
 #include "platform/user/internal.h"
+#include "platform/user/owner_draw_list.h"
 
 namespace user_internal {
 namespace {
@@ -250,6 +251,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   }
   w = FindWindowData(dialog);
   w->dialog->proc = proc;
+  MeasureDialogOwnerDrawItems(dialog);
   HWND focus = FirstTabItem(dialog);
   if (proc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), initParam) && FindWindowData(dialog)) {
     if (HWND first = FirstTabItem(dialog)) SetFocus(first);

@@ -93,6 +93,14 @@ bool ShowPage(Sheet& s, int index, bool leaveCurrent) {
   if (old && old != page.window) ShowWindow(old, SW_HIDE);
   s.current = index;
   ShowWindow(page.window, SW_SHOWNA);
+  // A wizard's title bar names the page shown: its own title, else its
+  // template's caption.
+  if (s.wizard) {
+    std::string title = page.title;
+    if (title.empty())
+      if (const DialogTemplate* t = TemplateOf(page)) title = t->caption;
+    SetWindowTextA(s.window, title.c_str());
+  }
   if (HWND tab = GetDlgItem(s.window, kTabId)) SendMessageA(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
   return true;
 }
@@ -142,6 +150,8 @@ void Press(Sheet& s, int id) {
       bool next = id == IDC_PS_NEXT;
       LRESULT r = Notify(s, CurrentPage(s), next ? PSN_WIZNEXT : PSN_WIZBACK);
       if (r == -1) break;
+      // The page left may still keep the sheet where it is.
+      if (Notify(s, CurrentPage(s), PSN_KILLACTIVE)) break;
       int target = r ? IndexOfId(s, r) : s.current + (next ? 1 : -1);
       while (target >= 0 && target < static_cast<int>(s.pages.size()) && !ShowPage(s, target, false))
         target += next ? 1 : -1;
@@ -244,6 +254,8 @@ LRESULT SheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
       Button(s, IDC_PS_BACK, true, flags & PSWIZB_BACK);
       Button(s, IDC_PS_NEXT, !finish, flags & PSWIZB_NEXT);
       Button(s, IDC_PS_FINISH, finish, flags & PSWIZB_FINISH);
+      // Enter presses Finish when it stands in for Next.
+      SendMessageA(s.window, DM_SETDEFID, finish ? IDC_PS_FINISH : IDC_PS_NEXT, 0);
       return TRUE;
     }
     case PSM_PRESSBUTTON:
@@ -357,6 +369,7 @@ DialogTemplate SheetTemplate(const PROPSHEETHEADERA& header, const std::vector<H
     button(IDOK, "OK", "OK", static_cast<short>(x - 54), WS_VISIBLE | BS_DEFPUSHBUTTON);
   } else {
     short x = static_cast<short>(t.cx - 7 - 50);
+    if (header.dwFlags & PSH_HASHELP) button(IDHELP, "Hilfe", "Help", x, WS_VISIBLE), x = static_cast<short>(x - 54);
     button(IDCANCEL, "Abbrechen", "Cancel", x, WS_VISIBLE);
     button(IDC_PS_FINISH, "Fertig stellen", "Finish", static_cast<short>(x - 54), 0);
     button(IDC_PS_NEXT, "&Weiter >", "&Next >", static_cast<short>(x - 54), WS_VISIBLE | BS_DEFPUSHBUTTON);

@@ -20,6 +20,7 @@
 #include "platform/user/dialog_template.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/scroll_bars.h"
+#include "platform/user/owner_draw.h"
 #include "platform/user/user_constants.h"
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);

@@ -230,7 +230,7 @@ TEST(Dialog, FailedDataExchangeKeepsTheDialogOpen) {
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Bitte geben Sie eine ganze Zahl ein.");
+  EXPECT_EQ(boxes[0], "Geben Sie bitte eine ganze Zahl ein.");
   EXPECT_TRUE(focusOnEdit);
   EXPECT_EQ(dialog.m_amount, -17);
 }

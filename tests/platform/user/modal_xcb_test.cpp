@@ -406,13 +406,16 @@ TEST_F(RealModalTest, WizardGoesNextAndFinishesByClicksAndEnter) {
   g_log.clear();
   UserSession user;
   user.Run([&](XUser& x) {
-    HWND sheet = WaitForActiveWindow("Assistent");
+    // A wizard's title bar names its page.
+    HWND sheet = WaitForActiveWindow("Seite 611");
     ASSERT_NE(sheet, nullptr);
     x.Key("Return");  // the default button: Next
     ASSERT_TRUE(WaitFor([&] { return !g_log.empty() && g_log.back() == "active 612"; }));
     OnGuiThread([&] { SendMessageA(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_FINISH); });
     HWND finish = OnGuiThread([&] { return GetDlgItem(sheet, 0x3025); });
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(finish) && IsWindowEnabled(finish); }));
+    // Finish, standing in for Next, is now the default button.
+    EXPECT_EQ(OnGuiThread([&] { return SendMessageA(sheet, DM_GETDEFID, 0, 0); }), MAKELONG(0x3025, DC_HASDEFID));
     x.ClickWindow(finish);
   });
   INT_PTR result = PropertySheetA(&header);

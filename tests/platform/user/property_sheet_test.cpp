@@ -112,7 +112,7 @@ TEST(PropertySheet, WizardNextCanStayAndFinishEnds) {
     SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
   });
   EXPECT_EQ(PropertySheetA(&header), 1);
-  std::vector<std::string> expected = {"active 501", "next 501", "next 501", "active 502", "finish 502"};
+  std::vector<std::string> expected = {"active 501", "next 501", "next 501", "leave 501", "active 502", "finish 502"};
   EXPECT_EQ(g_log, expected);
 }
 
