@@ -135,7 +135,7 @@ class TFiles {
     auto save = loaded.Get<decltype(&VORLAN_Save)>("VORLAN_Save");
     VORLAN_DB db = openDB(nullptr, nullptr, 1, 0, nullptr, 2, 0, 1);
     for (const char* name : {"Menge", "Preis", "Rabatt", "Summe"}) {
-      FieldDescription d = NumberField(name);
+      FieldDescription d = RoadNumberField(name);
       addField(db, &d, -1, 1);
     }
     sqlite3* peer = nullptr;
