@@ -65,11 +65,6 @@ VORLAN_EXPORT int VORLAN_MoveOptions(VORLAN_DB source, VORLAN_DB target) {
   if (!Find(source) || !Find(target)) SetCode(1);
   return 0;
 }
-VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int, const char*, int,
-                                    int*) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
 
 // The query text of the one condition "field equals value", as a filter
 // row gives it. Refused input (a value that would not stay one condition,

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "platform/kernel/kernel_time.h"
+#include "platform/kernel/memory.h"
+#include "platform/user/user.h"
 #include "tests/support/test_support.h"
 #include "vorlan/engine/engine.h"
 #include "vorlan/interface/merge_document.h"
 #include "vorlan/interface/vorlan_api.h"
+#include "vorlan/settings/embedded_settings.h"
 
 using vorlan_interface::MergeDocument;
 using vorlan_interface::MergeText;
@@ -131,6 +134,119 @@ TEST_F(MergeDocumentTest, UnwritableOutputIsFalse) {
   EXPECT_FALSE(MergeDocument(Engine(), entry, "a.txt", "$Name", (folder + "fehlt/out.txt").c_str()));
   EXPECT_FALSE(MergeDocument(Engine(), entry, "a.txt", "$Name", (file + "/out.txt").c_str()));
   EXPECT_FALSE(MergeDocument(Engine(), entry, "a.txt", "$Name", ""));
+}
+
+// Three records (Name, Ort, Aktiv yes/no, Sperre read-only), a category
+// first, and one clipboard and one replace set.
+class ActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = vorlan_test::MakeTempDir("actions") + "/";
+    db = VORLAN_OpenDB((folder + "a.dbd").c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+    ASSERT_NE(db, nullptr);
+    FieldDescription name = Field("Name"), place = Field("Ort"), yes = Field("Aktiv", 2),
+                     locked = Field("Sperre");
+    locked.readOnly = 1;
+    VORLAN_AddField(db, &name, -1, 1);
+    VORLAN_AddField(db, &place, -1, 1);
+    VORLAN_AddField(db, &yes, -1, 1);
+    VORLAN_AddField(db, &locked, -1, 1);
+    category = VORLAN_AddCategory(db, -2, "Gruppe");
+    const char* names[] = {"Meier", "Huber", "Schmidt"};
+    for (int i = 0; i < 3; ++i) {
+      ids[i] = VORLAN_AddRecord(db, -2, names[i], 0, names[i], 0, 1, nullptr);
+      VORLAN_SetData(db, 1, i == 1 ? "" : "Ulm", ids[i], 0, nullptr, nullptr);
+      VORLAN_SetData(db, 2, i == 0 ? "1" : "0", ids[i], 0, nullptr, nullptr);
+    }
+    TDBSettingsSets* sets = SettingsOf(*DatabasePool().Find(db));
+    ASSERT_NE(sets, nullptr);
+    clip = sets->ClipBoard.EntryAt(sets->ClipBoard.Add("Kopie"));
+    replace = sets->Replace.EntryAt(sets->Replace.Add("Leeren"));
+    ASSERT_TRUE(clip && replace);
+  }
+  void TearDown() override {
+    if (db) VORLAN_CloseDB(db);
+  }
+  static std::string Clipboard() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "<kein Clipboard>";
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+      const char* bytes = static_cast<const char*>(GlobalLock(block));
+      if (bytes) text = bytes;
+      GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+  }
+  VORLAN_DB db = nullptr;
+  EntryId category = 0;
+  EntryId ids[3] = {};
+  TClipBoardData* clip = nullptr;
+  TReplaceData* replace = nullptr;
+  std::string folder;
+};
+
+TEST_F(ActionsTest, FrameRefusesBadArguments) {
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 5, "Kopie", -1, ids), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 11);
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 5, "Kopie", 2, nullptr), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 11);
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 5, "Fehlt", 1, ids), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 11);
+  EXPECT_EQ(VORLAN_ExecAction(reinterpret_cast<VORLAN_DB>(0x1234), 0, 0, 5, "Kopie", 1, ids), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 1);
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 3, "Kopie", 1, ids), 1);  // unknown code
+  EXPECT_EQ(VORLAN_GetLastError(), 0);
+}
+
+TEST_F(ActionsTest, ClipboardBytesPerSet) {
+  struct Case {
+    std::vector<std::string> fields;
+    uint8_t record, field;
+    int count;  // -1: every entry of the main view
+    const char* text;
+  } cases[] = {
+      {{"Name", "Fehlt", "Ort"}, 0, 1, 3, "Meier\tUlm\r\nHuber\t\r\nSchmidt\tUlm\r\n"},
+      {{"Fehlt", "Name", "Aktiv", "Fehlt"}, 5, 3, 2, "Meier;JaHuber;Nein"},
+      {{"Name", "Ort"}, 3, 2, 1, "Meier Ulm;"},
+      {{"Name", "Ort"}, 1, 4, 1, "Meier,Ulm\t"},
+      {{"Name", "Ort"}, 2, 9, 1, "Meier\r\nUlm "},   // code 9: a line break for the run
+      {{"Name"}, 0, 0, 0, ""},                       // count 0 with an array
+      {{"Name"}, 4, 5, -1, ",Meier,Huber,Schmidt,"},  // the category gives an empty value
+  };
+  for (const Case& c : cases) {
+    clip->Fields.Clear();
+    for (const std::string& f : c.fields) clip->Fields.Add(f);
+    clip->RecordSeparator = c.record;
+    clip->FieldSeparator = c.field;
+    EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 5, "kopie", c.count < 0 ? 0 : c.count,
+                                c.count < 0 ? nullptr : ids),
+              1);
+    EXPECT_EQ(Clipboard(), c.text) << c.text;
+    EXPECT_EQ(clip->FieldSeparator, c.field);  // the stored set is unchanged
+  }
+}
+
+TEST_F(ActionsTest, ReplaceGoesOnPastAReadOnlyField) {
+  replace->Fields.Add("Sperre");
+  replace->Fields.Add("Ort");
+  replace->Fields.Add("Fehlt");
+  replace->ReplaceText = "neu";
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 10, "Leeren", 2, ids), 1);
+  TDBManager& engine = *DatabasePool().Find(db);
+  std::string shown;
+  for (int i = 0; i < 3; ++i) {
+    shown.clear();
+    engine.GetDisplayValue(ids[i], engine.GetField(1), false, shown, true, true);
+    EXPECT_EQ(shown, i < 2 ? "neu" : "Ulm");
+    shown.clear();
+    engine.GetDisplayValue(ids[i], engine.GetField(3), false, shown, true, true);
+    EXPECT_EQ(shown, "");
+  }
+  replace->Fields.Clear();
+  replace->Fields.Add("Sperre");
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 10, "Leeren", 3, ids), 1);
+  EXPECT_EQ(VORLAN_GetLastError(), 9);
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// VORLAN_ExecAction: a named settings set run as an action on entries.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/memory.h"
+#include "platform/user/user.h"
+#include "vorlan/BASE_SOURCE/common_utils.h"
+#include "vorlan/interface/interface.h"
+#include "vorlan/settings/embedded_settings.h"
+
+using namespace vorlan_interface;
+
+namespace {
+
+constexpr int kActionPrint = 2;
+constexpr int kActionClipboard = 5;
+constexpr int kActionReplace = 10;
+
+// The characters of a separator code; codes outside 0-5 count as a line
+// break for the run (the stored set stays as it is).
+std::string SeparatorText(int code) {
+  switch (code) {
+    case 1: return "\t";
+    case 2: return " ";
+    case 3: return ";";
+    case 4: return ",";
+    case 5: return "";
+    default: return "\r\n";
+  }
+}
+
+// The first visible set of that name under the container's selector.
+template <class T>
+const T* FindSet(TBaseConfigClassContainer<T>& sets, const char* name) {
+  const int index = sets.IndexOfName(name);
+  return index < 0 ? nullptr : sets.EntryAt(index);
+}
+
+// Every tree entry of the main view, categories and records, in tree
+// order, temporary entries left out.
+std::vector<EntryId> MainViewEntries(TDBManager& database) {
+  std::vector<EntryId> ids;
+  TDBNodeManagerItem* view = database.GetView(0);
+  if (!view) return ids;
+  std::vector<TDBCategoryData*> entries;
+  database.CollectEntries(&view->root, entries, 3, true, false, nullptr, false);
+  for (const TDBCategoryData* entry : entries)
+    if (entry && !entry->temporary) ids.push_back(entry->entryId);
+  return ids;
+}
+
+bool PutClipboardText(const std::string& text) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (!block) return false;
+  char* bytes = static_cast<char*>(GlobalLock(block));
+  if (!bytes) {
+    GlobalFree(block);
+    return false;
+  }
+  std::memcpy(bytes, text.c_str(), text.size() + 1);
+  GlobalUnlock(block);
+  if (!OpenClipboard(GetActiveWindow())) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool set = SetClipboardData(CF_TEXT, block) != nullptr;
+  CloseClipboard();
+  if (!set) GlobalFree(block);
+  return set;
+}
+
+int CopyToClipboard(TDBManager& database, TDBSettingsSets& settings, const char* name,
+                    const std::vector<EntryId>& ids) {
+  const TClipBoardData* set = FindSet(settings.ClipBoard, name);
+  if (!set) {
+    SetCode(11);
+    return 0;
+  }
+  const std::string recordSeparator = SeparatorText(set->RecordSeparator);
+  const std::string fieldSeparator = SeparatorText(set->FieldSeparator);
+  const int names = set->Fields.GetCount();
+  std::string text;
+  text.reserve(64000);
+  std::string shown;
+  int cancelled = 0;
+  for (EntryId id : ids) {
+    PeekAbortKey(&cancelled);
+    if (cancelled) break;
+    for (int n = 0; n < names; ++n) {
+      const TDBFieldInfo* field = database.GetFieldByName(set->Fields.At(n).c_str());
+      if (!field) continue;
+      shown.clear();
+      database.GetDisplayValue(id, field, false, shown, true, true);
+      text += shown;
+      if (n + 1 < names) text += fieldSeparator;
+    }
+    text += recordSeparator;
+  }
+  PutClipboardText(text);
+  return 1;
+}
+
+int ReplaceValues(VORLAN_DB db, TDBManager& database, TDBSettingsSets& settings, const char* name,
+                  const std::vector<EntryId>& ids) {
+  const TReplaceData* found = FindSet(settings.Replace, name);
+  if (!found) {
+    SetCode(11);
+    return 0;
+  }
+  // A copy: the writes' events may reach the host, which may change sets.
+  const TReplaceData set = *found;
+  int cancelled = 0;
+  for (EntryId id : ids) {
+    PeekAbortKey(&cancelled);
+    for (int n = 0; n < set.Fields.GetCount() && !cancelled; ++n) {
+      const int index = database.GetFieldIndex(set.Fields.At(n).c_str(), false);
+      if (index >= 0) VORLAN_SetData(db, index, set.ReplaceText.c_str(), id, 0, nullptr, nullptr);
+      PeekAbortKey(&cancelled);
+    }
+    if (cancelled) break;
+  }
+  return 1;
+}
+
+}  // namespace
+
+VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int action, const char* name,
+                                    int count, int* ids) {
+  return Guarded(0, true, 21, [&] {
+    TDBManager* database = Enter(db);
+    if (database && (count < 0 || (count > 0 && !ids))) {
+      SetCode(11);
+      database = nullptr;
+    }
+    if (!database) {
+      DebugTrace("Error in VORLAN_ExecAction: ID=%d", State().lastErrorCode);
+      return 0;
+    }
+    if (action == kActionPrint) return VORLAN_PrintTable(db, name, nullptr, nullptr, count, ids, -1);
+    std::vector<EntryId> entries;
+    if (count == 0 && !ids) entries = MainViewEntries(*database);
+    else entries.assign(ids, ids + count);
+    TDBSettingsSets* settings = SettingsOf(*database);
+    int result = 1;
+    switch (action) {
+      case kActionClipboard:
+      case kActionReplace:
+        if (!settings) {
+          SetCode(11);
+          result = 0;
+        } else if (action == kActionClipboard) {
+          result = CopyToClipboard(*database, *settings, name, entries);
+        } else {
+          result = ReplaceValues(db, *database, *settings, name, entries);
+        }
+        break;
+      case 7: case 8: case 11: case 12: case 13: case 14:
+        result = 0;  // not available in this build
+        break;
+      default:
+        break;
+    }
+    if (State().lastErrorCode != 0)
+      DebugTrace("Error in VORLAN_ExecAction: ID=%d", State().lastErrorCode);
+    return result;
+  });
+}
