@@ -3,10 +3,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/kernel/memory.h"
+#include "platform/kernel/text.h"
+#include "platform/shell/shell.h"
 #include "platform/user/user.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
+#include "vorlan/BASE_SOURCE/serialize.h"
 #include "vorlan/interface/interface.h"
+#include "vorlan/interface/merge_document.h"
 #include "vorlan/settings/embedded_settings.h"
 
 using namespace vorlan_interface;
@@ -16,6 +22,8 @@ namespace {
 constexpr int kActionPrint = 2;
 constexpr int kActionClipboard = 5;
 constexpr int kActionReplace = 10;
+constexpr int kActionMergePrint = 13;
+constexpr int kActionMergeOpen = 14;
 
 // The characters of a separator code; codes outside 0-5 count as a line
 // break for the run (the stored set stays as it is).
@@ -124,6 +132,49 @@ int ReplaceValues(VORLAN_DB db, TDBManager& database, TDBSettingsSets& settings,
   return 1;
 }
 
+bool IsRegularFile(const char* path) {
+  struct stat status {};
+  return path && *path && stat(NativePathFromAnsi(path).c_str(), &status) == 0 &&
+         S_ISREG(status.st_mode);
+}
+
+// One document per entry in the working folder ("[n]" before the
+// template's file name for two entries or more), handed to the printer or
+// opener as a data file. A document that cannot be written is not handed
+// on; the run then ends with code 26.
+int MergeAndHandOn(TDBManager& database, const char* templatePath, bool print,
+                   const std::vector<EntryId>& ids) {
+  std::string text;
+  if (!IsRegularFile(templatePath) || !LoadTextFile(templatePath, text)) {
+    SetCode(11);
+    return 0;
+  }
+  const std::string path = templatePath;
+  const size_t slash = path.find_last_of("/\\");
+  const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string& folder = WorkingFolder();
+  if (folder.empty() || fileName.empty()) {
+    SetCode(26);
+    return 0;
+  }
+  bool failed = false;
+  for (size_t n = 0; n < ids.size(); ++n) {
+    const std::string output =
+        folder + (ids.size() >= 2 ? "[" + std::to_string(n + 1) + "]" : std::string()) + fileName;
+    if (!MergeDocument(&database, ids[n], templatePath, text, output.c_str())) {
+      failed = true;
+      continue;
+    }
+    ShellExecuteA(nullptr, print ? "print" : "open", output.c_str(), nullptr, nullptr,
+                  SW_SHOWNORMAL);
+  }
+  if (failed) {
+    SetCode(26);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int action, const char* name,
@@ -156,7 +207,11 @@ VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int action
           result = ReplaceValues(db, *database, *settings, name, entries);
         }
         break;
-      case 7: case 8: case 11: case 12: case 13: case 14:
+      case kActionMergePrint:
+      case kActionMergeOpen:
+        result = MergeAndHandOn(*database, name, action == kActionMergePrint, entries);
+        break;
+      case 7: case 8: case 11: case 12:
         result = 0;  // not available in this build
         break;
       default:

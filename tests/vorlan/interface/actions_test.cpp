@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "platform/kernel/kernel_time.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/profile.h"
 #include "platform/user/user.h"
 #include "tests/support/test_support.h"
 #include "vorlan/engine/engine.h"
@@ -247,6 +250,55 @@ TEST_F(ActionsTest, ReplaceGoesOnPastAReadOnlyField) {
   replace->Fields.Add("Sperre");
   EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 10, "Leeren", 3, ids), 1);
   EXPECT_EQ(VORLAN_GetLastError(), 9);
+}
+
+// The opener and printer record their arguments; the test waits for the
+// (background) programs' records.
+TEST_F(ActionsTest, MergedDocumentsPerEntryGoToOpenerAndPrinter) {
+  const std::string record = folder + "record.txt";
+  for (const char* kind : {"open", "print"}) {
+    const std::string script = folder + kind + ".sh";
+    std::ofstream(script) << "#!/bin/sh\necho " << kind << " \"$@\" >> '" << record << "'\n";
+    chmod(script.c_str(), 0700);
+  }
+  WriteProfileStringA("SHELL", "OPENER", (folder + "open.sh").c_str());
+  WriteProfileStringA("SHELL", "PRINTER", (folder + "print.sh").c_str());
+  const std::string templatePath = folder + "Brief.rtf";
+  std::ofstream(templatePath) << "{Sehr geehrte(r) $Name}";
+
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 14, templatePath.c_str(), 3, ids), 1);
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 13, templatePath.c_str(), 1, ids + 1), 1);
+  std::string lines;
+  for (int wait = 0; wait < 1000; ++wait) {
+    lines = ReadAll(record);
+    if (std::count(lines.begin(), lines.end(), '\n') >= 4) break;
+    usleep(10000);
+  }
+  std::vector<std::string> written;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) written.push_back(line);
+  std::sort(written.begin(), written.end());
+  ASSERT_EQ(written.size(), 4u) << lines;
+  const std::string working = written[0].substr(5, written[0].size() - 5 - 12);
+  EXPECT_EQ(written[0], "open " + working + "[1]Brief.rtf");
+  EXPECT_EQ(written[1], "open " + working + "[2]Brief.rtf");
+  EXPECT_EQ(written[2], "open " + working + "[3]Brief.rtf");
+  EXPECT_EQ(written[3], "print " + working + "Brief.rtf");
+  EXPECT_EQ(ReadAll(working + "[3]Brief.rtf"), "{Sehr geehrte(r) Schmidt}");
+  EXPECT_EQ(ReadAll(working + "Brief.rtf"), "{Sehr geehrte(r) Huber}");
+  struct stat status {};
+  ASSERT_EQ(stat((working + "Brief.rtf").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+  // No template, and an output that cannot be written (a folder in the way).
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 14, (folder + "fehlt.rtf").c_str(), 1, ids), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 11);
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 14, folder.c_str(), 1, ids), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 11);
+  std::filesystem::create_directory(working + "Zaun.txt");
+  std::ofstream(folder + "Zaun.txt") << "$Name";
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 14, (folder + "Zaun.txt").c_str(), 1, ids), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 26);
 }
 
 }  // namespace
