@@ -13,6 +13,7 @@
 #include "vorlan/BASE_SOURCE/serialize.h"
 #include "vorlan/interface/interface.h"
 #include "vorlan/interface/merge_document.h"
+#include "vorlan/query/query_cache.h"
 #include "vorlan/settings/embedded_settings.h"
 
 using namespace vorlan_interface;
@@ -22,6 +23,7 @@ namespace {
 constexpr int kActionPrint = 2;
 constexpr int kActionClipboard = 5;
 constexpr int kActionReplace = 10;
+constexpr int kActionCalculation = 12;
 constexpr int kActionMergePrint = 13;
 constexpr int kActionMergeOpen = 14;
 
@@ -132,6 +134,41 @@ int ReplaceValues(VORLAN_DB db, TDBManager& database, TDBSettingsSets& settings,
   return 1;
 }
 
+// The calculation set's script in script mode, with files and the
+// clipboard reachable for this run only. A parse or evaluation error shows
+// its box and ends the run with code 13.
+int Calculate(TDBManager& database, TDBSettingsSets& settings, const char* name,
+              const std::vector<EntryId>& given) {
+  const TCalcData* found = FindSet(settings.Calc, name);
+  if (!found) {
+    SetCode(11);
+    return 0;
+  }
+  const TCalcData set = *found;
+  QX_QueryCache query(&database, set.Script, true);
+  query.allowExternalAccess = true;
+  std::string stripped = set.Script;
+  StripQueryComments(stripped, nullptr);
+  if (QX_Message error = query.Compile(stripped.c_str())) {
+    const std::string text = std::string("Parserfehler: ") + error;
+    const char* token = query.GetErrorToken();
+    const std::string caption = std::string("Zeichenkette: '") + (token ? token : "") + "'";
+    MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_ICONINFORMATION);
+    SetCode(13);
+    return 0;
+  }
+  const std::vector<EntryId> ids = (set.Flags & 1) ? MainViewEntries(database) : given;
+  for (EntryId id : ids) {
+    if (!query.Matches(id) && query.compileError) {
+      const std::string text = std::string("Auswertungsfehler: ") + query.compileError;
+      MessageBoxA(nullptr, text.c_str(), EngineProductCaption().c_str(), MB_ICONINFORMATION);
+      SetCode(13);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 bool IsRegularFile(const char* path) {
   struct stat status {};
   return path && *path && stat(NativePathFromAnsi(path).c_str(), &status) == 0 &&
@@ -198,9 +235,12 @@ VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int action
     switch (action) {
       case kActionClipboard:
       case kActionReplace:
+      case kActionCalculation:
         if (!settings) {
           SetCode(11);
           result = 0;
+        } else if (action == kActionCalculation) {
+          result = Calculate(*database, *settings, name, entries);
         } else if (action == kActionClipboard) {
           result = CopyToClipboard(*database, *settings, name, entries);
         } else {
@@ -211,7 +251,7 @@ VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int action
       case kActionMergeOpen:
         result = MergeAndHandOn(*database, name, action == kActionMergePrint, entries);
         break;
-      case 7: case 8: case 11: case 12:
+      case 7: case 8: case 11:
         result = 0;  // not available in this build
         break;
       default:

@@ -15,6 +15,7 @@
 #include "platform/kernel/kernel_time.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
+#include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
 #include "tests/support/test_support.h"
 #include "vorlan/engine/engine.h"
@@ -299,6 +300,35 @@ TEST_F(ActionsTest, MergedDocumentsPerEntryGoToOpenerAndPrinter) {
   std::ofstream(folder + "Zaun.txt") << "$Name";
   EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 14, (folder + "Zaun.txt").c_str(), 1, ids), 0);
   EXPECT_EQ(VORLAN_GetLastError(), 26);
+}
+
+TEST_F(ActionsTest, CalculationWritesFieldsAndReportsParseErrors) {
+  TDBSettingsSets* sets = SettingsOf(*DatabasePool().Find(db));
+  TCalcData* calc = sets->Calc.EntryAt(sets->Calc.Add("Rechnen"));
+  ASSERT_NE(calc, nullptr);
+  calc->Script = "/* Ort setzen */ Ort := \"Berlin\"; 1;";
+  std::vector<std::pair<std::string, std::string>> boxes;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    if (context.kind != ModalKind::kMessageBox) return;
+    boxes.emplace_back(context.caption, context.text);
+    EndDialog(context.window, IDOK);
+  });
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 12, "rechnen", 2, ids), 1);
+  TDBManager& engine = *DatabasePool().Find(db);
+  std::string shown;
+  for (int i = 0; i < 3; ++i) {
+    shown.clear();
+    engine.GetDisplayValue(ids[i], engine.GetField(1), false, shown, true, true);
+    EXPECT_EQ(shown, i < 2 ? "Berlin" : "Ulm");
+  }
+  EXPECT_TRUE(boxes.empty());
+
+  calc->Script = "Ort := ;";
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 12, "Rechnen", 1, ids), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 13);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first.rfind("Zeichenkette: '", 0), 0u) << boxes[0].first;
+  EXPECT_EQ(boxes[0].second.rfind("Parserfehler: ", 0), 0u) << boxes[0].second;
 }
 
 }  // namespace
