@@ -278,6 +278,18 @@ class TListBox : public TControl {
     return static_cast<int>(
         SendMessage(LB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
   }
+  // The first item from start on whose whole text equals text ignoring
+  // case; -1 when none.
+  virtual int FindExactString(const char* text, int start) const {
+    return static_cast<int>(
+        SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
+  }
+  // Selects the first item from start on whose text begins with text
+  // ignoring case; its index, or -1 (selection unchanged) when none.
+  virtual int SetSelString(const char* text, int start) {
+    return static_cast<int>(
+        SendMessage(LB_SELECTSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
+  }
   virtual int GetHorizontalExtent() const {
     return static_cast<int>(SendMessage(LB_GETHORIZONTALEXTENT));
   }
@@ -333,6 +345,14 @@ class TComboBox : public TListBox {
   int FindString(const char* text, int start) const override {
     return static_cast<int>(
         SendMessage(CB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
+  }
+  int FindExactString(const char* text, int start) const override {
+    return static_cast<int>(
+        SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
+  }
+  int SetSelString(const char* text, int start) override {
+    return static_cast<int>(
+        SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
   }
   int GetHorizontalExtent() const override {
     return static_cast<int>(SendMessage(CB_GETHORIZONTALEXTENT));

@@ -32,6 +32,26 @@ std::string FromEditText(const QString& text, bool multiline) {
   return FromQString(q);
 }
 
+// Multi-line edits count each line break as the two characters CR LF, as
+// in the text they hand out; the widget counts one.
+int ToOuterPosition(const QString& text, int position) {
+  int outer = position;
+  for (int i = 0; i < position && i < text.size(); ++i) outer += text[i] == QLatin1Char('\n') ? 1 : 0;
+  return outer;
+}
+
+// The widget position of an outer one; a position between CR and LF stays
+// before the break.
+int ToWidgetPosition(const QString& text, int outer) {
+  int at = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    const int step = text[i] == QLatin1Char('\n') ? 2 : 1;
+    if (at + step > outer) return i;
+    at += step;
+  }
+  return static_cast<int>(text.size());
+}
+
 void Changed(HWND window) {
   NotifyParent(window, EN_UPDATE);
   NotifyParent(window, EN_CHANGE);
@@ -124,12 +144,16 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case EM_SETSEL: {
       int start = static_cast<int>(static_cast<int32_t>(wParam));
       int end = static_cast<int>(static_cast<int32_t>(lParam));
-      int length = static_cast<int>(text().size());
+      const QString current = text();
+      int length = static_cast<int>(current.size());
       if (start < 0) {
         if (line) line->deselect();
         return 0;
       }
-      if (end < 0 || end > length) end = length;
+      if (end < 0) end = length;
+      else if (multi) end = ToWidgetPosition(current, end);
+      if (multi) start = ToWidgetPosition(current, start);
+      end = std::min(end, length);
       start = std::min(start, length);
       if (line) {
         line->setSelection(start, end - start);
@@ -152,8 +176,9 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         }
       } else if (multi) {
         QTextCursor c = multi->textCursor();
-        start = c.selectionStart();
-        end = c.selectionEnd();
+        const QString current = text();
+        start = ToOuterPosition(current, c.selectionStart());
+        end = ToOuterPosition(current, c.selectionEnd());
       }
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);

@@ -33,24 +33,6 @@ VORLAN_EXPORT int VORLAN_ImportDir(VORLAN_DB db, const char*, int, int, int, con
   return Refuse(db, 0);
 }
 
-VORLAN_EXPORT int VORLAN_NumOptions(VORLAN_DB db, int, int) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT const char* VORLAN_GetOptionName(VORLAN_DB db, int, int, int, int*, int, int,
-                                               int* nameCount, char**) {
-  const TExportLock lock;
-  if (nameCount) *nameCount = 0;
-  return Refuse<const char*>(db, nullptr);
-}
-VORLAN_EXPORT int VORLAN_SetDefaultOption(VORLAN_DB db, int, const char*, int) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_ConfigOptions(VORLAN_DB db, HWND, int, int, const char*, const char*) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
 VORLAN_EXPORT int VORLAN_ConfigDataFields(VORLAN_DB db, HWND, const char*, int) {
   const TExportLock lock;
   return Refuse(db, 0);
@@ -58,12 +40,6 @@ VORLAN_EXPORT int VORLAN_ConfigDataFields(VORLAN_DB db, HWND, const char*, int) 
 VORLAN_EXPORT int VORLAN_ConfigView(VORLAN_DB db, HWND, const char*, const char*, int) {
   const TExportLock lock;
   return Refuse(db, 0);
-}
-VORLAN_EXPORT int VORLAN_MoveOptions(VORLAN_DB source, VORLAN_DB target) {
-  const TExportLock lock;
-  SetCode(0);
-  if (!Find(source) || !Find(target)) SetCode(1);
-  return 0;
 }
 
 // The query text of the one condition "field equals value", as a filter

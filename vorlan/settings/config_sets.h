@@ -22,6 +22,21 @@
 class TDBManager;
 class TPropertyPage;
 class TPropertySheet;
+struct TClipBoardData;
+struct TDBFieldConfigData;
+struct TFileExpData;
+struct TEmailData;
+struct TReplaceData;
+struct TCalcData;
+
+// The k-th settings page of an entry of each kind, bound to the entry's
+// fields (the settings pages); null when the kind has no page k.
+TPropertyPage* CreateEntryPage(int k, TPropertySheet* sheet, TDBManager* database, TClipBoardData& entry);
+TPropertyPage* CreateEntryPage(int k, TPropertySheet* sheet, TDBManager* database, TDBFieldConfigData& entry);
+TPropertyPage* CreateEntryPage(int k, TPropertySheet* sheet, TDBManager* database, TFileExpData& entry);
+TPropertyPage* CreateEntryPage(int k, TPropertySheet* sheet, TDBManager* database, TEmailData& entry);
+TPropertyPage* CreateEntryPage(int k, TPropertySheet* sheet, TDBManager* database, TReplaceData& entry);
+TPropertyPage* CreateEntryPage(int k, TPropertySheet* sheet, TDBManager* database, TCalcData& entry);
 
 constexpr uint32_t kConfigSetMarker = 0x0427EEF3;
 constexpr int32_t kConfigSetVersion = 1;
@@ -58,8 +73,8 @@ class TBaseConfigClass {
   virtual int Copy(int n, const char* name) = 0;
   // 10. Destroys the n-th visible entry; false when out of range.
   virtual bool Delete(int n) = 0;
-  // 11. The k-th settings page for the named entry; null (the pages come
-  // with the settings list page).
+  // 11. The k-th settings page for the named entry (the first visible
+  // entry of that name); null when there is none or no page k.
   virtual TPropertyPage* CreatePage(int k, TPropertySheet* sheet, TDBManager* database,
                                     const char* entryName);
   // 12. / 13. CurrentName; never checked against the entries.
@@ -206,6 +221,14 @@ class TBaseConfigClassContainer : public TBaseConfigClass {
   }
 
   const char* GetFileFilter() const override { return T::kFileFilter; }
+
+  TPropertyPage* CreatePage(int k, TPropertySheet* sheet, TDBManager* database,
+                            const char* entryName) override {
+    const int n = IndexOfName(entryName);
+    if (n < 0 || n >= GetCount()) return nullptr;
+    T* entry = EntryAt(n);
+    return entry ? CreateEntryPage(k, sheet, database, *entry) : nullptr;
+  }
 
  private:
   bool IsVisible(const T& entry) const { return entry.Tag == -1 || entry.Tag == Selector; }

@@ -8,5 +8,7 @@
 #include "vorlan/settings/embedded_settings.h"
 #include "vorlan/settings/list_sort_definitions.h"
 #include "vorlan/settings/password_dialog.h"
+#include "vorlan/settings/settings_file.h"
+#include "vorlan/settings/settings_pages.h"
 #include "vorlan/settings/sort_dialog.h"
 #include "vorlan/settings/string_lists.h"

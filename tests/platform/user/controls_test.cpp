@@ -91,6 +91,36 @@ TEST_F(Controls, EditSelectionAndLimit) {
   EXPECT_EQ(GetWindowTextLengthA(Item(10)), 8);
 }
 
+TEST_F(Controls, MultiLineSelectionCountsLineBreaksAsTwo) {
+  // "ab" CR LF "cd" CR LF "e": positions count CR and LF, as the text does.
+  SetWindowTextA(Item(11), "ab\r\ncd\r\ne");
+  auto selection = [&] {
+    DWORD start = 0, end = 0;
+    SendMessageA(Item(11), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return std::make_pair(static_cast<int>(start), static_cast<int>(end));
+  };
+  struct Case {
+    int start, end;
+    std::pair<int, int> expected;
+  } cases[] = {
+      {4, 5, {4, 5}},    // the "c" after the first break
+      {8, 9, {8, 9}},    // the "e"
+      {3, 3, {2, 2}},    // between CR and LF: before the break
+      {0, -1, {0, 9}},   // everything
+      {8, 100, {8, 9}},  // an end beyond the text
+  };
+  for (const Case& c : cases) {
+    SendMessageA(Item(11), EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
+    EXPECT_EQ(selection(), c.expected) << c.start << ", " << c.end;
+  }
+  SendMessageA(Item(11), EM_SETSEL, 4, 5);
+  SendMessageA(Item(11), EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("X\r\nY"));
+  char buffer[32];
+  GetWindowTextA(Item(11), buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "ab\r\nX\r\nYd\r\ne");
+  EXPECT_EQ(selection(), std::make_pair(8, 8)) << "the caret after the inserted text";
+}
+
 TEST_F(Controls, RadioGroupsAndManualCheckBox) {
   SendMessageA(Item(20), BM_CLICK, 0, 0);
   EXPECT_EQ(IsDlgButtonChecked(parent_.window, 20), BST_CHECKED);
