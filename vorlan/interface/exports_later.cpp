@@ -1,26 +1,9 @@
-// Exports whose engine parts are not built yet: each checks its handle
-// and answers its failure value.
+// The query text of a single filter row.
 #include <cctype>
 
 #include "vorlan/interface/interface.h"
 
 using namespace vorlan_interface;
-
-namespace {
-
-template <class Result>
-Result Refuse(VORLAN_DB db, Result failure) {
-  Enter(db);
-  return failure;
-}
-
-}  // namespace
-
-VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int, const char*, int,
-                                    int*) {
-  const TExportLock lock;
-  return Refuse(db, 0);
-}
 
 // The query text of the one condition "field equals value", as a filter
 // row gives it. Refused input (a value that would not stay one condition,

@@ -63,6 +63,8 @@ std::recursive_mutex& ExportMutex() {
   return mutex;
 }
 
+const std::string& WorkingFolder() { return g_module.workingFolder.GetPath(); }
+
 TModuleState& State() {
   static TModuleState state;
   return state;

@@ -150,6 +150,10 @@ VORLAN_DB OpenDBEx(const char* path, const char* password, int noSearch, int sea
                    const char* searchFolder, int sizeClass, int readOnly,
                    int failIfWriteProtected);
 
+// The library's working folder with a trailing separator; empty when it
+// could not be made.
+const std::string& WorkingFolder();
+
 // Holds the lock file ".lock" in the library's working folder (a path with
 // its trailing separator) with flock for the object's lifetime, so other
 // processes see that the folder's owner lives.
