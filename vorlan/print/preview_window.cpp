@@ -16,14 +16,20 @@ constexpr int kCmPrint = 401;
 constexpr int kCmPrinterSetup = 402;
 constexpr int kGaugeId = 100;
 
+// Made on first use and freed by ReleaseLibraryPrinter when the library
+// unloads: plain pointers need no destructor of their own, so the order in
+// which the library's statics die does not matter.
+std::unique_ptr<TPrinter>* g_printerSlot = nullptr;
+TPrintSettingsSheet* g_settingsSheet = nullptr;
+
 std::unique_ptr<TPrinter>& PrinterSlot() {
-  static auto* slot = new std::unique_ptr<TPrinter>();
-  return *slot;
+  if (!g_printerSlot) g_printerSlot = new std::unique_ptr<TPrinter>();
+  return *g_printerSlot;
 }
 
 TPrintSettingsSheet& SettingsSheet() {
-  static auto* sheet = new TPrintSettingsSheet();
-  return *sheet;
+  if (!g_settingsSheet) g_settingsSheet = new TPrintSettingsSheet();
+  return *g_settingsSheet;
 }
 
 // A printer DC of the preview's own from the printer's settings (a print
@@ -80,7 +86,12 @@ TPrinter* LibraryPrinter() {
   return PrinterSlot().get();
 }
 
-void ReleaseLibraryPrinter() { PrinterSlot().reset(); }
+void ReleaseLibraryPrinter() {
+  delete g_printerSlot;
+  g_printerSlot = nullptr;
+  delete g_settingsSheet;
+  g_settingsSheet = nullptr;
+}
 
 void SetPrintSettingsSheet(TPrintSettingsSheet sheet) { SettingsSheet() = std::move(sheet); }
 
