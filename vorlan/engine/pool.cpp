@@ -5,6 +5,7 @@
 
 #include "platform/kernel/kernel.h"
 
+#include "vorlan/BASE_SOURCE/filesystem.h"
 #include "vorlan/engine/environment.h"
 #include "vorlan/engine/external_libraries.h"
 #include "vorlan/engine/text_compare.h"
@@ -150,6 +151,7 @@ TDBPoolManager& DatabasePool() {
   EngineHooks();
   dbengine::EngineEnvironment();
   ExternalLibraries();
+  RealFileSystem();  // a database still open at exit is saved through it
   static TDBPoolManager pool;
   return pool;
 }
