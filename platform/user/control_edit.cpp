@@ -256,11 +256,23 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_CHAR:
-      if (static_cast<int>(text().size()) >= data->limit && wParam >= 0x20) return 0;
+      if (static_cast<int>(text().size()) >= data->limit && (wParam >= 0x20 || wParam == '\t')) return 0;
+      // A multi-line edit takes the tab character as text; it only gets it
+      // when it asked the dialog manager for the Tab key.
+      if (multi && wParam == '\t') {
+        if (!multi->isReadOnly()) multi->insertPlainText(QStringLiteral("\t"));
+        return 0;
+      }
+      ReplayInput(window, message, wParam, lParam);
+      return 0;
+    case WM_KEYDOWN: case WM_KEYUP:
+      // Tab comes as the character above; the widget itself would move
+      // the focus on.
+      if (multi && wParam == VK_TAB) return 0;
       ReplayInput(window, message, wParam, lParam);
       return 0;
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_MOUSEMOVE:
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_KEYDOWN: case WM_KEYUP:
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP:
       ReplayInput(window, message, wParam, lParam);
       return 0;
   }

@@ -68,6 +68,42 @@ bool CreatePage(Sheet& s, PropertySheetPage& page) {
   return true;
 }
 
+// A page added while the sheet runs that is larger than the page area
+// grows the sheet to it: the tab control and the pages get the room, the
+// buttons move with the bottom right corner. (Win32 would clip the page.)
+void GrowToFit(Sheet& s, const PropertySheetPage& page) {
+  const DialogTemplate* t = TemplateOf(page);
+  if (!t || !s.window || s.pageArea.isEmpty()) return;
+  RECT need{0, 0, t->cx, t->cy};
+  MapDialogRect(s.window, &need);
+  const int dx = std::max(0, static_cast<int>(need.right) - s.pageArea.width());
+  const int dy = std::max(0, static_cast<int>(need.bottom) - s.pageArea.height());
+  if (dx == 0 && dy == 0) return;
+  RECT frame{};
+  GetWindowRect(s.window, &frame);
+  SetWindowPos(s.window, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  s.pageArea.setSize(s.pageArea.size() + QSize(dx, dy));
+  if (HWND tab = GetDlgItem(s.window, kTabId)) {
+    RECT r{};
+    GetWindowRect(tab, &r);
+    SetWindowPos(tab, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  for (int id : {IDOK, IDCANCEL, IDC_PS_APPLY, IDHELP, IDC_PS_BACK, IDC_PS_NEXT, IDC_PS_FINISH}) {
+    HWND button = GetDlgItem(s.window, id);
+    if (!button) continue;
+    RECT r{};
+    GetWindowRect(button, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(s.window, &at);
+    SetWindowPos(button, nullptr, at.x + dx, at.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  for (HPROPSHEETPAGE other : s.pages)
+    if (other->window)
+      SetWindowPos(other->window, nullptr, s.pageArea.x(), s.pageArea.y(), s.pageArea.width(), s.pageArea.height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Button(Sheet& s, int id, bool show, bool enable) {
   HWND b = GetDlgItem(s.window, id);
   if (!b) return;
@@ -222,6 +258,7 @@ LRESULT SheetMessage(Sheet& s, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       s.pages.insert(s.pages.begin() + at, page);
       AddTab(s, at, *page);
+      GrowToFit(s, *page);
       if (s.current >= at) ++s.current;
       if (s.current < 0 && !s.showing) ShowPage(s, 0, false);
       return TRUE;

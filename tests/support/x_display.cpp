@@ -196,6 +196,14 @@ void XUser::Type(const std::string& text) {
       case ',': sym = XK_comma; break;
       case '-': sym = XK_minus; break;
       case '/': sym = XK_slash; break;
+      case '=': sym = XK_equal; break;
+      case ';': sym = XK_semicolon; break;
+      case ':': sym = XK_colon; break;
+      case '(': sym = XK_parenleft; break;
+      case ')': sym = XK_parenright; break;
+      case '+': sym = XK_plus; break;
+      case '*': sym = XK_asterisk; break;
+      case '_': sym = XK_underscore; break;
       default: sym = XStringToKeysym(name);
     }
     KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);

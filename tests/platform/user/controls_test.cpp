@@ -121,6 +121,26 @@ TEST_F(Controls, MultiLineSelectionCountsLineBreaksAsTwo) {
   EXPECT_EQ(selection(), std::make_pair(8, 8)) << "the caret after the inserted text";
 }
 
+// The tab character is text in a multi-line edit (which gets it only when
+// it asked the dialog manager for Tab). A single-line edit takes no tab.
+// (That Tab leaves the focus in the edit shows on a real display.)
+TEST_F(Controls, MultiLineEditTakesTheTabCharacter) {
+  SetWindowTextA(Item(11), "a");
+  SendMessageA(Item(11), EM_SETSEL, 1, 1);
+  SendMessageA(Item(11), WM_KEYDOWN, VK_TAB, 1);
+  SendMessageA(Item(11), WM_CHAR, '\t', 1);
+  SendMessageA(Item(11), WM_KEYUP, VK_TAB, 0xC0000001);
+  char buffer[16];
+  GetWindowTextA(Item(11), buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "a\t");
+  EXPECT_EQ(Count(11, EN_CHANGE), 1);
+  EXPECT_TRUE(SendMessageA(Item(11), EM_GETMODIFY, 0, 0));
+  SetWindowTextA(Item(10), "a");
+  SendMessageA(Item(10), WM_CHAR, '\t', 1);
+  GetWindowTextA(Item(10), buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "a");
+}
+
 TEST_F(Controls, RadioGroupsAndManualCheckBox) {
   SendMessageA(Item(20), BM_CLICK, 0, 0);
   EXPECT_EQ(IsDlgButtonChecked(parent_.window, 20), BST_CHECKED);

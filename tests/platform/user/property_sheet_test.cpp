@@ -93,6 +93,56 @@ TEST(PropertySheet, PagesAppliedOnOkAndChangedWhileRunning) {
   EXPECT_EQ(g_log, expected);
 }
 
+// A page added while the sheet runs that is larger than the others grows
+// the sheet: the page, the tab control and the buttons stay inside it.
+TEST(PropertySheet, ALargerPageAddedLaterGrowsTheSheet) {
+  RegisterPages();
+  DialogTemplate large;
+  large.id = 504;
+  large.caption = "Gross";
+  large.cx = 260;
+  large.cy = 200;
+  large.style = WS_CHILD | DS_CONTROL;
+  large.items = {{10, "BUTTON", "Unten rechts", WS_TABSTOP | WS_VISIBLE, 200, 180, 55, 14}};
+  RegisterDialogTemplate(nullptr, large);
+  PROPSHEETPAGEA pages[] = {Page(501)};
+  PROPSHEETHEADERA header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE | PSH_HASHELP;
+  header.nPages = 1;
+  header.ppsp = pages;
+  auto inside = [](const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+  };
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    HWND sheet = context.window;
+    RECT before{};
+    GetWindowRect(sheet, &before);
+    PROPSHEETPAGEA added = Page(504);
+    EXPECT_TRUE(SendMessageA(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(CreatePropertySheetPageA(&added))));
+    EXPECT_TRUE(SendMessageA(sheet, PSM_SETCURSEL, 1, 0));
+    HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    RECT client{}, control{}, tab{}, help{}, ok{};
+    GetClientRect(sheet, &client);
+    MapWindowPoints(sheet, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    GetWindowRect(GetDlgItem(page, 10), &control);
+    GetWindowRect(reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)), &tab);
+    GetWindowRect(GetDlgItem(sheet, IDHELP), &help);
+    GetWindowRect(GetDlgItem(sheet, IDOK), &ok);
+    EXPECT_TRUE(inside(client, control)) << "the page's last control is shown";
+    EXPECT_TRUE(inside(client, help) && inside(client, ok));
+    EXPECT_GE(help.top, control.bottom) << "the buttons moved below the page";
+    EXPECT_GE(tab.right, control.right) << "the tabs span the page";
+    RECT after{};
+    GetWindowRect(sheet, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  });
+  EXPECT_EQ(PropertySheetA(&header), 1);
+}
+
 TEST(PropertySheet, WizardNextCanStayAndFinishEnds) {
   RegisterPages();
   PROPSHEETPAGEA pages[] = {Page(501), Page(502)};

@@ -6,46 +6,20 @@
 #include <string>
 
 #include "tests/support/test_support.h"
-#include "tests/support/x_display.h"
+#include "tests/support/x_controls.h"
 #include "tests/vorlan/print/print_settings_fixture.h"
 #include "vorlan/print/prn_file.h"
 #include "vorlan/settings/list_page_template.h"
 
 namespace {
 
-using vorlan_test::OnGuiThread;
+using vorlan_test::ClickListItem;
+using vorlan_test::ClickTab;
+using vorlan_test::CurrentPageOf;
+using vorlan_test::ItemOf;
 using vorlan_test::UserSession;
 using vorlan_test::WaitFor;
 using vorlan_test::XUser;
-
-HWND PageOf(HWND sheet) {
-  return OnGuiThread([&] { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); });
-}
-
-HWND ItemOf(HWND dialog, int id) {
-  return OnGuiThread([&] { return GetDlgItem(dialog, id); });
-}
-
-// Clicks the sheet's tab `index`.
-void ClickTab(XUser& x, HWND sheet, int index) {
-  HWND tab = OnGuiThread([&] { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)); });
-  RECT item = OnGuiThread([&] {
-    RECT r{};
-    SendMessageA(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-    return r;
-  });
-  x.ClickWindow(tab, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
-}
-
-// Clicks entry `index` of a list box.
-void ClickListItem(XUser& x, HWND list, int index) {
-  RECT item = OnGuiThread([&] {
-    RECT r{};
-    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-    return r;
-  });
-  x.ClickWindow(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
-}
 
 TEST(RealPrintSettingsTest, ColumnsMovedAndTitleTypedThenReturn) {
   VORLAN_REQUIRE_TEST_DISPLAY();
@@ -59,7 +33,7 @@ TEST(RealPrintSettingsTest, ColumnsMovedAndTitleTypedThenReturn) {
   user.Run([&](XUser& x) {
     HWND sheet = vorlan_test::WaitForActiveWindow("Druckeinstellungen");
     ASSERT_NE(sheet, nullptr);
-    HWND page = PageOf(sheet);
+    HWND page = CurrentPageOf(sheet);
     HWND available = ItemOf(page, TTablePrintDialog::kAvailableId);
     ClickListItem(x, available, 0);  // "Betrag"
     x.ClickWindow(ItemOf(page, TTablePrintDialog::kAddId));
@@ -71,8 +45,8 @@ TEST(RealPrintSettingsTest, ColumnsMovedAndTitleTypedThenReturn) {
     x.Key("ctrl+a");
     x.Type("Zeit");
     ClickTab(x, sheet, 1);
-    ASSERT_TRUE(WaitFor([&] { return PageOf(sheet) != page; }));
-    HWND setup = PageOf(sheet);
+    ASSERT_TRUE(WaitFor([&] { return CurrentPageOf(sheet) != page; }));
+    HWND setup = CurrentPageOf(sheet);
     x.ClickWindow(ItemOf(setup, TDruckDialog::kTitle1Id));
     x.Type("Kopf");
     x.ClickWindow(ItemOf(setup, TDruckDialog::kLandscapeId));
@@ -100,24 +74,19 @@ TEST(RealPrintSettingsTest, LayoutListNewByTypingExportByATypedNameThenEsc) {
   user.Run([&](XUser& x) {
     HWND sheet = vorlan_test::WaitForActiveWindow("Druckeinstellungen: Tabellarischer Ausdruck");
     ASSERT_NE(sheet, nullptr);
-    HWND page = PageOf(sheet);
+    HWND page = CurrentPageOf(sheet);
     x.ClickWindow(ItemOf(page, kListPageNameId));
     x.Key("ctrl+a");
     x.Type("Monat");
     x.ClickWindow(ItemOf(page, kListPageNewId));
     ASSERT_TRUE(WaitFor([&] { return ListTexts(page, kListPageListId).size() == 2; }));
     x.ClickWindow(ItemOf(page, kListPageExportId));
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-      HWND active = GetActiveWindow();
-      if (active && active != sheet && GetFocus() && IsChild(active, GetFocus())) dialog = active;
-      return dialog != nullptr;
-    }));
+    ASSERT_NE(vorlan_test::WaitForDialogOver(sheet), nullptr);
     x.Type(path);
     x.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return GetActiveWindow() == sheet; }));
     ClickTab(x, sheet, 2);  // the new layout's "Seite einrichten"
-    ASSERT_TRUE(WaitFor([&] { return PageOf(sheet) != page; }));
+    ASSERT_TRUE(WaitFor([&] { return CurrentPageOf(sheet) != page; }));
     x.Key("Escape");
   });
   ConfigurePrintLayouts(&f.db, 2);

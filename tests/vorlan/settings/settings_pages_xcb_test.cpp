@@ -1,48 +1,32 @@
 // The settings sheet on a real X server with real clicks and keys: a typed
-// name and New, a field moved on its tab, Delete answered by Enter, Esc.
+// name and New, a field moved on its tab, Delete answered by Enter, Esc; a
+// separator chosen by keys; the e-mail page's file through the real file
+// dialog; text typed on the replace page; "Bearbeiten..." with a fake
+// export hook; the calculation page's editor, Tab, Return and "&Testen".
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/test_support.h"
-#include "tests/support/x_display.h"
+#include "tests/support/x_controls.h"
 #include "tests/vorlan/settings/settings_pages_fixture.h"
 #include "vorlan/BASE_SOURCE/ex_property_sheet.h"
 #include "vorlan/settings/list_page_template.h"
 
 namespace {
 
+using vorlan_test::ClickListItem;
+using vorlan_test::ClickTab;
+using vorlan_test::CurrentPageOf;
+using vorlan_test::ItemOf;
 using vorlan_test::OnGuiThread;
 using vorlan_test::UserSession;
 using vorlan_test::WaitFor;
 using vorlan_test::XUser;
-
-HWND PageOf(HWND sheet) {
-  return OnGuiThread([&] { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); });
-}
-
-HWND ItemOf(HWND dialog, int id) {
-  return OnGuiThread([&] { return GetDlgItem(dialog, id); });
-}
-
-void ClickTab(XUser& x, HWND sheet, int index) {
-  HWND tab = OnGuiThread([&] { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)); });
-  RECT item = OnGuiThread([&] {
-    RECT r{};
-    SendMessageA(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-    return r;
-  });
-  x.ClickWindow(tab, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
-}
-
-void ClickListItem(XUser& x, HWND list, int index) {
-  RECT item = OnGuiThread([&] {
-    RECT r{};
-    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-    return r;
-  });
-  x.ClickWindow(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
-}
 
 int RunSheet(SettingsPagesFixture& f, TBaseConfigClass& container) {
   TExPropertySheet sheet(nullptr, "Einstellungen", 0, false, PSH_HASHELP);
@@ -59,20 +43,20 @@ TEST(RealSettingsPagesTest, NewByATypedNameAFieldMovedDeleteByEnterThenEsc) {
   user.Run([&](XUser& x) {
     HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
     ASSERT_NE(sheet, nullptr);
-    HWND page = PageOf(sheet);
+    HWND page = CurrentPageOf(sheet);
     x.ClickWindow(ItemOf(page, kListPageNameId));
     x.Key("ctrl+a");
     x.Type("Liste");
     x.ClickWindow(ItemOf(page, kListPageNewId));
     ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return Selected(page); }) == "Liste"; }));
     ClickTab(x, sheet, 1);
-    ASSERT_TRUE(WaitFor([&] { return PageOf(sheet) != page; }));
-    HWND fields = PageOf(sheet);
+    ASSERT_TRUE(WaitFor([&] { return CurrentPageOf(sheet) != page; }));
+    HWND fields = CurrentPageOf(sheet);
     ClickListItem(x, ItemOf(fields, kFieldMapAvailableId), 0);  // "Betrag"
     x.ClickWindow(ItemOf(fields, kFieldMapAddId));
     ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return ListTexts(fields, kFieldMapActiveId).size(); }) == 1; }));
     ClickTab(x, sheet, 0);
-    ASSERT_TRUE(WaitFor([&] { return PageOf(sheet) == page; }));
+    ASSERT_TRUE(WaitFor([&] { return CurrentPageOf(sheet) == page; }));
     ClickListItem(x, ItemOf(page, kListPageListId), 0);  // "Alt"
     ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return Selected(page); }) == "Alt"; }));
     x.ClickWindow(ItemOf(page, kListPageDeleteId));
@@ -87,6 +71,173 @@ TEST(RealSettingsPagesTest, NewByATypedNameAFieldMovedDeleteByEnterThenEsc) {
   ASSERT_EQ(AllNames(clip), Texts{"Liste"});
   ASSERT_EQ(clip.AllEntries()[0]->Fields.GetCount(), 1);
   EXPECT_EQ(clip.AllEntries()[0]->Fields.At(0), "Betrag");
+}
+
+// The sheet's current page after a click on tab `index`.
+HWND ShowTab(XUser& x, HWND sheet, int index) {
+  HWND before = CurrentPageOf(sheet);
+  ClickTab(x, sheet, index);
+  EXPECT_TRUE(WaitFor([&] { return CurrentPageOf(sheet) != before; })) << "tab " << index;
+  return CurrentPageOf(sheet);
+}
+
+int CurrentItem(HWND combo) {
+  return OnGuiThread([&] { return static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)); });
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(RealSettingsPagesTest, SeparatorChosenByKeysThenOkByEnter) {
+  VORLAN_REQUIRE_TEST_DISPLAY();
+  SettingsPagesFixture f;
+  auto& clip = f.Sets().ClipBoard;
+  AddEntries(clip, {{"Liste", -1}});
+  int chosen = -1;
+  UserSession user;
+  user.Run([&](XUser& x) {
+    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
+    ASSERT_NE(sheet, nullptr);
+    HWND page = ShowTab(x, sheet, 2);
+    HWND combo = ItemOf(page, kSeparatorFieldId);
+    const int before = CurrentItem(combo);
+    ASSERT_GT(before, 0) << "the line break, the last text";
+    chosen = OnGuiThread([&] { return static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, before - 1, 0)); });
+    x.ClickWindow(combo);  // opens the list
+    x.Key("Up");
+    x.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return CurrentItem(combo) == before - 1; }));
+    ASSERT_TRUE(WaitFor([&] { return vorlan_test::FocusedWindow() == combo; }));
+    x.Key("Return");
+  });
+  EXPECT_EQ(RunSheet(f, clip), IDOK);
+  user.Finish();
+  EXPECT_EQ(clip.AllEntries()[0]->FieldSeparator, chosen);
+  EXPECT_EQ(clip.AllEntries()[0]->RecordSeparator, 0);
+}
+
+TEST(RealSettingsPagesTest, EmailSubjectTypedAndAttachmentChosenInTheFileDialog) {
+  VORLAN_REQUIRE_TEST_DISPLAY();
+  SettingsPagesFixture f;
+  auto& email = f.Sets().Email;
+  AddEntries(email, {{"Post", -1}});
+  const std::string path = vorlan_test::MakeTempDir() + "/anhang.txt";
+  std::ofstream(path) << "Anhang";
+  UserSession user;
+  user.Run([&](XUser& x) {
+    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
+    ASSERT_NE(sheet, nullptr);
+    HWND page = ShowTab(x, sheet, 1);
+    x.ClickWindow(ItemOf(page, kEmailSubjectId));
+    x.Type("Lohn");
+    x.ClickWindow(ItemOf(page, kEmailChooseId));
+    ASSERT_NE(vorlan_test::WaitForDialogOver(sheet), nullptr);
+    x.Type(path);
+    x.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return vorlan_test::TextOf(ItemOf(page, kEmailPathId)) == path; }));
+    ASSERT_TRUE(WaitFor([&] { return GetActiveWindow() == sheet; }));
+    x.ClickWindow(ItemOf(sheet, IDOK));
+  });
+  EXPECT_EQ(RunSheet(f, email), IDOK);
+  user.Finish();
+  EXPECT_EQ(email.AllEntries()[0]->Subject, "Lohn");
+  EXPECT_EQ(email.AllEntries()[0]->Attachment, path);
+}
+
+TEST(RealSettingsPagesTest, ReplaceTextTypedOverTwoLinesThenOkByClick) {
+  VORLAN_REQUIRE_TEST_DISPLAY();
+  SettingsPagesFixture f;
+  auto& replace = f.Sets().Replace;
+  AddEntries(replace, {{"Ersatz", -1}});
+  UserSession user;
+  user.Run([&](XUser& x) {
+    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
+    ASSERT_NE(sheet, nullptr);
+    HWND page = ShowTab(x, sheet, 1);
+    HWND text = ItemOf(page, kReplaceTextId);
+    x.ClickWindow(text);
+    x.Type("Neu");
+    x.Key("Return");  // a new line, not OK
+    x.Type("Zeile");
+    ASSERT_TRUE(WaitFor([&] { return vorlan_test::TextOf(text) == "Neu\r\nZeile"; }));
+    x.ClickWindow(ItemOf(sheet, IDOK));
+  });
+  EXPECT_EQ(RunSheet(f, replace), IDOK);
+  user.Finish();
+  EXPECT_EQ(replace.AllEntries()[0]->ReplaceText, "Neu\r\nZeile");
+}
+
+TEST(RealSettingsPagesTest, EditDefinitionThroughTheExportHookThenEsc) {
+  VORLAN_REQUIRE_TEST_DISPLAY();
+  SettingsPagesFixture f;
+  auto& exports = f.Sets().FileExport;
+  AddEntries(exports, {{"Ausgabe", -1}});
+  exports.AllEntries()[0]->Definition.Assign("ALT", 3);
+  std::string handed, given;
+  int flags = 0;
+  SettingsPageHooks().exportDefinition = [&](TDBManager&, const char* path, int wizardFlags) {
+    handed = path;
+    given = ReadAll(path);
+    flags = wizardFlags;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "NEUE DEFINITION";
+    return true;
+  };
+  UserSession user;
+  user.Run([&](XUser& x) {
+    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
+    ASSERT_NE(sheet, nullptr);
+    HWND page = ShowTab(x, sheet, 1);
+    x.ClickWindow(ItemOf(page, kFileExportEditId));
+    ASSERT_TRUE(WaitFor([&] { return exports.AllEntries()[0]->Definition.GetSize() == 15; }));
+    x.Key("Escape");
+  });
+  EXPECT_EQ(RunSheet(f, exports), IDCANCEL);
+  user.Finish();
+  SettingsPageHooks().exportDefinition = nullptr;
+  EXPECT_EQ(given, "ALT");
+  EXPECT_EQ(flags, 0x4400);
+  struct stat status {};
+  EXPECT_NE(lstat(handed.c_str(), &status), 0) << "the temporary definition is gone";
+  const TExportDefinition& definition = exports.AllEntries()[0]->Definition;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(definition.GetData()), 15), "NEUE DEFINITION")
+      << "edited in place, kept after Esc";
+}
+
+TEST(RealSettingsPagesTest, CalcEditorTakesTabAndReturnTestBoxClosedByEnter) {
+  VORLAN_REQUIRE_TEST_DISPLAY();
+  SettingsPagesFixture f;
+  auto& calc = f.Sets().Calc;
+  AddEntries(calc, {{"Rechnung", -1}});
+  const std::string script = "1 = 1;\t2 = 2;\r\n3 = 3;";
+  UserSession user;
+  user.Run([&](XUser& x) {
+    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
+    ASSERT_NE(sheet, nullptr);
+    HWND page = ShowTab(x, sheet, 1);
+    HWND editor = ItemOf(page, kCalcScriptId);
+    x.ClickWindow(editor);
+    ASSERT_TRUE(WaitFor([&] { return vorlan_test::FocusedWindow() == editor; }));
+    x.Type("1 = 1;");
+    x.Key("Tab");
+    x.Type("2 = 2;");
+    x.Key("Return");
+    x.Type("3 = 3;");
+    ASSERT_TRUE(WaitFor([&] { return vorlan_test::TextOf(editor) == script; }))
+        << "[" << OnGuiThread([&] { return vorlan_test::TextOf(editor); }) << "]";
+    EXPECT_EQ(vorlan_test::FocusedWindow(), editor);
+    x.ClickWindow(ItemOf(page, kCalcTestId));
+    HWND box = vorlan_test::WaitForActiveWindow(EngineProductCaption());
+    ASSERT_NE(box, nullptr);
+    x.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return GetActiveWindow() == sheet; }));
+    x.ClickWindow(ItemOf(sheet, IDOK));
+  });
+  EXPECT_EQ(RunSheet(f, calc), IDOK);
+  user.Finish();
+  EXPECT_EQ(calc.AllEntries()[0]->Script, script);
+  std::remove(TCalcMapPage::OptionsFile().c_str());
 }
 
 }  // namespace
