@@ -3,14 +3,20 @@
 // every set into a file database that is saved and reopened.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/user/user.h"
 #include "tests/support/test_support.h"
+#include "vorlan/engine/external_libraries.h"
 #include "vorlan/interface/interface.h"
 #include "vorlan/print/print_layout.h"
 #include "vorlan/settings/embedded_settings.h"
 #include "vorlan/settings/list_page_template.h"
+#include "vorlan/settings/settings_pages.h"
 
 namespace {
 
@@ -161,6 +167,62 @@ TEST_F(OptionsTest, SheetsMarkModifiedAndSendEventsAfterOkOnly) {
   // container on a new numbered set.
   EXPECT_EQ(Sets().FileExport.GetCount(), 1);
   EXPECT_STRNE(Sets().FileExport.GetName(0), "Vorgabe");
+}
+
+void MapNothing(char*) {}
+
+// "Bearbeiten..." of the file-export page runs the export wizard through
+// VORLAN_Export: the exchange library gets the set's definition in a
+// temporary file with the wizard-only flags and the host's mapper, and what
+// it saves there becomes the set's definition.
+TEST_F(OptionsTest, EditDefinitionRunsTheExportWizardThroughVorlanExport) {
+  RegisterConfigurePrintoutTemplate();
+  const TDBExternalLibraries saved = ExternalLibraries();
+  struct Seen {
+    std::string definition, bytes;
+    void (*mapper)(char*) = nullptr;
+    int flags = 0;
+  } seen;
+  ExternalLibraries().LoadKelmora = [] { return true; };
+  ExternalLibraries().ODBC_EXPORT_VRL = [&](const char* definition, const char*, const char*, void (*mapper)(char*),
+                                            int flags, int, const char* const*, const char* const*,
+                                            int (*)(const char*, const char*, int, int)) {
+    seen.definition = definition;
+    std::ifstream in(definition, std::ios::binary);
+    seen.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    seen.mapper = mapper;
+    seen.flags = flags;
+    std::ofstream(definition, std::ios::binary | std::ios::trunc) << "NEU";
+    return 1;
+  };
+  VORLAN_SetPathMapper(MapNothing);
+  Add(Sets().FileExport, "Ausgabe", -1);
+  TFileExpData& entry = *Sets().FileExport.AllEntries()[0];
+  for (const bool categories : {false, true}) {
+    if (categories) {
+      ASSERT_GE(VORLAN_AddCategory(db, -1, "Gruppe"), 0);
+    }
+    entry.Definition.Assign("ALT", 3);
+    seen = Seen{};
+    ScopedModalResponder responder([&](const ModalContext& context) {
+      if (context.kind != ModalKind::kPropertySheet) return;
+      SendMessageA(context.window, PSM_SETCURSEL, 1, 0);
+      HWND page = reinterpret_cast<HWND>(SendMessageA(context.window, PSM_GETCURRENTPAGEHWND, 0, 0));
+      HWND button = GetDlgItem(page, kFileExportEditId);
+      SendMessageA(page, WM_COMMAND, MAKEWPARAM(kFileExportEditId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+      SendMessageA(context.window, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    });
+    EXPECT_EQ(VORLAN_ConfigOptions(db, nullptr, 7, 0, "Export", nullptr), 1);
+    EXPECT_EQ(seen.flags, categories ? 0x4C00 : 0x4400);
+    EXPECT_EQ(seen.bytes, "ALT");
+    EXPECT_EQ(seen.mapper, &MapNothing);
+    struct stat status {};
+    EXPECT_NE(lstat(seen.definition.c_str(), &status), 0) << "the temporary definition is gone";
+    ASSERT_EQ(entry.Definition.GetSize(), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry.Definition.GetData()), 3), "NEU");
+  }
+  VORLAN_SetPathMapper(nullptr);
+  ExternalLibraries() = saved;
 }
 
 TEST_F(OptionsTest, MoveOptionsIntoAFileDatabase) {
