@@ -23,6 +23,12 @@ void ClickTab(XUser& x, HWND sheet, int index) {
   x.ClickWindow(tab, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
 }
 
+void TypeInto(XUser& x, HWND edit, const std::string& text) {
+  x.ClickWindow(edit);
+  x.Key("ctrl+a");
+  x.Type(text);
+}
+
 void ClickListItem(XUser& x, HWND list, int index) {
   RECT item = OnGuiThread([&] {
     RECT r{};

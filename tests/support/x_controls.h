@@ -4,6 +4,8 @@
 // windows on the GUI thread, so the user thread may call them.
 #pragma once
 
+#include <string>
+
 #include "tests/support/x_display.h"
 
 namespace vorlan_test {
@@ -14,6 +16,8 @@ HWND CurrentPageOf(HWND sheet);
 HWND ItemOf(HWND dialog, int id);
 // Clicks the sheet's tab `index`.
 void ClickTab(XUser& x, HWND sheet, int index);
+// Clicks an edit, selects all its text and types `text` over it.
+void TypeInto(XUser& x, HWND edit, const std::string& text);
 // Clicks entry `index` of a list box.
 void ClickListItem(XUser& x, HWND list, int index);
 // The active window other than `owner` once a control inside it has the

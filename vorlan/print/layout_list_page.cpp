@@ -16,13 +16,6 @@
 #include "vorlan/print/prn_file.h"
 #include "vorlan/settings/list_page_template.h"
 
-namespace {
-
-// The most numbered names New and Copy try.
-constexpr int kMaxCandidates = 32767;
-
-}  // namespace
-
 DEFINE_RESPONSE_TABLE1(TConfigurePrintoutDialog, TPropertyPage)
   EV_BN_CLICKED(kListPageRenameId, Rename),
   EV_BN_CLICKED(kListPageNewId, New),
@@ -36,9 +29,7 @@ END_RESPONSE_TABLE;
 TConfigurePrintoutDialog::TConfigurePrintoutDialog(TPropertySheet* sheet, TDBManager* database,
                                                    int printType, TModule* module)
     : TPropertyPage(sheet, "IDD_CONFIGURE_PRINTOUT",
-                    dbengine::EngineEnvironment().IsGermanSystemLanguage() ? "Verf\xFCgbare Einstellungen"
-                                                                          : "Available Configurations",
-                    module),
+                    ListPageTitle(dbengine::EngineEnvironment().IsGermanSystemLanguage()), module),
       Database(database),
       PrintType(printType),
       NameEdit(new TEdit(this, kListPageNameId, 0, module)),
@@ -71,16 +62,7 @@ void TConfigurePrintoutDialog::SetupWindow() {
   const int count = layouts ? layouts->GetLayoutCount() : 0;
   for (int i = 0; i < count; ++i) List->AddString(layouts->At(i)->Name.c_str());
   List->SetSelIndex(0);
-  // The current layout: its own name wins; only without one does the
-  // first name that begins with it count.
-  const std::string current = Database ? Database->defaultPrintLayout : std::string();
-  if (!current.empty()) {
-    int exact = static_cast<int>(List->SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                   reinterpret_cast<LPARAM>(current.c_str())));
-    int prefix = List->FindString(current.c_str(), -1);
-    if (exact >= 0) List->SetSelIndex(exact);
-    else if (prefix >= 0) List->SetSelIndex(prefix);
-  }
+  SelectCurrentName(*List, Database ? Database->defaultPrintLayout : std::string());
   if (List->GetCount() == 0) New();
   else Select();
 }
@@ -90,12 +72,6 @@ void TConfigurePrintoutDialog::StoreDescription() {
   if (!layouts || remembered_.empty()) return;
   if (TPrintData* layout = layouts->At(layouts->IndexOfName(remembered_.c_str())))
     layout->Description = DescriptionEdit->GetWindowText();
-}
-
-void TConfigurePrintoutDialog::RemoveLayoutPages() {
-  TPropertySheet* sheet = GetSheet();
-  if (!sheet) return;
-  while (sheet->GetPageCount() > 1) sheet->RemovePage(sheet->GetPage(sheet->GetPageCount() - 1));
 }
 
 void TConfigurePrintoutDialog::Select() {
@@ -118,31 +94,21 @@ void TConfigurePrintoutDialog::Select() {
     remembered_.clear();
   }
   if (Database) Database->defaultPrintLayout = remembered_;
-  for (int id : {kListPageDeleteId, kListPageRenameId, kListPageCopyId, kListPageExportId})
-    EnableWindow(GetDlgItem(id), selected >= 0 ? TRUE : FALSE);
-  RemoveLayoutPages();
+  EnableSelectionCommands(*this, selected >= 0);
+  RemovePagesBehindListPage(GetSheet());
   if (layout && GetSheet()) {
     GetSheet()->AddPage(new TTablePrintDialog(GetSheet(), Database, layout->Name, nullptr, GetModule()));
     GetSheet()->AddPage(new TDruckDialog(GetSheet(), layout, GetModule()));
   }
 }
 
-void TConfigurePrintoutDialog::AppendAndSelect(const std::string& name) {
-  int index = List->AddString(name.c_str());
-  List->SetSelIndex(index);
-}
-
 void TConfigurePrintoutDialog::New() {
   TPrintLayoutList* layouts = Layouts();
   if (!layouts) return;
-  const std::string base = German() ? "Neue Einstellung" : "New Configuration";
+  auto taken = [layouts](const std::string& candidate) { return layouts->IndexOfName(candidate.c_str()) >= 0; };
   std::string name = NameEdit->GetWindowText();
-  if (name.empty() || layouts->IndexOfName(name.c_str()) >= 0) {
-    name.clear();
-    for (int n = 1; n <= kMaxCandidates && name.empty(); ++n) {
-      std::string candidate = base + std::to_string(n);
-      if (layouts->IndexOfName(candidate.c_str()) < 0) name = candidate;
-    }
+  if (name.empty() || taken(name)) {
+    name = FirstFreeName(German() ? "Neue Einstellung" : "New Configuration", false, 1, taken);
     if (name.empty()) return;
   }
   Select();
@@ -150,7 +116,7 @@ void TConfigurePrintoutDialog::New() {
   TPrintData layout;
   layout.Name = name;
   layouts->Append(layout);
-  AppendAndSelect(name);
+  AddAndSelect(*List, name);
   Select();
 }
 
@@ -161,19 +127,16 @@ void TConfigurePrintoutDialog::Copy() {
   const TPrintData* source = layouts->At(layouts->IndexOfName(text.c_str()));
   if (!source) return;
   // "Kopie von X", then the same text followed by 2, 3, ...
-  const std::string first = (German() ? "Kopie von " : "Copy of ") + source->Name;
-  std::string name;
-  for (int n = 1; n <= kMaxCandidates && name.empty(); ++n) {
-    std::string candidate = n == 1 ? first : first + std::to_string(n);
-    if (layouts->IndexOfName(candidate.c_str()) < 0) name = candidate;
-  }
+  const std::string name =
+      FirstFreeName((German() ? "Kopie von " : "Copy of ") + source->Name, true, 2,
+                    [layouts](const std::string& candidate) { return layouts->IndexOfName(candidate.c_str()) >= 0; });
   if (name.empty()) return;
   Select();
   remembered_.clear();
   TPrintData copy = *source;
   copy.Name = name;
   layouts->Append(copy);
-  AppendAndSelect(name);
+  AddAndSelect(*List, name);
   Select();
 }
 
@@ -182,14 +145,10 @@ void TConfigurePrintoutDialog::Delete() {
   const int selected = List->GetSelIndex();
   std::string text;
   if (!layouts || !GetListString(List, selected, text)) return;
-  if (MessageBoxA(HWindow,
-                  German() ? "Soll dieser Eintrag wirklich gel\xF6scht werden?"
-                           : "Are you sure you want to delete the selected entry?",
-                  EngineProductCaption().c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
+  if (!ConfirmDelete(HWindow, German(), 0)) return;
   // The pages edit the layout: they go first. The layout is the one the
   // item names, wherever it stands in the list.
-  RemoveLayoutPages();
+  RemovePagesBehindListPage(GetSheet());
   List->DeleteString(selected);
   layouts->Remove(layouts->IndexOfName(text.c_str()));
   remembered_.clear();
@@ -222,7 +181,7 @@ void TConfigurePrintoutDialog::Rename() {
   remembered_.clear();
   layout->Name = name;
   List->DeleteString(selected);
-  AppendAndSelect(name);
+  AddAndSelect(*List, name);
   Select();
 }
 
@@ -259,7 +218,7 @@ void TConfigurePrintoutDialog::Import() {
     } else {
       layouts->Append(layout);
       byName.emplace(key(layout.Name), layouts->GetLayoutCount() - 1);
-      AppendAndSelect(layout.Name);
+      AddAndSelect(*List, layout.Name);
     }
   }
   Select();
@@ -288,7 +247,7 @@ int TConfigurePrintoutDialog::Apply() {
   return TPropertyPage::Apply();
 }
 
-void TConfigurePrintoutDialog::Help() { ShowPrintSettingsHelp(HWindow, 40); }
+void TConfigurePrintoutDialog::Help() { ShowSettingsHelp(HWindow, 40); }
 
 int ConfigurePrintLayouts(TDBManager* database, int kind) {
   if (kind != 2) return kind - 2;

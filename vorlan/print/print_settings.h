@@ -172,9 +172,7 @@ class TConfigurePrintoutDialog : public TPropertyPage {
   TPrintLayoutList* Layouts() const;
   // The page of each of the selected layout's pages goes (before the
   // layout they edit may go).
-  void RemoveLayoutPages();
   void StoreDescription();
-  void AppendAndSelect(const std::string& name);
   void Message(const char* german, const char* english, UINT type) const;
   bool German() const;
 
@@ -198,6 +196,3 @@ int ConfigurePrintLayouts(TDBManager* database, int kind);
 // button, Cancel hidden. Returns the sheet's result (IDOK, IDCANCEL, -1).
 int RunPrintSettingsSheet(TWindow* parent, TDBManager* database, const std::string& layoutName,
                           TPrintData* layout, HPROPSHEETPAGE extraPage);
-
-// Shows "zuvudo.chm" of the program folder at topic, owned by owner.
-void ShowPrintSettingsHelp(HWND owner, int topic);

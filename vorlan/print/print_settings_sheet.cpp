@@ -1,15 +1,10 @@
-// The preview's print settings sheet and the help of the print pages.
+// The preview's print settings sheet.
 #include <string>
 
 #include "vorlan/BASE_SOURCE/common_utils.h"
 #include "vorlan/BASE_SOURCE/ex_property_sheet.h"
 #include "vorlan/BASE_SOURCE/system_info.h"
 #include "vorlan/print/print_settings.h"
-
-void ShowPrintSettingsHelp(HWND owner, int topic) {
-  const std::string path = TSystemInfo().GetProgramFolder() + "zuvudo.chm";
-  ShowHelp(owner, path.c_str(), topic);
-}
 
 int RunPrintSettingsSheet(TWindow* parent, TDBManager* database, const std::string& layoutName,
                           TPrintData* layout, HPROPSHEETPAGE extraPage) {

@@ -4,6 +4,7 @@
 #include "vorlan/BASE_SOURCE/common_dialogs.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
 #include "vorlan/print/print_settings.h"
+#include "vorlan/settings/list_page_template.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ int TDruckDialog::Apply() {
   return TPropertyPage::Apply();
 }
 
-void TDruckDialog::Help() { ShowPrintSettingsHelp(HWindow, 50); }
+void TDruckDialog::Help() { ShowSettingsHelp(HWindow, 50); }
 
 void TDruckDialog::CmTitle1Font() {
   if (Layout) PickFont(this, Layout->Title1Font);

@@ -518,4 +518,4 @@ bool TTablePrintDialog::KillActive() {
   return true;
 }
 
-void TTablePrintDialog::Help() { ShowPrintSettingsHelp(HWindow, 3600); }
+void TTablePrintDialog::Help() { ShowSettingsHelp(HWindow, 3600); }

@@ -5,7 +5,6 @@
 #include "vorlan/BASE_SOURCE/common_dialogs.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
 #include "vorlan/BASE_SOURCE/ex_property_sheet.h"
-#include "vorlan/BASE_SOURCE/system_info.h"
 #include "vorlan/engine/environment.h"
 #include "vorlan/engine/seams.h"
 #include "vorlan/settings/embedded_settings.h"
@@ -14,9 +13,6 @@
 #include "vorlan/settings/settings_pages.h"
 
 namespace {
-
-// The most candidate names New and Copy try.
-constexpr int kMaxCandidates = 32767;
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -40,9 +36,7 @@ TConfigureBaseConfigDialog::TConfigureBaseConfigDialog(TPropertySheet* sheet, TD
                                                        TBaseConfigClass* container, int selector,
                                                        TModule* module)
     : TPropertyPage(sheet, "IDD_CONFIGURE_PRINTOUT",
-                    dbengine::EngineEnvironment().IsGermanSystemLanguage() ? "Verf\xFCgbare Einstellungen"
-                                                                          : "Available Configurations",
-                    module),
+                    ListPageTitle(dbengine::EngineEnvironment().IsGermanSystemLanguage()), module),
       Database(database),
       Container(container),
       NameEdit(new TEdit(this, kListPageNameId, 0, module)),
@@ -57,6 +51,10 @@ TConfigureBaseConfigDialog::~TConfigureBaseConfigDialog() {
   delete DescriptionEdit;
   delete List;
   delete NameEdit;
+}
+
+bool TConfigureBaseConfigDialog::Taken(const std::string& name) const {
+  return Container->IndexOfName(name.c_str()) >= 0;
 }
 
 bool TConfigureBaseConfigDialog::German() const { return dbengine::EngineEnvironment().IsGermanSystemLanguage(); }
@@ -76,14 +74,7 @@ void TConfigureBaseConfigDialog::FillList() {
   const int count = Container ? Container->GetCount() : 0;
   for (int i = 0; i < count; ++i) List->AddString(Container->GetName(i));
   List->SetSelIndex(0);
-  // The current set: its own name wins over a longer one that begins with
-  // it; only without it does the first such name count.
-  const std::string current = Container ? Container->GetCurrentName() : "";
-  if (!current.empty()) {
-    const int exact = List->FindExactString(current.c_str(), -1);
-    if (exact >= 0) List->SetSelIndex(exact);
-    else List->SetSelString(current.c_str(), -1);
-  }
+  SelectCurrentName(*List, Container ? Container->GetCurrentName() : "");
   if (List->GetCount() > 0) ShowSelection();
   else New();
   Filling = false;
@@ -93,12 +84,6 @@ void TConfigureBaseConfigDialog::StoreDescription() {
   if (!Container) return;
   const int current = Container->IndexOfName(Container->GetCurrentName());
   if (current >= 0) Container->SetDescription(current, DescriptionEdit->GetWindowText().c_str());
-}
-
-void TConfigureBaseConfigDialog::RemoveEntryPages() {
-  TPropertySheet* sheet = GetSheet();
-  if (!sheet) return;
-  while (sheet->GetPageCount() > 1) sheet->RemovePage(sheet->GetPage(1));
 }
 
 void TConfigureBaseConfigDialog::ShowSelection() {
@@ -119,9 +104,8 @@ void TConfigureBaseConfigDialog::ShowSelection() {
     NameEdit->SetWindowText(name.c_str());
     Container->SetCurrentName(name.c_str());
   }
-  for (int id : {kListPageDeleteId, kListPageRenameId, kListPageCopyId, kListPageExportId})
-    EnableWindow(GetDlgItem(id), selected >= 0 ? TRUE : FALSE);
-  RemoveEntryPages();
+  EnableSelectionCommands(*this, selected >= 0);
+  RemovePagesBehindListPage(GetSheet());
   TPropertySheet* sheet = GetSheet();
   if (n < 0 || !sheet) return;
   for (int k = 0;; ++k) {
@@ -131,20 +115,12 @@ void TConfigureBaseConfigDialog::ShowSelection() {
   }
 }
 
-void TConfigureBaseConfigDialog::AppendAndSelect(const std::string& name) {
-  List->SetSelIndex(List->AddString(name.c_str()));
-}
-
 void TConfigureBaseConfigDialog::New() {
   if (!Container) return;
   std::string name = Trimmed(NameEdit->GetWindowText());
-  if (name.empty() || Container->IndexOfName(name.c_str()) >= 0) {
-    const std::string base = German() ? "Neue Einstellung" : "New Configuration";
-    name.clear();
-    for (int n = 1; n <= kMaxCandidates && name.empty(); ++n) {
-      std::string candidate = base + std::to_string(n);
-      if (Container->IndexOfName(candidate.c_str()) < 0) name = candidate;
-    }
+  if (name.empty() || Taken(name)) {
+    name = FirstFreeName(German() ? "Neue Einstellung" : "New Configuration", false, 1,
+                         [this](const std::string& candidate) { return Taken(candidate); });
     if (name.empty()) return;
   }
   ShowSelection();
@@ -153,7 +129,7 @@ void TConfigureBaseConfigDialog::New() {
     ShowSelection();
     return;
   }
-  AppendAndSelect(name);
+  AddAndSelect(*List, name);
   ShowSelection();
 }
 
@@ -164,12 +140,9 @@ void TConfigureBaseConfigDialog::Copy() {
   const int source = Container->IndexOfName(text.c_str());
   if (source < 0) return;
   // "Kopie von X", then the same followed by 1, 2, ...
-  const std::string first = (German() ? "Kopie von " : "Copy of ") + std::string(Container->GetName(source));
-  std::string name;
-  for (int n = 0; n < kMaxCandidates && name.empty(); ++n) {
-    std::string candidate = n == 0 ? first : first + std::to_string(n);
-    if (Container->IndexOfName(candidate.c_str()) < 0) name = candidate;
-  }
+  const std::string name =
+      FirstFreeName((German() ? "Kopie von " : "Copy of ") + std::string(Container->GetName(source)), true, 1,
+                    [this](const std::string& candidate) { return Taken(candidate); });
   if (name.empty()) return;
   ShowSelection();
   Container->SetCurrentName("");
@@ -178,7 +151,7 @@ void TConfigureBaseConfigDialog::Copy() {
     ShowSelection();
     return;
   }
-  AppendAndSelect(name);
+  AddAndSelect(*List, name);
   ShowSelection();
 }
 
@@ -188,13 +161,9 @@ void TConfigureBaseConfigDialog::Delete() {
   std::string text;
   if (!GetListString(List, selected, text)) return;
   if (Container->IndexOfName(text.c_str()) < 0) return;
-  if (MessageBoxA(HWindow,
-                  German() ? "Soll dieser Eintrag wirklich gel\xF6scht werden?"
-                           : "Are you sure you want to delete the selected entry?",
-                  EngineProductCaption().c_str(), MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
-    return;
+  if (!ConfirmDelete(HWindow, German(), MB_SETFOREGROUND)) return;
   // The pages edit the entry: they go before it does.
-  RemoveEntryPages();
+  RemovePagesBehindListPage(GetSheet());
   if (!Container->Delete(Container->IndexOfName(text.c_str()))) {
     ShowSelection();
     return;
@@ -226,7 +195,7 @@ void TConfigureBaseConfigDialog::Rename() {
   Container->SetCurrentName("");
   if (Container->SetName(Container->IndexOfName(text.c_str()), name.c_str())) {
     List->DeleteString(selected);
-    AppendAndSelect(name);
+    AddAndSelect(*List, name);
   }
   ShowSelection();
 }
@@ -237,7 +206,7 @@ void TConfigureBaseConfigDialog::Import() {
   if (!PromptFileName(this, path, true, Container->GetFileFilter(), nullptr, 0x1004, nullptr, nullptr, nullptr))
     return;
   // The pages edit entries that the read replaces: they go first.
-  RemoveEntryPages();
+  RemovePagesBehindListPage(GetSheet());
   const TSettingsFileResult result = ImportSettingsFile(path, *Container);
   if (result != TSettingsFileResult::Ok)
     Message(SettingsFileMessage(result, true), SettingsFileMessage(result, false), MB_OK | MB_ICONINFORMATION);
@@ -267,11 +236,6 @@ int TConfigureBaseConfigDialog::Apply() {
 }
 
 void TConfigureBaseConfigDialog::Help() { ShowSettingsHelp(HWindow, 40); }
-
-void ShowSettingsHelp(HWND owner, int topic) {
-  const std::string path = TSystemInfo().GetProgramFolder() + "zuvudo.chm";
-  ShowHelp(owner, path.c_str(), topic);
-}
 
 int RunSortDefinitionSheet(TWindow* parent, TDBManager& database) {
   TDBSettingsSets* sets = SettingsOf(database);

@@ -1,9 +1,14 @@
-// IDD_CONFIGURE_PRINTOUT and the sort definition sheet's hook.
+// The list pages' shared template, texts and commands, and the sort
+// definition sheet's hook.
 #include "vorlan/settings/list_page_template.h"
 
 #include <mutex>
 
+#include "platform/owl/property_sheet.h"
 #include "platform/user/user.h"
+#include "vorlan/BASE_SOURCE/common_utils.h"
+#include "vorlan/BASE_SOURCE/system_info.h"
+#include "vorlan/engine/seams.h"
 
 void RegisterConfigurePrintoutTemplate() {
   static std::once_flag once;
@@ -36,6 +41,50 @@ void RegisterConfigurePrintoutTemplate() {
     };
     RegisterDialogTemplate(nullptr, t);
   });
+}
+
+const char* ListPageTitle(bool german) { return german ? "Verf\xFCgbare Einstellungen" : "Available Configurations"; }
+
+void SelectCurrentName(TListBox& list, const std::string& current) {
+  if (current.empty()) return;
+  const int exact = list.FindExactString(current.c_str(), -1);
+  const int prefix = exact >= 0 ? exact : list.FindString(current.c_str(), -1);
+  if (prefix >= 0) list.SetSelIndex(prefix);
+}
+
+void AddAndSelect(TListBox& list, const std::string& name) { list.SetSelIndex(list.AddString(name.c_str())); }
+
+void RemovePagesBehindListPage(TPropertySheet* sheet) {
+  if (!sheet) return;
+  while (sheet->GetPageCount() > 1) sheet->RemovePage(sheet->GetPage(sheet->GetPageCount() - 1));
+}
+
+void EnableSelectionCommands(TWindow& page, bool selected) {
+  for (int id : {kListPageDeleteId, kListPageRenameId, kListPageCopyId, kListPageExportId})
+    EnableWindow(page.GetDlgItem(id), selected ? TRUE : FALSE);
+}
+
+std::string FirstFreeName(const std::string& stem, bool stemFirst, int firstNumber,
+                          const std::function<bool(const std::string& name)>& taken) {
+  constexpr int kCandidates = 32767;
+  if (stemFirst && !taken(stem)) return stem;
+  for (int n = firstNumber; n < firstNumber + kCandidates - (stemFirst ? 1 : 0); ++n) {
+    std::string candidate = stem + std::to_string(n);
+    if (!taken(candidate)) return candidate;
+  }
+  return "";
+}
+
+bool ConfirmDelete(HWND owner, bool german, UINT extraType) {
+  return MessageBoxA(owner,
+                     german ? "Soll dieser Eintrag wirklich gel\xF6scht werden?"
+                            : "Are you sure you want to delete the selected entry?",
+                     EngineProductCaption().c_str(), MB_YESNO | MB_ICONQUESTION | extraType) == IDYES;
+}
+
+void ShowSettingsHelp(HWND owner, int topic) {
+  const std::string path = TSystemInfo().GetProgramFolder() + "zuvudo.chm";
+  ShowHelp(owner, path.c_str(), topic);
 }
 
 std::function<int(TWindow* parent, TDBManager& database)>& SortDefinitionSheetHook() {

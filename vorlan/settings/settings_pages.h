@@ -17,6 +17,7 @@
 #include "platform/owl/property_sheet.h"
 #include "vorlan/settings/config_entries.h"
 #include "vorlan/settings/config_sets.h"
+#include "vorlan/settings/list_page_template.h"
 
 class TDBManager;
 
@@ -122,9 +123,9 @@ class TConfigureBaseConfigDialog : public TPropertyPage {
   // Fills the list from the container and selects the current set, as at
   // set-up and after an import.
   void FillList();
-  void RemoveEntryPages();
   void StoreDescription();
-  void AppendAndSelect(const std::string& name);
+  // A set of that name is visible.
+  bool Taken(const std::string& name) const;
   void Message(const char* german, const char* english, UINT type) const;
   bool German() const;
 
@@ -309,5 +310,3 @@ class TCalcMapPage : public TPropertyPage {
   DECLARE_RESPONSE_TABLE(TCalcMapPage);
 };
 
-// Shows the settings help "zuvudo.chm" in the program's folder at topic.
-void ShowSettingsHelp(HWND owner, int topic);

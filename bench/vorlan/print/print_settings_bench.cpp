@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/vorlan/offscreen_sheets.h"
 #include "platform/comdlg/comdlg.h"
 #include "platform/user/user.h"
 #include "vorlan/BASE_SOURCE/ex_property_sheet.h"
@@ -23,16 +24,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vorlan_bench::Clock;
+using vorlan_bench::Seconds;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-void Start() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  InstallPrintHooks();
-  InstallSettingsHooks();
-  CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);  // starts Qt
-}
+void Start() { vorlan_bench::StartOffscreenSheets(); }
 
 std::string FieldName(int i) { return "Feld " + std::to_string((i * 7919) % 2000 + 10000); }
 

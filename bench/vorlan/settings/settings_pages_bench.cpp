@@ -7,12 +7,11 @@
 //     anwenden" over 100,000 records, against compiling the same script and
 //     evaluating it on every collected entry in the same run.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench/vorlan/offscreen_sheets.h"
 #include "platform/user/user.h"
 #include "vorlan/BASE_SOURCE/ex_property_sheet.h"
 #include "vorlan/engine/dbmanager.h"
@@ -25,15 +24,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vorlan_bench::Clock;
+using vorlan_bench::Seconds;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+void Start() { vorlan_bench::StartOffscreenSheets(); }
 
-void Start() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  InstallPrintHooks();
-  InstallSettingsHooks();
-  CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);  // starts Qt
+// Runs the sheet "Einstellungen" with the list page on the container; the
+// responder answers it.
+void RunSheet(TDBManager& db, TBaseConfigClass& container) {
+  TExPropertySheet sheet(nullptr, "Einstellungen", 0, false, PSH_HASHELP);
+  sheet.AddPage(new TConfigureBaseConfigDialog(&sheet, &db, &container, 0));
+  sheet.Execute();
 }
 
 // A database with `fields` fields "Feld n" and a clipboard container of
@@ -69,9 +70,7 @@ void BM_ListPageOf2000Sets(benchmark::State& state) {
       seconds = Seconds(start);
       SendMessageA(context.window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     });
-    TExPropertySheet sheet(nullptr, "Einstellungen", 0, false, PSH_HASHELP);
-    sheet.AddPage(new TConfigureBaseConfigDialog(&sheet, &db, &clip, 0));
-    sheet.Execute();
+    RunSheet(db, clip);
     state.SetIterationTime(seconds);
     total += seconds;
     ++runs;
@@ -103,9 +102,7 @@ void BM_SelectionChangeRebuildsThePages(benchmark::State& state) {
     }
     SendMessageA(context.window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   });
-  TExPropertySheet sheet(nullptr, "Einstellungen", 0, false, PSH_HASHELP);
-  sheet.AddPage(new TConfigureBaseConfigDialog(&sheet, &db, &clip, 0));
-  sheet.Execute();
+  RunSheet(db, clip);
   state.counters["select_ms"] = runs ? total / runs * 1000 : 0;
 }
 BENCHMARK(BM_SelectionChangeRebuildsThePages)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -166,9 +163,7 @@ void BM_TestOver100000Records(benchmark::State& state) {
     }
     SendMessageA(context.window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   });
-  TExPropertySheet sheet(nullptr, "Einstellungen", 0, false, PSH_HASHELP);
-  sheet.AddPage(new TConfigureBaseConfigDialog(&sheet, &db, &container, 0));
-  sheet.Execute();
+  RunSheet(db, container);
   if (box != "Es w\xE4ren " + std::to_string(counted) + " Eintr\xE4ge betroffen.") state.SkipWithError("unexpected box");
   state.counters["ratio_vs_bare_loop"] = bare > 0 ? ours / bare : 0;
 }

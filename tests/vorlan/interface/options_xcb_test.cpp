@@ -25,9 +25,7 @@ TEST(RealOptionsTest, NewSetByATypedNameEscGivesCode8EnterGivesOk) {
     HWND sheet = vorlan_test::WaitForActiveWindow("Zwischenablage");
     ASSERT_NE(sheet, nullptr);
     HWND page = CurrentPageOf(sheet);
-    x.ClickWindow(ItemOf(page, kListPageNameId));
-    x.Key("ctrl+a");
-    x.Type("Monat");
+    vorlan_test::TypeInto(x, ItemOf(page, kListPageNameId), "Monat");
     x.ClickWindow(ItemOf(page, kListPageNewId));
     ASSERT_TRUE(vorlan_test::WaitFor([&] { return SendMessageA(ItemOf(page, kListPageListId), LB_GETCOUNT, 0, 0) == 2; }));
     x.Key("Escape");

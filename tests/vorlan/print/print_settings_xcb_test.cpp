@@ -75,9 +75,7 @@ TEST(RealPrintSettingsTest, LayoutListNewByTypingExportByATypedNameThenEsc) {
     HWND sheet = vorlan_test::WaitForActiveWindow("Druckeinstellungen: Tabellarischer Ausdruck");
     ASSERT_NE(sheet, nullptr);
     HWND page = CurrentPageOf(sheet);
-    x.ClickWindow(ItemOf(page, kListPageNameId));
-    x.Key("ctrl+a");
-    x.Type("Monat");
+    vorlan_test::TypeInto(x, ItemOf(page, kListPageNameId), "Monat");
     x.ClickWindow(ItemOf(page, kListPageNewId));
     ASSERT_TRUE(WaitFor([&] { return ListTexts(page, kListPageListId).size() == 2; }));
     x.ClickWindow(ItemOf(page, kListPageExportId));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -28,10 +29,24 @@ using vorlan_test::UserSession;
 using vorlan_test::WaitFor;
 using vorlan_test::XUser;
 
-int RunSheet(SettingsPagesFixture& f, TBaseConfigClass& container) {
-  TExPropertySheet sheet(nullptr, "Einstellungen", 0, false, PSH_HASHELP);
-  sheet.AddPage(new TConfigureBaseConfigDialog(&sheet, &f.db, &container, 5));
-  return sheet.Execute();
+// Runs the sheet "Einstellungen" on the container while `script` acts on
+// it as the user; the sheet's result.
+int RunAsUser(SettingsPagesFixture& f, TBaseConfigClass& container,
+              const std::function<void(XUser& x, HWND sheet)>& script) {
+  UserSession user;
+  user.Run([&](XUser& x) {
+    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
+    ASSERT_NE(sheet, nullptr);
+    script(x, sheet);
+  });
+  int result;
+  {
+    TExPropertySheet sheet(nullptr, "Einstellungen", 0, false, PSH_HASHELP);
+    sheet.AddPage(new TConfigureBaseConfigDialog(&sheet, &f.db, &container, 5));
+    result = static_cast<int>(sheet.Execute());
+  }
+  user.Finish();
+  return result;
 }
 
 TEST(RealSettingsPagesTest, NewByATypedNameAFieldMovedDeleteByEnterThenEsc) {
@@ -39,14 +54,9 @@ TEST(RealSettingsPagesTest, NewByATypedNameAFieldMovedDeleteByEnterThenEsc) {
   SettingsPagesFixture f;
   auto& clip = f.Sets().ClipBoard;
   AddEntries(clip, {{"Alt", -1}});
-  UserSession user;
-  user.Run([&](XUser& x) {
-    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
-    ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(RunAsUser(f, clip, [&](XUser& x, HWND sheet) {
     HWND page = CurrentPageOf(sheet);
-    x.ClickWindow(ItemOf(page, kListPageNameId));
-    x.Key("ctrl+a");
-    x.Type("Liste");
+    vorlan_test::TypeInto(x, ItemOf(page, kListPageNameId), "Liste");
     x.ClickWindow(ItemOf(page, kListPageNewId));
     ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return Selected(page); }) == "Liste"; }));
     ClickTab(x, sheet, 1);
@@ -65,9 +75,7 @@ TEST(RealSettingsPagesTest, NewByATypedNameAFieldMovedDeleteByEnterThenEsc) {
     x.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return ListTexts(page, kListPageListId).size(); }) == 1; }));
     x.Key("Escape");
-  });
-  EXPECT_EQ(RunSheet(f, clip), IDCANCEL);
-  user.Finish();
+  }), IDCANCEL);
   ASSERT_EQ(AllNames(clip), Texts{"Liste"});
   ASSERT_EQ(clip.AllEntries()[0]->Fields.GetCount(), 1);
   EXPECT_EQ(clip.AllEntries()[0]->Fields.At(0), "Betrag");
@@ -96,10 +104,7 @@ TEST(RealSettingsPagesTest, SeparatorChosenByKeysThenOkByEnter) {
   auto& clip = f.Sets().ClipBoard;
   AddEntries(clip, {{"Liste", -1}});
   int chosen = -1;
-  UserSession user;
-  user.Run([&](XUser& x) {
-    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
-    ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(RunAsUser(f, clip, [&](XUser& x, HWND sheet) {
     HWND page = ShowTab(x, sheet, 2);
     HWND combo = ItemOf(page, kSeparatorFieldId);
     const int before = CurrentItem(combo);
@@ -111,9 +116,7 @@ TEST(RealSettingsPagesTest, SeparatorChosenByKeysThenOkByEnter) {
     ASSERT_TRUE(WaitFor([&] { return CurrentItem(combo) == before - 1; }));
     ASSERT_TRUE(WaitFor([&] { return vorlan_test::FocusedWindow() == combo; }));
     x.Key("Return");
-  });
-  EXPECT_EQ(RunSheet(f, clip), IDOK);
-  user.Finish();
+  }), IDOK);
   EXPECT_EQ(clip.AllEntries()[0]->FieldSeparator, chosen);
   EXPECT_EQ(clip.AllEntries()[0]->RecordSeparator, 0);
 }
@@ -125,10 +128,7 @@ TEST(RealSettingsPagesTest, EmailSubjectTypedAndAttachmentChosenInTheFileDialog)
   AddEntries(email, {{"Post", -1}});
   const std::string path = vorlan_test::MakeTempDir() + "/anhang.txt";
   std::ofstream(path) << "Anhang";
-  UserSession user;
-  user.Run([&](XUser& x) {
-    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
-    ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(RunAsUser(f, email, [&](XUser& x, HWND sheet) {
     HWND page = ShowTab(x, sheet, 1);
     x.ClickWindow(ItemOf(page, kEmailSubjectId));
     x.Type("Lohn");
@@ -139,9 +139,7 @@ TEST(RealSettingsPagesTest, EmailSubjectTypedAndAttachmentChosenInTheFileDialog)
     ASSERT_TRUE(WaitFor([&] { return vorlan_test::TextOf(ItemOf(page, kEmailPathId)) == path; }));
     ASSERT_TRUE(WaitFor([&] { return GetActiveWindow() == sheet; }));
     x.ClickWindow(ItemOf(sheet, IDOK));
-  });
-  EXPECT_EQ(RunSheet(f, email), IDOK);
-  user.Finish();
+  }), IDOK);
   EXPECT_EQ(email.AllEntries()[0]->Subject, "Lohn");
   EXPECT_EQ(email.AllEntries()[0]->Attachment, path);
 }
@@ -151,10 +149,7 @@ TEST(RealSettingsPagesTest, ReplaceTextTypedOverTwoLinesThenOkByClick) {
   SettingsPagesFixture f;
   auto& replace = f.Sets().Replace;
   AddEntries(replace, {{"Ersatz", -1}});
-  UserSession user;
-  user.Run([&](XUser& x) {
-    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
-    ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(RunAsUser(f, replace, [&](XUser& x, HWND sheet) {
     HWND page = ShowTab(x, sheet, 1);
     HWND text = ItemOf(page, kReplaceTextId);
     x.ClickWindow(text);
@@ -163,9 +158,7 @@ TEST(RealSettingsPagesTest, ReplaceTextTypedOverTwoLinesThenOkByClick) {
     x.Type("Zeile");
     ASSERT_TRUE(WaitFor([&] { return vorlan_test::TextOf(text) == "Neu\r\nZeile"; }));
     x.ClickWindow(ItemOf(sheet, IDOK));
-  });
-  EXPECT_EQ(RunSheet(f, replace), IDOK);
-  user.Finish();
+  }), IDOK);
   EXPECT_EQ(replace.AllEntries()[0]->ReplaceText, "Neu\r\nZeile");
 }
 
@@ -184,17 +177,12 @@ TEST(RealSettingsPagesTest, EditDefinitionThroughTheExportHookThenEsc) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "NEUE DEFINITION";
     return true;
   };
-  UserSession user;
-  user.Run([&](XUser& x) {
-    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
-    ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(RunAsUser(f, exports, [&](XUser& x, HWND sheet) {
     HWND page = ShowTab(x, sheet, 1);
     x.ClickWindow(ItemOf(page, kFileExportEditId));
     ASSERT_TRUE(WaitFor([&] { return exports.AllEntries()[0]->Definition.GetSize() == 15; }));
     x.Key("Escape");
-  });
-  EXPECT_EQ(RunSheet(f, exports), IDCANCEL);
-  user.Finish();
+  }), IDCANCEL);
   SettingsPageHooks().exportDefinition = nullptr;
   EXPECT_EQ(given, "ALT");
   EXPECT_EQ(flags, 0x4400);
@@ -211,10 +199,7 @@ TEST(RealSettingsPagesTest, CalcEditorTakesTabAndReturnTestBoxClosedByEnter) {
   auto& calc = f.Sets().Calc;
   AddEntries(calc, {{"Rechnung", -1}});
   const std::string script = "1 = 1;\t2 = 2;\r\n3 = 3;";
-  UserSession user;
-  user.Run([&](XUser& x) {
-    HWND sheet = vorlan_test::WaitForActiveWindow("Einstellungen");
-    ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(RunAsUser(f, calc, [&](XUser& x, HWND sheet) {
     HWND page = ShowTab(x, sheet, 1);
     HWND editor = ItemOf(page, kCalcScriptId);
     x.ClickWindow(editor);
@@ -233,9 +218,7 @@ TEST(RealSettingsPagesTest, CalcEditorTakesTabAndReturnTestBoxClosedByEnter) {
     x.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return GetActiveWindow() == sheet; }));
     x.ClickWindow(ItemOf(sheet, IDOK));
-  });
-  EXPECT_EQ(RunSheet(f, calc), IDOK);
-  user.Finish();
+  }), IDOK);
   EXPECT_EQ(calc.AllEntries()[0]->Script, script);
   std::remove(TCalcMapPage::OptionsFile().c_str());
 }
