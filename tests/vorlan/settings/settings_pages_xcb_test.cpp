@@ -1,7 +1,7 @@
 // The settings sheet on a real X server with real clicks and keys: a typed
-// name and New, a field moved on its tab, Delete answered by Enter, Esc; a
-// separator chosen by keys; the e-mail page's file through the real file
-// dialog; text typed on the replace page; "Bearbeiten..." with a fake
+// name and New, fields moved on their tab, Copy, Delete answered by Enter,
+// Esc; a separator chosen by keys; the e-mail page's file through the real
+// file dialog; text typed on the replace page; "Bearbeiten..." with a fake
 // export hook; the calculation page's editor, Tab, Return and "&Testen".
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ int RunAsUser(SettingsPagesFixture& f, TBaseConfigClass& container,
   return result;
 }
 
-TEST(RealSettingsPagesTest, NewByATypedNameAFieldMovedDeleteByEnterThenEsc) {
+TEST(RealSettingsPagesTest, NewByATypedNameFieldsMovedCopyDeleteByEnterThenEsc) {
   VORLAN_REQUIRE_TEST_DISPLAY();
   SettingsPagesFixture f;
   auto& clip = f.Sets().ClipBoard;
@@ -65,20 +65,27 @@ TEST(RealSettingsPagesTest, NewByATypedNameAFieldMovedDeleteByEnterThenEsc) {
     ClickListItem(x, ItemOf(fields, kFieldMapAvailableId), 0);  // "Betrag"
     x.ClickWindow(ItemOf(fields, kFieldMapAddId));
     ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return ListTexts(fields, kFieldMapActiveId).size(); }) == 1; }));
+    x.Key("alt+a");  // "&Alle": the other four offered fields
+    ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return ListTexts(fields, kFieldMapActiveId).size(); }) == 5; }));
     ClickTab(x, sheet, 0);
     ASSERT_TRUE(WaitFor([&] { return CurrentPageOf(sheet) == page; }));
+    x.ClickWindow(ItemOf(page, kListPageCopyId));
+    ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return Selected(page); }) == "Kopie von Liste"; }));
     ClickListItem(x, ItemOf(page, kListPageListId), 0);  // "Alt"
     ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return Selected(page); }) == "Alt"; }));
     x.ClickWindow(ItemOf(page, kListPageDeleteId));
     HWND box = vorlan_test::WaitForActiveWindow(EngineProductCaption());
     ASSERT_NE(box, nullptr);
     x.Key("Return");
-    ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return ListTexts(page, kListPageListId).size(); }) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return ListTexts(page, kListPageListId).size(); }) == 2; }));
     x.Key("Escape");
   }), IDCANCEL);
-  ASSERT_EQ(AllNames(clip), Texts{"Liste"});
-  ASSERT_EQ(clip.AllEntries()[0]->Fields.GetCount(), 1);
-  EXPECT_EQ(clip.AllEntries()[0]->Fields.At(0), "Betrag");
+  ASSERT_EQ(AllNames(clip), (Texts{"Liste", "Kopie von Liste"}));
+  for (const auto& entry : clip.AllEntries()) {
+    Texts fields;
+    for (int i = 0; i < entry->Fields.GetCount(); ++i) fields.push_back(entry->Fields.At(i));
+    EXPECT_EQ(fields, (Texts{"Name", "Betrag", "Bezahlt", "Dauer", "Datum"})) << entry->Name;
+  }
 }
 
 // The sheet's current page after a click on tab `index`.
