@@ -55,14 +55,14 @@ void RegisterTemplate() {
     add(Page::kRemoveFilterId, "BUTTON", "&Entfernen", button, 336, 14, 40, 14);
     add(-1, "BUTTON", "Abfragen", group, 7, 52, 376, 150);
     add(-1, "STATIC", "Verkn\xFCpfung:", label, 14, 64, 44, 8);
-    add(-1, "STATIC", "Klammer:", label, 62, 64, 28, 8);
-    add(-1, "STATIC", "Datenfeld:", label, 94, 64, 90, 8);
+    add(-1, "STATIC", "Klammer:", label, 62, 64, 32, 8);
+    add(-1, "STATIC", "Datenfeld:", label, 98, 64, 86, 8);
     add(-1, "STATIC", "Bedingung:", label, 188, 64, 60, 8);
     add(-1, "STATIC", "Wert:", label, 252, 64, 80, 8);
     add(-1, "STATIC", "Klammer:", label, 336, 64, 40, 8);
     add(Page::kConnectiveId, "COMBOBOX", "", list | CBS_SORT, 14, 74, 44, 60);
-    add(Page::kOpenBracketId, "COMBOBOX", "", list, 62, 74, 28, 40);
-    add(Page::kFieldId, "COMBOBOX", "", list | CBS_SORT, 94, 74, 90, 100);
+    add(Page::kOpenBracketId, "COMBOBOX", "", list, 62, 74, 32, 40);
+    add(Page::kFieldId, "COMBOBOX", "", list | CBS_SORT, 98, 74, 86, 100);
     add(Page::kConditionId, "COMBOBOX", "", list, 188, 74, 60, 80);
     add(Page::kValueId, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | WS_VISIBLE, 252, 74, 80, 12);
     add(Page::kCloseBracketId, "COMBOBOX", "", list, 336, 74, 40, 40);
