@@ -175,6 +175,29 @@ TEST_F(ConfigExports, FilterSheetWritesAFilterTheQueryLanguageRuns) {
   EXPECT_EQ(VORLAN_NumOptions(db, 1, 0), 2);
 }
 
+// A number row whose value is left empty, as a new row starts, still
+// gives a filter that compiles: the empty value compares as 0.
+TEST_F(ConfigExports, FilterRowWithAnEmptyNumberCompiles) {
+  FieldDescription amount = Field("Betrag", 1);
+  VORLAN_AddField(db, &amount, -1, 1);
+  const int zero = VORLAN_AddRecord(db, -2, "a", 0, "0", 0, 1, nullptr);
+  const int empty = VORLAN_AddRecord(db, -2, "b", 0, "", 0, 1, nullptr);
+  const int seven = VORLAN_AddRecord(db, -2, "c", 0, "7", 0, 1, nullptr);
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    Choose(PageOf(context.window), TFilterDialog::kConditionId, "gleich", true);
+    SendMessageA(context.window, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  });
+  ASSERT_EQ(VORLAN_ConfigOptions(db, nullptr, 1, 0, "Filter", nullptr), 1);
+  const char* text = VORLAN_GetFilter(db, "Neuer Filter");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text), "   \\eval{Betrag|=||0} ");
+  QX_QueryCache query(DatabasePool().Find(db), text, false);
+  ASSERT_EQ(query.compileError, nullptr) << query.expandedText;
+  EXPECT_TRUE(query.Matches(zero));
+  EXPECT_TRUE(query.Matches(empty));
+  EXPECT_FALSE(query.Matches(seven));
+}
+
 // The sort page's "-->" takes the direction of its box, "Alle" the
 // defaults; VORLAN_SortFlat orders three records by that definition, and
 // records equal in every column come out last offered first.

@@ -4,6 +4,7 @@
 // OK by Enter, Esc giving code 8.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,18 @@ void ClickLine(XUser& x, HWND list, int index) {
   RECT line{};
   OnGuiThread([&] { SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&line)); });
   x.ClickWindow(list, line.left + 10, (line.top + line.bottom) / 2);
+}
+
+// Esc on the sheet titled `caption` that `open` runs: 0 and code 8.
+void ExpectEscapeGivesCode8(const char* caption, const std::function<int()>& open) {
+  UserSession user;
+  user.Run([&](XUser& x) {
+    ASSERT_NE(vorlan_test::WaitForActiveWindow(caption), nullptr);
+    x.Key("Escape");
+  });
+  EXPECT_EQ(open(), 0);
+  EXPECT_EQ(VORLAN_GetLastError(), 8);
+  user.Finish();
 }
 
 class RealSettingsSheets : public testing::Test {
@@ -114,14 +127,7 @@ TEST_F(RealSettingsSheets, FilterRowByKeysAndClicks) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text), "   \\eval{Ort|<>|\"Bonn\"|4}    \\eval{Ort|*=|\"Koeln\"|4} ");
 
-  UserSession again;
-  again.Run([&](XUser& x) {
-    ASSERT_NE(vorlan_test::WaitForActiveWindow("Filter"), nullptr);
-    x.Key("Escape");
-  });
-  EXPECT_EQ(VORLAN_ConfigOptions(db, nullptr, 1, 0, "Filter", nullptr), 0);
-  EXPECT_EQ(VORLAN_GetLastError(), 8);
-  again.Finish();
+  ExpectEscapeGivesCode8("Filter", [&] { return VORLAN_ConfigOptions(db, nullptr, 1, 0, "Filter", nullptr); });
   EXPECT_EQ(Engine().filters.size(), 1u);
 }
 
@@ -227,14 +233,7 @@ TEST_F(RealSettingsSheets, SortColumnsByClicks) {
   EXPECT_EQ(definition->Columns[1].FieldName, "Name");
   EXPECT_EQ(definition->Columns[1].Ascending, 1);
 
-  UserSession again;
-  again.Run([&](XUser& x) {
-    ASSERT_NE(vorlan_test::WaitForActiveWindow("Sortierung"), nullptr);
-    x.Key("Escape");
-  });
-  EXPECT_EQ(VORLAN_ConfigView(db, nullptr, "Sortierung", "S", 1), 0);
-  EXPECT_EQ(VORLAN_GetLastError(), 8);
-  again.Finish();
+  ExpectEscapeGivesCode8("Sortierung", [&] { return VORLAN_ConfigView(db, nullptr, "Sortierung", "S", 1); });
 }
 
 }  // namespace
