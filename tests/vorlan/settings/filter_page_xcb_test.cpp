@@ -191,7 +191,8 @@ TEST_F(RealSettingsSheets, LinkFieldChosenInTheFileDialog) {
 }
 
 // Columns of a sort definition by clicks: emptied, Ort added and turned
-// descending, the rest by "Alle"; OK by Enter, then Esc with code 8.
+// descending, the rest by "Alle", Name moved up; OK by Enter, then Esc
+// with code 8.
 TEST_F(RealSettingsSheets, SortColumnsByClicks) {
   FieldDescription name = Field("Name"), town = Field("Ort");
   VORLAN_AddField(db, &name, -1, 1);
@@ -219,7 +220,12 @@ TEST_F(RealSettingsSheets, SortColumnsByClicks) {
     ASSERT_TRUE(WaitFor([&] { return IsDlgButtonChecked(page, TListSortAndDisplayDialog::kAscendingId) == BST_UNCHECKED; }));
     x.ClickWindow(Item(page, TListSortAndDisplayDialog::kAllId));
     ASSERT_TRUE(WaitFor([&] { return SendMessageA(selected, LB_GETCOUNT, 0, 0) == 2; }));
-    ClickLine(x, selected, 0);
+    ClickLine(x, selected, 1);
+    HWND up = Item(page, TListSortAndDisplayDialog::kUpId);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(up) != FALSE; }));
+    x.ClickWindow(up);  // Name before Ort
+    ASSERT_TRUE(WaitFor([&] { return SendMessageA(selected, LB_GETCURSEL, 0, 0) == 0; }));
+    ClickLine(x, selected, 1);
     x.Key("Return");
   });
   EXPECT_EQ(VORLAN_ConfigView(db, nullptr, "Sortierung", "S", 1), 1);
@@ -228,10 +234,10 @@ TEST_F(RealSettingsSheets, SortColumnsByClicks) {
   const TListAndSortDisplayFieldInfoData* definition = manager.EntryAtPosition(manager.FindEntry("S", 1));
   ASSERT_NE(definition, nullptr);
   ASSERT_EQ(definition->Columns.size(), 2u);
-  EXPECT_EQ(definition->Columns[0].FieldName, "Ort");
-  EXPECT_EQ(definition->Columns[0].Ascending, 0);
-  EXPECT_EQ(definition->Columns[1].FieldName, "Name");
-  EXPECT_EQ(definition->Columns[1].Ascending, 1);
+  EXPECT_EQ(definition->Columns[0].FieldName, "Name");
+  EXPECT_EQ(definition->Columns[0].Ascending, 1);
+  EXPECT_EQ(definition->Columns[1].FieldName, "Ort");
+  EXPECT_EQ(definition->Columns[1].Ascending, 0);
 
   ExpectEscapeGivesCode8("Sortierung", [&] { return VORLAN_ConfigView(db, nullptr, "Sortierung", "S", 1); });
 }
