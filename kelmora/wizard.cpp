@@ -71,7 +71,10 @@ DialogTemplate WizardPageTemplate(int id, const char* caption) {
 
 INT_PTR RunWizard(bool import) {
   std::vector<std::unique_ptr<CPropertyPage>> pages;
-  CPropertySheet sheet("");
+  // Modal over the host's window, as the library's message boxes are.
+  CWnd* main = AfxGetMainWnd();
+  HWND owner = main ? main->m_hWnd : ::GetActiveWindow();
+  CPropertySheet sheet("", owner ? CWnd::FromHandle(owner) : nullptr);
   auto add = [&](std::unique_ptr<CPropertyPage> page) {
     if (!page) return;
     page->m_psp.dwFlags |= PSP_HASHELP;
