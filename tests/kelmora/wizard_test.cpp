@@ -22,6 +22,7 @@
 #include "kelmora/global_info.h"
 #include "kelmora/kelmora_api.h"
 #include "kelmora/module.h"
+#include "kelmora/seams.h"
 #include "kelmora/special_db.h"
 #include "kelmora/system_info.h"
 #include "kelmora/wizard.h"
@@ -732,6 +733,22 @@ TEST_F(WizardTest, AccessPresetSurvivesTheNewDefinitionAndTheMapperKeepsItsRule)
   EXPECT_EQ(longPath, tooLong);
   EXPECT_EQ(calls, 1);
   PathMapper() = nullptr;
+}
+
+TEST_F(WizardTest, ATargetInAMissingFolderIsChosenWithItsExtension) {
+  CGlobalInfo& g = GlobalInfo();
+  ImportMode() = false;
+  g.m_TextImportUse = true;
+  g.m_DataSource = (folder_ + "/fehlt/x.txt").c_str();
+  g.m_ExchangeFilePath = exchange_.c_str();
+  cConnectListInfo name;
+  name.m_RealName = "NAME";
+  g.m_FieldConnections = {name};
+  files_ = {folder_ + "/gewaehlt"};
+  auto responder = Responder([](HWND) {});
+  EXPECT_TRUE(kelmora::RunExport());
+  EXPECT_EQ(g.m_DataSource.str(), folder_ + "/gewaehlt.txt");
+  EXPECT_EQ(access((folder_ + "/gewaehlt.txt").c_str(), F_OK), 0);
 }
 
 }  // namespace
