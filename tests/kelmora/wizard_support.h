@@ -7,42 +7,14 @@
 #include <vector>
 
 #include "kelmora/wizard.h"
+#include "tests/kelmora/exchange_file.h"
 #include "platform/mfc/mfc.h"
 
 namespace wizard_test {
 
-struct Column {
-  std::string name, caption;
-  int type, width;
-};
-
-inline void PutInt(std::string& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-inline void PutString(std::string& out, const std::string& s) {
-  PutInt(out, static_cast<uint32_t>(s.size()), 4);
-  out += s;
-}
-
-// Rows hold (exchange value, display text) per column.
-inline std::string ExchangeFile(const std::vector<Column>& columns,
-                                const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
-  std::string out;
-  PutInt(out, static_cast<uint32_t>(rows.size()), 4);
-  PutInt(out, static_cast<uint32_t>(columns.size()), 2);
-  for (const Column& c : columns) {
-    PutString(out, c.name);
-    PutString(out, c.caption);
-    PutInt(out, static_cast<uint32_t>(c.type), 2);
-    PutInt(out, static_cast<uint32_t>(c.width), 4);
-  }
-  for (const auto& row : rows)
-    for (const auto& value : row) {
-      PutString(out, value.first);
-      PutString(out, value.second);
-    }
-  return out;
-}
+using kelmora_test::Column;
+using kelmora_test::ExchangeFile;
+using kelmora_test::PutInt;
 
 inline const std::vector<Column> kColumns = {
     {"NAME", "Name", 12, 40}, {"BETRAG", "Betrag", 8, 10}, {"DATUM", "Datum", 11, 19}};

@@ -29,6 +29,7 @@
 #include "platform/comdlg/comdlg.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
+#include "tests/kelmora/sqlite_tables.h"
 #include "tests/kelmora/wizard_support.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/template_layout.h"
@@ -61,21 +62,7 @@ void UseWizardDrivers() {
   setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
 }
 
-std::vector<std::string> Tables(const std::string& file) {
-  std::vector<std::string> names;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(
-        db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name",
-        [](void* out, int, char** values, char**) {
-          static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
-          return 0;
-        },
-        &names, nullptr);
-  }
-  sqlite3_close(db);
-  return names;
-}
+std::vector<std::string> Tables(const std::string& file) { return kelmora_test::SqliteTables(file); }
 
 int Rows(const std::string& file, const std::string& table) {
   int rows = -1;

@@ -14,6 +14,7 @@
 #include "kelmora/module.h"
 #include "kelmora/system_info.h"
 #include "platform/user/user.h"
+#include "tests/kelmora/sqlite_tables.h"
 #include "tests/kelmora/wizard_support.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
@@ -33,20 +34,7 @@ constexpr const char* kBoxTitle = "Vorlan-ODBC-Datenaustausch";
 
 INT_PTR CALLBACK OwnerProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-std::vector<std::string> Tables(const std::string& file) {
-  std::vector<std::string> names;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-    sqlite3_exec(
-        db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name",
-        [](void* out, int, char** values, char**) {
-          static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
-          return 0;
-        },
-        &names, nullptr);
-  sqlite3_close(db);
-  return names;
-}
+std::vector<std::string> Tables(const std::string& file) { return kelmora_test::SqliteTables(file); }
 
 // The active window with the focus inside, other than `other`.
 HWND WaitForOtherDialog(HWND other) {
