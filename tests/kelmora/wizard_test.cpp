@@ -472,6 +472,33 @@ TEST_F(WizardTest, HostFieldsAndKnownConnectionsFillTheFieldPage) {
   EXPECT_EQ(g.m_TableName, "Meine Daten") << "a path is no table name";
 }
 
+TEST_F(WizardTest, AColumnIsExportedOnceAndRemovingTheLastKeepsASelection) {
+  StandInPages standIn;
+  const char* names[] = {"Erstes", "Zweites", "Drittes"};
+  const char* own[] = {"GLEICH", "gleich", "ANDERS"};
+  std::vector<std::string> targets;
+  int selected = -2;
+  {
+    auto responder = Responder([&](HWND sheet) {
+      ToFieldPageWithTextFile(sheet, "einmal");
+      SelectList(sheet, 2004, 0);
+      Click(sheet, 2005);
+      SelectList(sheet, 2004, 0);  // "Zweites": the same exchange name
+      Click(sheet, 2005);
+      SelectList(sheet, 2004, 1);
+      Click(sheet, 2005);
+      targets = ListTexts(sheet, 2000);
+      SelectList(sheet, 2000, 1);
+      Click(sheet, 2006);
+      selected = static_cast<int>(SendDlgItemMessageA(CurrentPage(sheet), 2000, LB_GETCURSEL, 0, 0));
+    });
+    ODBC_EXPORT_VRL(nullptr, exchange_.c_str(), document_.c_str(), nullptr, 0, 3, names, own, nullptr);
+  }
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Der Eintrag wurde bereits zugeordnet!"});
+  EXPECT_EQ(targets, (std::vector<std::string>{"Erstes", "Drittes"}));
+  EXPECT_EQ(selected, 0);
+}
+
 TEST_F(WizardTest, BracketsAroundTheTableNameAreDropped) {
   UseWizardDrivers();
   CGlobalInfo& g = GlobalInfo();
