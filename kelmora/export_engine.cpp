@@ -209,8 +209,10 @@ void ChooseTarget(CGlobalInfo& g) {
   GetExtensionOfPath(g.m_DataSource, extension);
   const CString filter =
       "Ausgewähltes Datenformat:" + extension + "-Datei|*" + extension + "|Alle Dateien (*.*)|*.*||";
-  CFileDialog dialog(FALSE, "*" + extension, g.m_DataSource, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT,
-                     filter, AfxGetMainWnd());
+  // The dialog adds the dot itself: "xls" makes "daten.xls".
+  const CString bare = extension.IsEmpty() ? CString() : extension.Mid(1);
+  CFileDialog dialog(FALSE, bare.IsEmpty() ? nullptr : bare.GetString(), g.m_DataSource,
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT, filter, AfxGetMainWnd());
   if (dialog.DoModal() == IDOK) g.m_DataSource = dialog.GetPathName();
 }
 

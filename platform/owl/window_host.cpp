@@ -13,14 +13,39 @@ struct Binding {
   TWindow* object;
 };
 
-std::unordered_map<HWND, TWindow*>& Objects() {
-  static auto* map = new std::unordered_map<HWND, TWindow*>();
-  return *map;
+// The windows with objects and those of the layer's class with their
+// procedures. Made with the first window and freed with the last, so that
+// nothing of them outlives the windows (the layer may be unloaded with the
+// library that loaded it, and its statics with it).
+struct Registry {
+  std::unordered_map<HWND, TWindow*> objects;
+  std::unordered_map<HWND, TWindowProcedure*> procedures;
+};
+Registry* g_registry = nullptr;
+
+Registry& Windows() {
+  if (!g_registry) g_registry = new Registry();
+  return *g_registry;
 }
 
-std::unordered_map<HWND, TWindowProcedure*>& Procedures() {
-  static auto* map = new std::unordered_map<HWND, TWindowProcedure*>();
-  return *map;
+void FreeRegistryWhenEmpty() {
+  if (g_registry && g_registry->objects.empty() && g_registry->procedures.empty()) {
+    delete g_registry;
+    g_registry = nullptr;
+  }
+}
+
+void Forget(HWND window) {
+  if (!g_registry) return;
+  g_registry->objects.erase(window);
+  g_registry->procedures.erase(window);
+  FreeRegistryWhenEmpty();
+}
+
+TWindowProcedure* ProcedureOf(HWND window) {
+  if (!g_registry) return nullptr;
+  auto it = g_registry->procedures.find(window);
+  return it == g_registry->procedures.end() ? nullptr : it->second;
 }
 
 LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -29,50 +54,62 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     auto* binding = static_cast<Binding*>(cs->lpCreateParams);
     if (binding) {
       binding->object->HWindow = window;
-      Objects()[window] = binding->object;
-      Procedures()[window] = binding->procedure;
+      Windows().objects[window] = binding->object;
+      Windows().procedures[window] = binding->procedure;
     }
   }
-  auto it = Procedures().find(window);
-  if (it == Procedures().end()) return DefWindowProcA(window, message, wParam, lParam);
-  TWindowProcedure* procedure = it->second;
+  TWindowProcedure* procedure = ProcedureOf(window);
+  if (!procedure) return DefWindowProcA(window, message, wParam, lParam);
   LRESULT result = procedure->WindowProc(message, wParam, lParam);
   if (message == WM_NCDESTROY) {
-    auto object = Objects().find(window);
-    if (object != Objects().end()) {
-      object->second->HWindow = nullptr;
-      Objects().erase(object);
-    }
-    Procedures().erase(window);
+    if (TWindow* object = WindowObjectOf(window)) object->HWindow = nullptr;
+    Forget(window);
   }
   return result;
 }
 
+constexpr const char* kHostClass = "OwlWindow";
+
+// The class's procedure lives in this library, so the class goes with it:
+// a library loaded again registers it anew instead of finding a procedure
+// that is no longer mapped.
+struct HostClassRegistration {
+  bool registered = false;
+  ~HostClassRegistration() {
+    if (registered) ::UnregisterClassA(kHostClass, nullptr);
+  }
+};
+HostClassRegistration g_hostClass;
+
 const char* HostClass() {
-  static const char* name = [] {
+  if (!g_hostClass.registered) {
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = HostProcedure;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = "OwlWindow";
-    RegisterClassA(&wc);
-    return "OwlWindow";
-  }();
-  return name;
+    wc.lpszClassName = kHostClass;
+    g_hostClass.registered = RegisterClassA(&wc) != 0;
+  }
+  return kHostClass;
 }
 
 }  // namespace
 
 TWindow* WindowObjectOf(HWND window) {
-  auto it = Objects().find(window);
-  return it == Objects().end() ? nullptr : it->second;
+  if (!g_registry) return nullptr;
+  auto it = g_registry->objects.find(window);
+  return it == g_registry->objects.end() ? nullptr : it->second;
 }
 
 void RegisterWindowObject(HWND window, TWindow* object) {
-  if (window) Objects()[window] = object;
+  if (window) Windows().objects[window] = object;
 }
 
-void UnregisterWindowObject(HWND window) { Objects().erase(window); }
+void UnregisterWindowObject(HWND window) {
+  if (!g_registry) return;
+  g_registry->objects.erase(window);
+  FreeRegistryWhenEmpty();
+}
 
 LRESULT TWindowProcedure::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (self_.DispatchResponse(message, wParam, lParam)) return 0;

@@ -16,43 +16,14 @@
 #include "kelmora/target_files.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
+#include "tests/kelmora/exchange_file.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-struct Column {
-  std::string name, caption;
-  int type, width;
-};
-
-void PutInt(std::string& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-void PutString(std::string& out, const std::string& s) {
-  PutInt(out, static_cast<uint32_t>(s.size()), 4);
-  out += s;
-}
-
-// Rows hold (exchange value, display text) per column.
-std::string ExchangeFile(const std::vector<Column>& columns,
-                         const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
-  std::string out;
-  PutInt(out, static_cast<uint32_t>(rows.size()), 4);
-  PutInt(out, static_cast<uint32_t>(columns.size()), 2);
-  for (const Column& c : columns) {
-    PutString(out, c.name);
-    PutString(out, c.caption);
-    PutInt(out, static_cast<uint32_t>(c.type), 2);
-    PutInt(out, static_cast<uint32_t>(c.width), 4);
-  }
-  for (const auto& row : rows)
-    for (const auto& value : row) {
-      PutString(out, value.first);
-      PutString(out, value.second);
-    }
-  return out;
-}
+using kelmora_test::Column;
+using kelmora_test::ExchangeFile;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

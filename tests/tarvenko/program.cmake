@@ -48,8 +48,7 @@ target_link_libraries(tarvenko_screenshot PRIVATE tarvenko_program)
 
 vorlan_add_xcb_gtest(tarvenko_xcb_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/calculator_xcb_test.cpp
-  LIBS tarvenko_program
-  ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan-preview-unload.supp:print_suppressions=0")
+  LIBS tarvenko_program)
 add_dependencies(tarvenko_xcb_test tarvenko)
 target_compile_definitions(tarvenko_xcb_test PRIVATE TARVENKO_PROGRAM="$<TARGET_FILE:tarvenko>"
   VORLAN_LIBRARY="$<TARGET_FILE:vorlan>" STANDARD_DBD="$<TARGET_FILE_DIR:vorlan>/Standard.dbd")
@@ -65,8 +64,7 @@ vorlan_add_gtest(tarvenko_table_print_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/table_print_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_driver.cpp
-  LIBS tarvenko_program
-  ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan-preview-unload.supp:print_suppressions=0")
+  LIBS tarvenko_program)
 add_dependencies(tarvenko_table_print_test vorlan standard_dbd)
 target_compile_definitions(tarvenko_table_print_test PRIVATE
   VORLAN_LIBRARY="$<TARGET_FILE:vorlan>"

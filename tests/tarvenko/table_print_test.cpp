@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tarvenko/einkommensteuer_app.h"
 #include "tarvenko/einkommensteuer_dlg.h"
@@ -152,6 +154,41 @@ TEST_F(TablePrintTest, ExportierenFillsTheSameTableAsDrucken) {
   EXPECT_TRUE(run.message_boxes.empty());
   ASSERT_EQ(statuses.size(), 2u);
   EXPECT_EQ(statuses[1], statuses[0]);
+}
+
+// A host that unloads the library after a preview and loads it again: the
+// preview's window class goes with the library and comes back with it, so
+// the second preview does not call into the unloaded one.
+TEST_F(TablePrintTest, ThePreviewRunsAgainAfterTheLibraryWasUnloaded) {
+  if (TheVorlanLibrary().IsLoaded()) GTEST_SKIP() << "the calculator holds the library in this process";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    HMODULE library = LoadLibraryA(VORLAN_LIBRARY);
+    ASSERT_NE(library, nullptr);
+    auto open = reinterpret_cast<decltype(&VORLAN_OpenDB)>(GetProcAddress(library, "VORLAN_OpenDB"));
+    auto close = reinterpret_cast<decltype(&VORLAN_CloseDB)>(GetProcAddress(library, "VORLAN_CloseDB"));
+    auto print = reinterpret_cast<decltype(&VORLAN_PrintTable)>(GetProcAddress(library, "VORLAN_PrintTable"));
+    ASSERT_TRUE(open && close && print);
+    VORLAN_DB db = open((folder_ + "Standard.dbd").c_str(), nullptr, 0, 0, nullptr, 1, 0, 1);
+    ASSERT_NE(db, nullptr);
+    std::vector<std::string> captions;
+    {
+      ScopedModalResponder responder([&](const ModalContext& context) {
+        if (context.kind != ModalKind::kWindow) {
+          EndDialog(context.window, IDCANCEL);
+          return;
+        }
+        captions.push_back(context.caption);
+        SendMessageA(context.window, WM_CLOSE, 0, 0);
+      });
+      print(db, "Standard", nullptr, nullptr, 0, nullptr, -1);
+    }
+    close(db);
+    ASSERT_EQ(captions, std::vector<std::string>{"Druckvoransicht"});
+    ASSERT_TRUE(FreeLibrary(library));
+    WNDCLASSA unloaded{};
+    EXPECT_FALSE(GetClassInfoA(nullptr, "OwlWindow", &unloaded));
+  }
 }
 
 }  // namespace

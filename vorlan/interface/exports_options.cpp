@@ -15,6 +15,7 @@
 #include "vorlan/print/print_layout.h"
 #include "vorlan/print/print_settings.h"
 #include "vorlan/settings/embedded_settings.h"
+#include "vorlan/settings/filter_page.h"
 #include "vorlan/settings/settings_pages.h"
 
 using namespace vorlan_interface;
@@ -237,18 +238,24 @@ VORLAN_EXPORT int VORLAN_ConfigOptions(VORLAN_DB db, HWND parent, int kind, int 
       return 1;
     }
     const int page = kind >= 0 && kind <= 12 ? kSheetPage[kind] : 0;
-    // The filter page of kind 1 is not here yet.
-    if (page != 1 && page != 2) return 0;
-    TBaseConfigClass* container =
-        page == 2 ? static_cast<TBaseConfigClass*>(SortDefinitions(*database)) : SettingsContainer(*database, kind, selector);
-    if (!container) return 0;
+    if (page != 1 && page != 2 && page != 4) return 0;
+    TBaseConfigClass* container = nullptr;
+    if (page != 4) {
+      container = page == 2 ? static_cast<TBaseConfigClass*>(SortDefinitions(*database))
+                            : SettingsContainer(*database, kind, selector);
+      if (!container) return 0;
+    }
     int result;
     {
       THostWindowScope host(parent);
       TExPropertySheet sheet(host.GetHandle() ? host.GetFrame() : nullptr, title ? title : "", 0, false,
                              PSH_HASHELP);
       sheet.HideCancel = true;
-      sheet.AddPage(new TConfigureBaseConfigDialog(&sheet, database, container, page == 2 ? 1 : selector));
+      if (page == 4) {
+        sheet.AddPage(new TFilterDialog(&sheet, database));
+      } else {
+        sheet.AddPage(new TConfigureBaseConfigDialog(&sheet, database, container, page == 2 ? 1 : selector));
+      }
       result = sheet.Execute();
     }
     database = FindAfterSheet(db);
@@ -260,6 +267,7 @@ VORLAN_EXPORT int VORLAN_ConfigOptions(VORLAN_DB db, HWND parent, int kind, int 
       return 0;
     }
     if (page == 2) Notify(db, database->cursor, kEventSortChanged);
+    if (page == 4) Notify(db, database->cursor, kEventFiltersChanged);
     return 1;
   });
 }

@@ -19,10 +19,8 @@ constexpr int kOuterMargin = 50;
 constexpr int kShadow = 4;
 constexpr int kZoomBoxId = 300;
 
-std::function<void(TQLVPreviewWindow&)>& PaintObserver() {
-  static auto* observer = new std::function<void(TQLVPreviewWindow&)>();
-  return *observer;
-}
+// Held only while one is set, so nothing of it outlives the library.
+std::function<void(TQLVPreviewWindow&)>* g_paintObserver = nullptr;
 
 // Integer division rounded up, for positive divisors.
 long CeilDiv(long a, long b) { return a <= 0 ? a / b : (a + b - 1) / b; }
@@ -30,7 +28,8 @@ long CeilDiv(long a, long b) { return a <= 0 ? a / b : (a + b - 1) / b; }
 }  // namespace
 
 void SetPreviewPaintObserver(std::function<void(TQLVPreviewWindow&)> observer) {
-  PaintObserver() = std::move(observer);
+  delete g_paintObserver;
+  g_paintObserver = observer ? new std::function<void(TQLVPreviewWindow&)>(std::move(observer)) : nullptr;
 }
 
 // ------------------------------------------------------------- zoom box
@@ -111,7 +110,7 @@ void TPrevClient::EvPaint() {
     played = true;
   }
   ::EndPaint(*this, &paint);
-  if (played && PaintObserver()) PaintObserver()(*Preview);
+  if (played && g_paintObserver) (*g_paintObserver)(*Preview);
 }
 
 void TPrevClient::EvKeyDown(UINT key) {

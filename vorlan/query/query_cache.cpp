@@ -269,6 +269,9 @@ void QX_QueryCache::Expand(std::string& text, std::vector<std::string>& fieldsTo
       }
     } else {
       field->type.ConvertToStorage(written.c_str(), value, false, nullptr);
+      // Nothing written compares as 0, as text that is no number does; an
+      // empty operand would leave a comparison that does not compile.
+      if (value.empty()) value = "0";
     }
 
     const bool call = (options & 8) != 0 || (options & 16) != 0;

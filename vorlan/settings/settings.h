@@ -8,6 +8,7 @@
 #include "vorlan/settings/data_field_page.h"
 #include "vorlan/settings/embedded_settings.h"
 #include "vorlan/settings/field_changes.h"
+#include "vorlan/settings/filter_page.h"
 #include "vorlan/settings/list_sort_definitions.h"
 #include "vorlan/settings/password_dialog.h"
 #include "vorlan/settings/settings_file.h"

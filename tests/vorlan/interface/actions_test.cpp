@@ -17,6 +17,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
+#include "tests/support/field_description.h"
 #include "tests/support/test_support.h"
 #include "vorlan/engine/engine.h"
 #include "vorlan/interface/merge_document.h"
@@ -31,17 +32,7 @@ using vorlan_interface::TTemplateKind;
 
 namespace {
 
-FieldDescription Field(const char* name, int16_t type = 0) {
-  FieldDescription d{};
-  d.dataType = type;
-  d.maxChars = -1;
-  d.decimals = 0;
-  d.mayBeEmpty = 1;
-  d.duplicatesAllowed = 1;
-  d.dateFormat = "%d.%m.%Y";
-  d.name = name;
-  return d;
-}
+using vorlan_test::Field;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

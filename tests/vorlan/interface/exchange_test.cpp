@@ -20,6 +20,7 @@
 
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
+#include "tests/support/field_description.h"
 #include "vorlan/BASE_SOURCE/memfile.h"
 #include "vorlan/engine/engine.h"
 #include "vorlan/engine/external_libraries.h"
@@ -28,17 +29,7 @@
 
 namespace {
 
-FieldDescription Field(const char* name, int16_t type = 0, int16_t decimals = 0) {
-  FieldDescription d{};
-  d.dataType = type;
-  d.maxChars = -1;
-  d.decimals = decimals;
-  d.mayBeEmpty = 1;
-  d.duplicatesAllowed = 1;
-  d.dateFormat = "%d.%m.%Y";
-  d.name = name;
-  return d;
-}
+using vorlan_test::Field;
 
 bool Exists(const std::string& path) {
   struct stat status {};

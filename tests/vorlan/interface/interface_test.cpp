@@ -17,6 +17,7 @@
 
 #include "platform/kernel/kernel_time.h"
 #include "tests/support/faulty_filesystem.h"
+#include "tests/support/field_description.h"
 #include "tests/support/test_support.h"
 #include "vorlan/interface/interface.h"
 #include "vorlan/interface/vorlan_api.h"
@@ -28,18 +29,7 @@ std::string TempFolder() {
   return std::string(tmp ? tmp : "/tmp") + "/";
 }
 
-FieldDescription Field(const char* name, int16_t type = 0) {
-  FieldDescription d{};
-  d.dataType = type;
-  d.maxChars = -1;
-  d.decimals = 2;
-  d.mayBeEmpty = 1;
-  d.duplicatesAllowed = 1;
-  d.dateFormat = "%d.%m.%Y";
-  d.name = name;
-  d.indexOut = -7;
-  return d;
-}
+using vorlan_test::Field;
 
 // Records every notification; answers what answer says.
 struct TRecorder {
@@ -209,7 +199,7 @@ TEST_F(InterfaceTest, PseudoIdsOnOneCategoryWithTwoRecords) {
 // four values each.
 TEST_F(InterfaceTest, CalculatorRoad) {
   for (const char* name : {"Lohn", "Lohnsteuer", "Soli", "Kirche"}) {
-    FieldDescription d = Field(name, 1);
+    FieldDescription d = Field(name, 1, 2);
     ASSERT_EQ(VORLAN_AddField(db, &d, -1, 1), 1);
   }
   ASSERT_EQ(VORLAN_EmptyData(db, 1), 1);
@@ -224,7 +214,7 @@ TEST_F(InterfaceTest, CalculatorRoad) {
   EXPECT_STREQ(VORLAN_GetData(db, 1, -4, 0, 0), "12345,67");
   EXPECT_EQ(VORLAN_GetSpecialData(db, 0, -4), VORLAN_GetSpecialData(db, 0, last));
   EXPECT_EQ(VORLAN_GetData(db, 1, -5, 1, 0), VORLAN_GetData(db, 1, last, 1, 0));
-  FieldDescription again = Field("LOHN", 1);
+  FieldDescription again = Field("LOHN", 1, 2);
   EXPECT_EQ(VORLAN_AddField(db, &again, -1, 1), 0);
   EXPECT_EQ(VORLAN_GetLastError(), 11);
 }
@@ -235,7 +225,7 @@ TEST_F(InterfaceTest, FieldsMoveNamesAndNumbering) {
   EXPECT_EQ(int{a.indexOut}, 0);
   ASSERT_EQ(VORLAN_AddField(db, &b, -1, 1), 1);
   EXPECT_EQ(int{b.indexOut}, 1);
-  FieldDescription upper = Field("LOHNSTEUER", 1);
+  FieldDescription upper = Field("LOHNSTEUER", 1, 2);
   EXPECT_EQ(VORLAN_AddField(db, &upper, -1, 0), 1);  // moved to the end
   EXPECT_EQ(int{upper.indexOut}, -7);
   EXPECT_STREQ(VORLAN_GetFieldName(db, 1), "Lohnsteuer");
@@ -263,7 +253,7 @@ TEST_F(InterfaceTest, FieldsMoveNamesAndNumbering) {
 
 TEST_F(InterfaceTest, CounterFieldNumbersExistingRecords) {
   for (int i = 0; i < 3; ++i) VORLAN_AddRecord(db, -2, nullptr, 0, nullptr, -1, 1, nullptr);
-  FieldDescription counter = Field("Nr", 1);
+  FieldDescription counter = Field("Nr", 1, 2);
   counter.isCounter = 1;
   counter.counterValue = 10;
   counter.decimals = 0;
@@ -279,7 +269,7 @@ TEST_F(InterfaceTest, CounterFieldNumbersExistingRecords) {
 }
 
 TEST_F(InterfaceTest, FieldInfoAndLinkOutByteForByte) {
-  FieldDescription number = Field("Betrag", 1);
+  FieldDescription number = Field("Betrag", 1, 2);
   number.minimum = 1.5;
   number.hasMinimum = 1;
   number.caption = "Betrag in Euro";
@@ -304,7 +294,7 @@ TEST_F(InterfaceTest, FieldInfoAndLinkOutByteForByte) {
 }
 
 TEST_F(InterfaceTest, ConvertData) {
-  FieldDescription number = Field("Betrag", 1);
+  FieldDescription number = Field("Betrag", 1, 2);
   VORLAN_AddField(db, &number, -1, 1);
   EXPECT_STREQ(VORLAN_ConvertData(db, 0, "3,5", 1, 0, 1), "3.50");
   EXPECT_STREQ(VORLAN_ConvertData(db, 0, "3.50", 0, 0, 0), "3,50");
@@ -778,7 +768,7 @@ class LinkedDatabaseTest : public InterfaceTest {
     fake.failName.clear();
     fake.kelmoraLoads = true;
     db = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
-    FieldDescription id = Field("ID", 1), name = Field("Name");
+    FieldDescription id = Field("ID", 1, 2), name = Field("Name");
     VORLAN_AddField(db, &id, -1, 1);
     VORLAN_AddField(db, &name, -1, 1);
     database = vorlan_interface::Find(db);

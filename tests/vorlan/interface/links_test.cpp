@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/field_description.h"
 #include "tests/support/test_support.h"
 #include "vorlan/engine/engine.h"
 #include "vorlan/engine/external_libraries.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-FieldDescription Field(const char* name, int16_t type = 0) {
-  FieldDescription d{};
-  d.dataType = type;
-  d.maxChars = -1;
-  d.decimals = 0;
-  d.mayBeEmpty = 1;
-  d.duplicatesAllowed = 1;
-  d.dateFormat = "%d.%m.%Y";
-  d.name = name;
-  return d;
-}
+using vorlan_test::Field;
 
 FieldDescription LinkField(const char* name, const std::string& target, const char* shown) {
   FieldDescription d = Field(name, 7);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel/kernel.h"
+#include "tests/support/field_description.h"
 #include "tests/support/mysql_server.h"
 #include "vorlan/engine/external_libraries.h"
 #include "vorlan/engine/pool.h"
@@ -18,18 +19,7 @@
 
 namespace {
 
-FieldDescription Field(const char* name, int16_t type = 0) {
-  FieldDescription d{};
-  d.dataType = type;
-  d.maxChars = -1;
-  d.decimals = 2;
-  d.mayBeEmpty = 1;
-  d.duplicatesAllowed = 1;
-  d.dateFormat = "%d.%m.%Y";
-  d.name = name;
-  d.indexOut = -7;
-  return d;
-}
+using vorlan_test::Field;
 
 bool LibraryMapped(const char* file) {
   struct Search {
@@ -62,7 +52,7 @@ class MySQLLink : public ::testing::Test {
                                                 &link, &result),
               1);
     db = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
-    FieldDescription id = Field("ID", 1), name = Field("Name"), since = Field("Seit", 5);
+    FieldDescription id = Field("ID", 1, 2), name = Field("Name"), since = Field("Seit", 5);
     VORLAN_AddField(db, &id, -1, 1);
     VORLAN_AddField(db, &name, -1, 1);
     VORLAN_AddField(db, &since, -1, 1);

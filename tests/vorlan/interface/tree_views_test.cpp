@@ -9,6 +9,7 @@
 
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
+#include "tests/support/field_description.h"
 #include "vorlan/engine/engine.h"
 #include "vorlan/engine/sort.h"
 #include "vorlan/interface/vorlan_api.h"
@@ -16,18 +17,7 @@
 
 namespace {
 
-FieldDescription Field(const char* name, int16_t type = 0) {
-  FieldDescription d{};
-  d.dataType = type;
-  d.maxChars = -1;
-  d.decimals = 0;
-  d.mayBeEmpty = 1;
-  d.duplicatesAllowed = 1;
-  d.dateFormat = "%d.%m.%Y";
-  d.name = name;
-  d.indexOut = -7;
-  return d;
-}
+using vorlan_test::Field;
 
 struct TEvents {
   struct Event {
