@@ -36,6 +36,7 @@ BEGIN_MESSAGE_MAP(CXListBox, CListBox)
   ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
   ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
   ON_COMMAND(ID_EDIT_CLEAR, OnEditClear)
+  ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
 END_MESSAGE_MAP()
 
 COLORREF CXListBox::ColourOf(int index) { return index >= 0 && index < 16 ? kColours[index] : kColours[0]; }
@@ -195,6 +196,19 @@ void CXListBox::OnEditCopy() {
     }
   }
   ::CloseClipboard();
+}
+
+LRESULT CXListBox::OnContextMenu(WPARAM, LPARAM) {
+  if (contextMenuId_ == -1 || !m_hWnd || !::IsWindow(m_hWnd)) return Default();
+  HMENU menu = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(contextMenuId_));
+  if (!menu) return 0;
+  if (HMENU popup = ::GetSubMenu(menu, 0)) {
+    POINT at{};
+    ::GetCursorPos(&at);
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+  }
+  ::DestroyMenu(menu);
+  return 0;
 }
 
 void CXListBox::OnEditSelectAll() {
