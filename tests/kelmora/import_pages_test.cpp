@@ -20,7 +20,9 @@
 #include "kelmora/text_page.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
+#include "tests/support/mysql_server.h"
 #include "tests/support/odbc_drivers.h"
+#include "tests/support/template_layout.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -447,6 +449,44 @@ TEST_F(ImportPagesTest, FinishWithAFailedImportStillClosesButTheCallFails) {
   EXPECT_TRUE(kelmora::WizardImportFailed());
 }
 
+TEST_F(ImportPagesTest, MySqlSourceCountsItsRowsAndAWrongPasswordLeavesTheListsEmpty) {
+  vorlan_test::TestMySQL server;
+  VORLAN_REQUIRE_MYSQL(server);
+  ASSERT_TRUE(server.Run("CREATE TABLE personal (id INT, name VARCHAR(20))"));
+  ASSERT_TRUE(server.Run("INSERT INTO personal VALUES (1, 'eins'), (2, 'zwei'), (3, NULL)"));
+  CGlobalInfo& g = GlobalInfo();
+  g.m_IsMySql = true;
+  g.m_DatabaseName = server.database().c_str();
+  g.m_UserName = server.user().c_str();
+  g.m_Password = "falsch";
+  g.m_TableList = {"personal"};
+  g.m_TableName = "personal";
+  CallContext().m_Flags = kOfferNewDatabase | kInsertMode;
+  CFieldSelect page;
+  std::string wrongCount, rightCount, statement;
+  std::vector<std::string> wrongSources, rightSources;
+  LRESULT back = 0;
+  Run({&page}, [&](CPropertySheet& sheet) {
+    wrongCount = Text(page.m_RowCount.m_hWnd);
+    wrongSources = Items(page.m_Sources);
+    g.m_Password = server.password().c_str();
+    Click(page, 2029);  // "Test:" reads again
+    rightCount = Text(page.m_RowCount.m_hWnd);
+    rightSources = Items(page.m_Sources);
+    statement = Text(page.m_Sql.m_hWnd);
+    back = page.OnWizardBack();
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  EXPECT_EQ(wrongCount, "");
+  EXPECT_TRUE(wrongSources.empty());
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];  // no message, and never the password
+  EXPECT_EQ(rightCount, "(3 Datens\xE4tze)");
+  EXPECT_EQ(rightSources, (std::vector<std::string>{"id", "name"}));
+  EXPECT_EQ(statement, "SELECT * FROM `" + server.database() + "`.`personal`");
+  EXPECT_EQ(back, 2007);
+  EXPECT_EQ(kelmora::MySqlColumnNames(), (std::vector<CString>{"id", "name"}));
+}
+
 TEST(ImportStatements, DefaultStatementsAreQuotedAndOldFormsRecognised) {
   CGlobalInfo& g = GlobalInfo();
   g.CloseDatabase();
@@ -474,6 +514,18 @@ TEST(ImportStatements, DefaultStatementsAreQuotedAndOldFormsRecognised) {
     EXPECT_EQ(kelmora::StatementReadsTable(c.statement, c.table), c.reads);
   }
   g.m_IsMySql = false;
+}
+
+TEST(ImportPageTemplates, ControlsLieInTheirPagesApartAndTheirTextsFit) {
+  for (const DialogTemplate* page : {&kelmora::TextPageTemplate(), &kelmora::FieldPageTemplate(true),
+                                     &kelmora::FieldPageTemplate(false)}) {
+    SCOPED_TRACE(page->id);
+    EXPECT_EQ(vorlan_test::TemplateLayoutProblems(
+                  *page, {{2039, "W\xE4hlen Sie die Datenfelder aus, die Sie importieren wollen:"},
+                          {2038, "Datenfeld zur Identifikation:"},
+                          {2030, "(1000000 Datens\xE4tze)"}}),
+              std::vector<std::string>{});
+  }
 }
 
 }  // namespace
