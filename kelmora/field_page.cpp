@@ -8,8 +8,8 @@
 #include "kelmora/module.h"
 #include "kelmora/pentavel_library.h"
 #include "kelmora/seams.h"
-#include "kelmora/system_info.h"
 #include "kelmora/utilities.h"
+#include "kelmora/wizard.h"
 
 namespace kelmora {
 namespace {
@@ -22,7 +22,6 @@ enum : int {
   kTargetType = 2031, kTargetDecimals = 2032, kIdentLabel = 2038, kFieldsCaption = 2039, kAllFields = 2043,
   kCategoryCaption = 2044, kCategorySourcesLabel = 2046, kCategoriesLabel = 2047,
 };
-constexpr UINT kTextPage = 2006, kChoicePage = 2007, kDriverPage = 2000;
 constexpr int32_t kAllFieldsFlag = 0x400000;
 constexpr int kFloat = 8;
 
@@ -118,15 +117,6 @@ void RemoveFromList(CListBox& list, const CString& text) {
   if (at >= 0) list.DeleteString(static_cast<UINT>(at));
 }
 
-CString Backticked(const CString& name) {
-  CString quoted = "`";
-  for (int i = 0; i < name.GetLength(); ++i) {
-    quoted += name[i];
-    if (name[i] == '`') quoted += '`';
-  }
-  return quoted + "`";
-}
-
 CString Lower(CString text) {
   text.MakeLower();
   return text;
@@ -156,7 +146,7 @@ const DialogTemplate& FieldPageTemplate(bool withCategories) {
 
 CString DefaultSelect(const CString& table) {
   CGlobalInfo& g = GlobalInfo();
-  if (g.m_IsMySql) return "SELECT * FROM " + Backticked(g.m_DatabaseName) + "." + Backticked(table);
+  if (g.m_IsMySql) return "SELECT * FROM " + MySqlQuotedName(g.m_DatabaseName) + "." + MySqlQuotedName(table);
   try {
     return "SELECT * FROM " + g.m_Database.QuoteName(table);
   } catch (CException&) {
@@ -219,8 +209,8 @@ END_MESSAGE_MAP()
 CFieldSelect::CFieldSelect()
     : CPropertyPage((CallContext().m_Flags & kCategoryDialog) ? static_cast<UINT>(IDD_CATEGORIES)
                                                               : static_cast<UINT>(IDD_FIELDS)) {
-  RegisterDialogTemplate(AfxGetResourceHandle(), FieldPageTemplate(true));
-  RegisterDialogTemplate(AfxGetResourceHandle(), FieldPageTemplate(false));
+  RegisterPageTemplate(FieldPageTemplate(true));
+  RegisterPageTemplate(FieldPageTemplate(false));
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -814,9 +804,9 @@ BOOL CFieldSelect::OnKillActive() {
 
 LRESULT CFieldSelect::OnWizardBack() {
   const CGlobalInfo& g = GlobalInfo();
-  if (g.m_TextImportUse) return kTextPage;
-  if (g.m_IsMySql) return kChoicePage;
-  return kDriverPage;
+  if (g.m_TextImportUse) return kTextPageId;
+  if (g.m_IsMySql) return kChoicePageId;
+  return kDriverPageId;
 }
 
 BOOL CFieldSelect::OnWizardFinish() {
@@ -857,7 +847,7 @@ BOOL CFieldSelect::OnWizardFinish() {
 }
 
 void CFieldSelect::OnHelp() {
-  ShowHelp(m_hWnd, TSystemInfo().ProgramFolder() + "zuvudo.chm", ImportMode() ? 110 : 3700);
+  ShowWizardHelp(m_hWnd);
 }
 
 }  // namespace kelmora

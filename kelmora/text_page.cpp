@@ -3,8 +3,8 @@
 
 #include "kelmora/global_info.h"
 #include "kelmora/module.h"
-#include "kelmora/system_info.h"
 #include "kelmora/utilities.h"
+#include "kelmora/wizard.h"
 
 namespace kelmora {
 namespace {
@@ -15,8 +15,6 @@ enum : int {
   kOther = 2022, kPreviewLabel = 2024, kClickLabel = 2025, kTitleLabel = 2026, kTypeLabel = 2027,
   kDecimalsLabel = 2036, kColumnGroup = 2045,
 };
-
-constexpr UINT kChoicePage = 2007, kExportPage = 2008;
 
 struct TypeEntry {
   const char* text;
@@ -95,7 +93,7 @@ BEGIN_MESSAGE_MAP(CTextImport3, CPropertyPage)
 END_MESSAGE_MAP()
 
 CTextImport3::CTextImport3() : CPropertyPage(IDD) {
-  RegisterDialogTemplate(AfxGetResourceHandle(), TextPageTemplate());
+  RegisterPageTemplate(TextPageTemplate());
   m_psp.dwFlags |= PSP_HASHELP;
 }
 
@@ -289,19 +287,19 @@ BOOL CTextImport3::OnKillActive() {
   return CPropertyPage::OnKillActive();
 }
 
-LRESULT CTextImport3::OnWizardBack() { return kChoicePage; }
+LRESULT CTextImport3::OnWizardBack() { return kChoicePageId; }
 
 LRESULT CTextImport3::OnWizardNext() {
-  if (!ImportMode()) return kExportPage;
+  if (!ImportMode()) return kExportFieldsPageId;
   CGlobalInfo& g = GlobalInfo();
   CString name;
   GetFileNameOfPath(g.m_DataSource, name);
   g.ConnectDataSource(false, nullptr, "[" + name + "]");
-  return (CallContext().m_Flags & kCategoryDialog) ? 2001 : 2010;
+  return FieldSelectPageId();
 }
 
 void CTextImport3::OnHelp() {
-  ShowHelp(m_hWnd, TSystemInfo().ProgramFolder() + "zuvudo.chm", ImportMode() ? 110 : 3700);
+  ShowWizardHelp(m_hWnd);
 }
 
 }  // namespace kelmora

@@ -16,6 +16,7 @@
 #include "kelmora/field_page.h"
 #include "kelmora/global_info.h"
 #include "kelmora/import_engine.h"
+#include "kelmora/kelmora_api.h"
 #include "kelmora/module.h"
 #include "kelmora/text_page.h"
 #include "platform/kernel/kernel.h"
@@ -486,6 +487,69 @@ TEST_F(ImportPagesTest, MySqlSourceCountsItsRowsAndAWrongPasswordLeavesTheListsE
   EXPECT_EQ(back, 2007);
   EXPECT_EQ(kelmora::MySqlColumnNames(), (std::vector<CString>{"id", "name"}));
 }
+
+// The whole import wizard as the host calls it: the choice page, the text
+// page, the field page and Finish, which reports the import's result.
+struct ImportCase {
+  const char* name;
+  bool importFails;
+  int result;
+};
+
+class ImportWizardTest : public ImportPagesTest, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(ImportWizardTest, FromATextFileToFinish) {
+  const std::string csv = folder_ + "/preise.csv";
+  vorlan_test::WriteFile(csv, "Name;Preis\r\nM\xFCller;1,5\r\n");
+  std::string exchange = folder_ + "/import.xch";
+  if (GetParam().importFails) {
+    vorlan_test::WriteFile(folder_ + "/datei", "kein Ordner");
+    exchange = folder_ + "/datei/import.xch";
+  }
+  GlobalInfo().m_TextSeparatorType = 1;
+  std::vector<int> pages;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    switch (context.kind) {
+      case ModalKind::kPropertySheet: {
+        HWND sheet = context.window;
+        auto page = [&] { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+        auto press = [&](int button) { SendMessageA(sheet, PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0); };
+        SendMessageA(GetDlgItem(page(), 2018), BM_CLICK, 0, 0);  // "Textdatei"
+        SendMessageA(GetDlgItem(page(), 2002), BM_CLICK, 0, 0);  // "...": the file dialog
+        press(PSBTN_NEXT);
+        CWnd* text = CWnd::FromHandlePermanent(page());
+        pages.push_back(dynamic_cast<CTextImport3*>(text) ? 2006 : 0);
+        press(PSBTN_NEXT);
+        CFieldSelect* fields = dynamic_cast<CFieldSelect*>(CWnd::FromHandlePermanent(page()));
+        pages.push_back(fields ? 2001 : 0);
+        if (!fields) {
+          press(PSBTN_CANCEL);
+          return;
+        }
+        SelectList(*fields, 2009, 0);
+        Click(*fields, 2012);
+        press(PSBTN_FINISH);
+        break;
+      }
+      case ModalKind::kMessageBox:
+        boxes_.push_back(context.text);
+        EndDialog(context.window, context.text == "Sollen die Einstellungen gespeichert werden?" ? IDNO : IDOK);
+        break;
+      default:  // the file dialog
+        SetDlgItemTextA(context.window, edt1, csv.c_str());
+        SendMessageA(GetDlgItem(context.window, IDOK), BM_CLICK, 0, 0);
+    }
+  });
+  const int result = ODBC_IMPORT_VRL(nullptr, exchange.c_str(), folder_.c_str(), nullptr, nullptr,
+                                     kOfferNewDatabase | kCategoryDialog | kInsertMode, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(pages, (std::vector<int>{2006, 2001}));
+  EXPECT_EQ(result, GetParam().result);
+  EXPECT_EQ(GetFileAttributesA(exchange.c_str()) != INVALID_FILE_ATTRIBUTES, !GetParam().importFails);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, ImportWizardTest,
+                         ::testing::Values(ImportCase{"Imported", false, 1}, ImportCase{"ImportFailed", true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImportStatements, DefaultStatementsAreQuotedAndOldFormsRecognised) {
   CGlobalInfo& g = GlobalInfo();
