@@ -58,7 +58,7 @@ void CXListBox::SetTabSize(int characters) {
 }
 
 int CXListBox::AddColouredEntry(int textColour, int backColour, LPCTSTR text, int index) {
-  if (!m_hWnd || !::IsWindow(m_hWnd)) return LB_ERR;
+  if (!m_hWnd) return LB_ERR;  // the window's end detaches it
   if (!coloursEnabled_) textColour = Black, backColour = White;
   if (textColour < 0 || textColour > 15) textColour = Black;
   if (backColour < 0 || backColour > 15) backColour = White;
@@ -83,8 +83,11 @@ int CXListBox::AddColouredEntry(int textColour, int backColour, LPCTSTR text, in
   }
   if (at >= 0) {
     SetTopIndex(at);
-    if (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) SetSel(-1, FALSE);
-    else SetCurSel(-1);
+    if (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+      if (GetSelCount() > 0) SetSel(-1, FALSE);
+    } else if (GetCurSel() != LB_ERR) {
+      SetCurSel(-1);
+    }
   }
   return at;
 }

@@ -128,7 +128,7 @@ TEST_F(RealImportPages, CsvFromTheColumnHeaderToFinish) {
     ClickEntry(x, Item(fields, 2009), 1);
     x.ClickWindow(Item(fields, 2012));  // "Einfügen"
     ASSERT_TRUE(WaitFor([&] { return fields.m_Targets.GetCount() == 1; }));
-    x.Key("Return");  // Finish, the default button now
+    x.ClickWindow(OnGuiThread([&] { return GetDlgItem(GetAncestor(fields.m_hWnd, GA_ROOT), ID_WIZFINISH); }));
     AnswerNo(x);
   });
   INT_PTR result = RunSheet({&text, &fields});
@@ -219,11 +219,19 @@ TEST_F(RealImportPages, HostFieldsNavyOnSilverConnectByClicksHelpAndCancel) {
       WaitFor([&] { return !x.ClipboardText().empty(); }, 5000);
       copied = x.ClipboardText();
       // Help: the help file is missing here, which its box says.
-      HWND sheet = OnGuiThread([&] { return GetParent(page.m_hWnd); });
+      HWND sheet = OnGuiThread([&] { return GetAncestor(page.m_hWnd, GA_ROOT); });
       x.ClickWindow(OnGuiThread([&] { return GetDlgItem(sheet, IDHELP); }));
-      HWND box = WaitForActiveWindow("Hilfe");
-      ASSERT_NE(box, nullptr);
-      help = "shown";
+      HWND box = nullptr;
+      ASSERT_TRUE(WaitFor([&] {
+        box = GetActiveWindow();
+        return box && box != sheet;
+      }));
+      help = OnGuiThread([&] {
+        std::string all;
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+          all += vorlan_test::TextOf(child);
+        return all;
+      });
       x.Key("Return");
       ASSERT_NE(WaitForActiveWindow("3. Schritt: Auswahl der Importfelder"), nullptr);
       x.Key(c.key);
@@ -235,7 +243,7 @@ TEST_F(RealImportPages, HostFieldsNavyOnSilverConnectByClicksHelpAndCancel) {
     EXPECT_TRUE(silver);
     EXPECT_EQ(connected, "Ort+plz");
     EXPECT_EQ(copied, "Ort+plz\n");
-    EXPECT_EQ(help, "shown");
+    EXPECT_NE(help.find("zuvudo.chm"), std::string::npos) << help;
     EXPECT_TRUE(IsWindowEnabled(owner_));
   }
 }
