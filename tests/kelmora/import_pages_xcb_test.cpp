@@ -216,7 +216,16 @@ TEST_F(RealImportPages, HostFieldsNavyOnSilverConnectByClicksHelpAndCancel) {
       x.ClickWindow(targets, (second.left + second.right) / 2, (second.top + second.bottom) / 2, 3);
       x.Key("Down");
       x.Key("Return");
-      WaitFor([&] { return !x.ClipboardText().empty(); }, 5000);
+      // The copy ran once the window's clipboard holds the text.
+      WaitFor([&] {
+        if (!OpenClipboard(nullptr)) return false;
+        HANDLE data = GetClipboardData(CF_TEXT);
+        const char* text = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+        const bool done = text && std::string(text) == "Ort+plz\n";
+        if (data) GlobalUnlock(data);
+        CloseClipboard();
+        return done;
+      });
       copied = x.ClipboardText();
       // Help: the help file is missing here, which its box says.
       HWND sheet = OnGuiThread([&] { return GetAncestor(page.m_hWnd, GA_ROOT); });
