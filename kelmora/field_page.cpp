@@ -622,6 +622,22 @@ void CFieldSelect::ReturnColumn(const CString& column) {
   if (!ListHolds(m_CategorySources, column)) m_CategorySources.AddString(column);
 }
 
+void CFieldSelect::MoveEntry(CListBox& list, bool up) {
+  int current = 0, other = 0;
+  if (up) MoveListItemUp(list, current, other);
+  else MoveListItemDown(list, current, other);
+  UpdateButtons();
+}
+
+void CFieldSelect::TakeSourceColumn(int source, const CString& column) {
+  m_TargetDecimals.SetWindowText("");
+  m_TargetType.SetCurSel(0);
+  m_Sources.DeleteString(static_cast<UINT>(source));
+  m_Sources.SetCurSel(std::min(source, m_Sources.GetCount() - 1));
+  RemoveFromList(m_CategorySources, column);
+  UpdateButtons();
+}
+
 void CFieldSelect::AddCategory() {
   const int selected = m_CategorySources.GetCurSel();
   if (selected < 0) return;
@@ -649,17 +665,9 @@ void CFieldSelect::RemoveCategory() {
   UpdateButtons();
 }
 
-void CFieldSelect::CategoryUp() {
-  int current = 0, other = 0;
-  MoveListItemUp(m_Categories, current, other);
-  UpdateButtons();
-}
+void CFieldSelect::CategoryUp() { MoveEntry(m_Categories, true); }
 
-void CFieldSelect::CategoryDown() {
-  int current = 0, other = 0;
-  MoveListItemDown(m_Categories, current, other);
-  UpdateButtons();
-}
+void CFieldSelect::CategoryDown() { MoveEntry(m_Categories, false); }
 
 // ---- targets ----
 
@@ -675,12 +683,7 @@ void CFieldSelect::AddNewField() {
   auto record = std::make_unique<cConnectListInfo>();
   record->m_ConnectName = column;
   m_Targets.SetCurSel(AddTarget(std::move(record)));
-  m_TargetDecimals.SetWindowText("");
-  m_TargetType.SetCurSel(0);
-  m_Sources.DeleteString(static_cast<UINT>(selected));
-  m_Sources.SetCurSel(std::min(selected, m_Sources.GetCount() - 1));
-  RemoveFromList(m_CategorySources, column);
-  UpdateButtons();
+  TakeSourceColumn(selected, column);
 }
 
 void CFieldSelect::RemoveNewField() {
@@ -695,17 +698,9 @@ void CFieldSelect::RemoveNewField() {
   UpdateButtons();
 }
 
-void CFieldSelect::TargetUp() {
-  int current = 0, other = 0;
-  MoveListItemUp(m_Targets, current, other);
-  UpdateButtons();
-}
+void CFieldSelect::TargetUp() { MoveEntry(m_Targets, true); }
 
-void CFieldSelect::TargetDown() {
-  int current = 0, other = 0;
-  MoveListItemDown(m_Targets, current, other);
-  UpdateButtons();
-}
+void CFieldSelect::TargetDown() { MoveEntry(m_Targets, false); }
 
 void CFieldSelect::ConnectField() {
   const int source = m_Sources.GetCurSel();
@@ -716,12 +711,7 @@ void CFieldSelect::ConnectField() {
   m_Sources.GetText(source, column);
   record->m_ConnectName = column;
   RedrawTarget(target);
-  m_TargetDecimals.SetWindowText("");
-  m_TargetType.SetCurSel(0);
-  m_Sources.DeleteString(static_cast<UINT>(source));
-  m_Sources.SetCurSel(std::min(source, m_Sources.GetCount() - 1));
-  RemoveFromList(m_CategorySources, column);
-  UpdateButtons();
+  TakeSourceColumn(source, column);
 }
 
 void CFieldSelect::DisconnectField() {

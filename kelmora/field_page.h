@@ -88,7 +88,11 @@ class CFieldSelect : public CPropertyPage {
   bool ConnectMode() const;
   bool InsertMode() const;
   CString DefaultStatementOfSelection() const;
+  // A column back to the end of both source lists where it is missing.
   void ReturnColumn(const CString& column);
+  // A source column that became a target leaves the source lists.
+  void TakeSourceColumn(int source, const CString& column);
+  void MoveEntry(CListBox& list, bool up);
 
   std::list<std::unique_ptr<cConnectListInfo>> records_;
   POINT initial_[4]{};  // 2012, 2013, 2019, 2020

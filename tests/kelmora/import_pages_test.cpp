@@ -22,6 +22,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 #include "tests/support/mysql_server.h"
+#include "tests/kelmora/import_pages_support.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/template_layout.h"
 #include "tests/support/test_support.h"
@@ -31,7 +32,7 @@ namespace {
 using kelmora::CFieldSelect;
 using kelmora::CTextImport3;
 
-const char kTextDriver[] = "Microsoft Text-Treiber (*.txt; *.csv)";
+using import_pages_test::kTextDriver;
 
 std::string Text(HWND window) {
   char buffer[512] = "";
@@ -39,17 +40,9 @@ std::string Text(HWND window) {
   return buffer;
 }
 
-std::vector<std::string> Items(const kelmora::CXListBox& list) {
-  std::vector<std::string> items;
-  for (int i = 0; i < list.GetCount(); ++i) {
-    CString text;
-    list.GetText(i, text);
-    items.push_back(text.str());
-  }
-  return items;
-}
-
-std::vector<std::string> Items(const CListBox& list) {
+// The visible texts of a list (a coloured list's without the colours).
+template <class List>
+std::vector<std::string> Items(const List& list) {
   std::vector<std::string> items;
   for (int i = 0; i < list.GetCount(); ++i) {
     CString text;
@@ -112,16 +105,7 @@ class ImportPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (vorlan_test::SqliteOdbcDriverPath().empty()) GTEST_SKIP() << "libsqliteodbc is not installed";
-    vorlan_test::UseTestDrivers({"SQLite3"}, {{kTextDriver, KELMORA_TEST_TEXT_DRIVER}});
-    folder_ = vorlan_test::MakeTempDir("pages");
-    CGlobalInfo& g = GlobalInfo();
-    g.CloseDatabase();
-    g.Reset();
-    g.m_ApplicationName = "Vorlan";
-    g.m_SelectedDefinitionFile.Empty();
-    g.m_ExchangeFilePath = (folder_ + "/import.xch").c_str();
-    CallContext() = KelmoraCallContext();
-    ImportMode() = true;
+    folder_ = import_pages_test::PrepareImport("pages");
   }
   void TearDown() override { GlobalInfo().CloseDatabase(); }
 

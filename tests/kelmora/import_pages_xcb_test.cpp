@@ -16,6 +16,7 @@
 #include "kelmora/text_page.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
+#include "tests/kelmora/import_pages_support.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_display.h"
@@ -30,7 +31,7 @@ using vorlan_test::XUser;
 using kelmora::CFieldSelect;
 using kelmora::CTextImport3;
 
-const char kTextDriver[] = "Microsoft Text-Treiber (*.txt; *.csv)";
+using import_pages_test::kTextDriver;
 
 INT_PTR CALLBACK OwnerProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
@@ -59,16 +60,7 @@ class RealImportPages : public ::testing::Test {
  protected:
   void SetUp() override {
     if (vorlan_test::SqliteOdbcDriverPath().empty()) GTEST_SKIP() << "libsqliteodbc is not installed";
-    vorlan_test::UseTestDrivers({"SQLite3"}, {{kTextDriver, KELMORA_TEST_TEXT_DRIVER}});
-    folder_ = vorlan_test::MakeTempDir("xpages");
-    CGlobalInfo& g = GlobalInfo();
-    g.CloseDatabase();
-    g.Reset();
-    g.m_ApplicationName = "Vorlan";
-    g.m_SelectedDefinitionFile.Empty();
-    g.m_ExchangeFilePath = (folder_ + "/import.xch").c_str();
-    CallContext() = KelmoraCallContext();
-    ImportMode() = true;
+    folder_ = import_pages_test::PrepareImport("xpages");
   }
   // After VORLAN_REQUIRE_TEST_DISPLAY: the owner of the wizard.
   void MakeOwner() {

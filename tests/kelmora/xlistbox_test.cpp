@@ -44,6 +44,16 @@ class ListDialog : public CDialog {
   }
 };
 
+// The text on the clipboard, empty when there is none.
+std::string ClipboardText() {
+  if (!OpenClipboard(nullptr)) return {};
+  HANDLE data = GetClipboardData(CF_TEXT);
+  std::string text = data ? static_cast<const char*>(GlobalLock(data)) : "";
+  if (data) GlobalUnlock(data);
+  CloseClipboard();
+  return text;
+}
+
 struct XListBoxTest : ::testing::Test {
   ListDialog dialog;
   void SetUp() override {
@@ -112,12 +122,7 @@ TEST_F(XListBoxTest, CopyTakesTheSelectedVisibleTextsAndClearResets) {
   list.SetSel(0, TRUE);
   list.SetSel(2, TRUE);
   list.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  HANDLE data = GetClipboardData(CF_TEXT);
-  ASSERT_NE(data, nullptr);
-  std::string copied = static_cast<const char*>(GlobalLock(data));
-  GlobalUnlock(data);
-  CloseClipboard();
+  const std::string copied = ClipboardText();
   EXPECT_EQ(copied, "Name Text\nPLZ\n");
   list.SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
   EXPECT_EQ(list.GetSelCount(), 3);
@@ -168,12 +173,7 @@ TEST_F(XListBoxTest, TheContextMenuRunsTheEditCommands) {
   list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), 0);
   EXPECT_EQ(list.GetSelCount(), 2);
   list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), 0);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  HANDLE data = GetClipboardData(CF_TEXT);
-  ASSERT_NE(data, nullptr);
-  std::string copied = static_cast<const char*>(GlobalLock(data));
-  GlobalUnlock(data);
-  CloseClipboard();
+  const std::string copied = ClipboardText();
   EXPECT_EQ(copied, "Name\nOrt\n");
   list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), 0);  // a greyed item does nothing
   EXPECT_EQ(list.GetCount(), 2);
