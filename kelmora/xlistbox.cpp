@@ -66,27 +66,29 @@ int CXListBox::AddColouredEntry(int textColour, int backColour, LPCTSTR text, in
   item += static_cast<char>(textColour + 1);
   item += static_cast<char>(backColour + 1);
   for (const char* p = text ? text : ""; *p; ++p) item += (*p == '\r' || *p == '\n') ? ' ' : *p;
-  auto place = [&] {
-    return static_cast<int>(index == -1 ? ::SendMessageA(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()))
-                                        : ::SendMessageA(m_hWnd, LB_INSERTSTRING, static_cast<WPARAM>(index),
-                                                         reinterpret_cast<LPARAM>(item.c_str())));
+  // Filling a list adds many entries: their messages go straight to the
+  // list's own procedure (this object is its only subclass).
+  auto call = [this](UINT message, WPARAM wParam, LPARAM lParam) {
+    return static_cast<int>(m_pfnSuper ? ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam)
+                                       : ::SendMessageA(m_hWnd, message, wParam, lParam));
   };
-  int at = place();
+  const LPARAM entry = reinterpret_cast<LPARAM>(item.c_str());
+  int at = index == -1 ? call(LB_ADDSTRING, 0, entry) : call(LB_INSERTSTRING, static_cast<WPARAM>(index), entry);
   if (at == LB_ERRSPACE) {
     int count = GetCount();
     if (count < 2) return at;
     SetRedraw(FALSE);
     for (int i = std::min(20, count - 1); i > 0; --i) DeleteString(0);
-    at = static_cast<int>(::SendMessageA(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str())));
+    at = call(LB_ADDSTRING, 0, entry);
     SetRedraw(TRUE);
     Invalidate();
   }
   if (at >= 0) {
-    SetTopIndex(at);
+    call(LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
     if (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
-      if (GetSelCount() > 0) SetSel(-1, FALSE);
-    } else if (GetCurSel() != LB_ERR) {
-      SetCurSel(-1);
+      if (call(LB_GETSELCOUNT, 0, 0) > 0) call(LB_SETSEL, FALSE, -1);
+    } else if (call(LB_GETCURSEL, 0, 0) != LB_ERR) {
+      call(LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     }
   }
   return at;

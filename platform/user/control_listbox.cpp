@@ -125,10 +125,11 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       int at = message == LB_ADDSTRING ? ((w->style & LBS_SORT) ? SortedPosition(items, s) : count)
                                        : (index < 0 ? count : index);
       if (at > count) return LB_ERR;
-      items.insert(items.begin() + at, ListItem{s, 0});
+      QString shown = ToQString(s);
+      items.insert(items.begin() + at, ListItem{std::move(s), 0});
       Quiet q(list);
       int caret = list->currentRow();
-      list->insertItem(at, ToQString(s));
+      list->insertItem(at, shown);
       if (caret < 0 && list->currentRow() >= 0) list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
       return at;
     }
