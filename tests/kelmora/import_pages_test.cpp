@@ -384,6 +384,7 @@ TEST_F(ImportPagesTest, NewFieldsTakeTypesDecimalsAndMoves) {
   Run({&page}, [&](CPropertySheet& sheet) {
     EXPECT_EQ(Text(::GetDlgItem(page.m_hWnd, 2039)), "W\xE4hlen Sie die Datenfelder aus, die Sie importieren wollen:");
     noCategoriesShown = !Visible(page, 2000) && !Visible(page, 2004) && !Visible(page, 2005);
+    sheet.PressButton(PSBTN_HELP);
     for (int i = 0; i < 3; ++i) {
       SelectList(page, 2009, 0);
       Click(page, 2012);
@@ -412,7 +413,9 @@ TEST_F(ImportPagesTest, NewFieldsTakeTypesDecimalsAndMoves) {
   EXPECT_FALSE(upOnFirst);
   EXPECT_FALSE(downOnLast);
   EXPECT_EQ(order, (std::vector<std::string>{"a", "c", "b"}));
-  EXPECT_EQ(boxes_, std::vector<std::string>{"Der Eintrag wurde bereits zugeordnet!"});
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[0].find("zuvudo.chm"), std::string::npos) << boxes_[0];  // Help
+  EXPECT_EQ(boxes_[1], "Der Eintrag wurde bereits zugeordnet!");
 }
 
 TEST_F(ImportPagesTest, FinishWithAFailedImportStillClosesButTheCallFails) {
