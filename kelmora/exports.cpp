@@ -2,6 +2,7 @@
 // text import and closing a link. No exception leaves them.
 #include "kelmora/connection.h"
 #include "kelmora/drivers.h"
+#include "kelmora/field_page.h"
 #include "kelmora/kelmora_api.h"
 #include "kelmora/link_table.h"
 #include "kelmora/module.h"
@@ -57,8 +58,11 @@ int ODBC_IMPORT_VRL(const char* definition, const char* exchangeFile, const char
     g.m_ExchangeFilePath = exchangeFile ? exchangeFile : "";
     int result = 0;
     if (!definition || (flags & kWizardOnly)) {
+      // An import that failed at Finish closes the wizard but fails the
+      // call, so the host keeps its database.
+      kelmora::WizardImportFailed() = false;
       INT_PTR end = kelmora::RunImportWizard();
-      result = end == 12325 || end == IDOK ? 1 : 0;
+      result = (end == 12325 || end == IDOK) && !kelmora::WizardImportFailed() ? 1 : 0;
     } else {
       if (!g.m_IsMySql && !OpenDataSource("dummy")) return 0;
       if (!kelmora::RunImport()) return 0;

@@ -36,6 +36,7 @@ BEGIN_MESSAGE_MAP(CXListBox, CListBox)
   ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
   ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
   ON_COMMAND(ID_EDIT_CLEAR, OnEditClear)
+  ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
 END_MESSAGE_MAP()
 
 COLORREF CXListBox::ColourOf(int index) { return index >= 0 && index < 16 ? kColours[index] : kColours[0]; }
@@ -57,7 +58,7 @@ void CXListBox::SetTabSize(int characters) {
 }
 
 int CXListBox::AddColouredEntry(int textColour, int backColour, LPCTSTR text, int index) {
-  if (!m_hWnd || !::IsWindow(m_hWnd)) return LB_ERR;
+  if (!m_hWnd) return LB_ERR;  // the window's end detaches it
   if (!coloursEnabled_) textColour = Black, backColour = White;
   if (textColour < 0 || textColour > 15) textColour = Black;
   if (backColour < 0 || backColour > 15) backColour = White;
@@ -65,25 +66,30 @@ int CXListBox::AddColouredEntry(int textColour, int backColour, LPCTSTR text, in
   item += static_cast<char>(textColour + 1);
   item += static_cast<char>(backColour + 1);
   for (const char* p = text ? text : ""; *p; ++p) item += (*p == '\r' || *p == '\n') ? ' ' : *p;
-  auto place = [&] {
-    return static_cast<int>(index == -1 ? ::SendMessageA(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()))
-                                        : ::SendMessageA(m_hWnd, LB_INSERTSTRING, static_cast<WPARAM>(index),
-                                                         reinterpret_cast<LPARAM>(item.c_str())));
+  // Filling a list adds many entries: their messages go straight to the
+  // list's own procedure (this object is its only subclass).
+  auto call = [this](UINT message, WPARAM wParam, LPARAM lParam) {
+    return static_cast<int>(m_pfnSuper ? ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam)
+                                       : ::SendMessageA(m_hWnd, message, wParam, lParam));
   };
-  int at = place();
+  const LPARAM entry = reinterpret_cast<LPARAM>(item.c_str());
+  int at = index == -1 ? call(LB_ADDSTRING, 0, entry) : call(LB_INSERTSTRING, static_cast<WPARAM>(index), entry);
   if (at == LB_ERRSPACE) {
     int count = GetCount();
     if (count < 2) return at;
     SetRedraw(FALSE);
     for (int i = std::min(20, count - 1); i > 0; --i) DeleteString(0);
-    at = static_cast<int>(::SendMessageA(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str())));
+    at = call(LB_ADDSTRING, 0, entry);
     SetRedraw(TRUE);
     Invalidate();
   }
   if (at >= 0) {
-    SetTopIndex(at);
-    if (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) SetSel(-1, FALSE);
-    else SetCurSel(-1);
+    call(LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
+    if (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+      if (call(LB_GETSELCOUNT, 0, 0) > 0) call(LB_SETSEL, FALSE, -1);
+    } else if (call(LB_GETCURSEL, 0, 0) != LB_ERR) {
+      call(LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    }
   }
   return at;
 }
@@ -195,6 +201,19 @@ void CXListBox::OnEditCopy() {
     }
   }
   ::CloseClipboard();
+}
+
+LRESULT CXListBox::OnContextMenu(WPARAM, LPARAM) {
+  if (contextMenuId_ == -1 || !m_hWnd || !::IsWindow(m_hWnd)) return Default();
+  HMENU menu = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(contextMenuId_));
+  if (!menu) return 0;
+  if (HMENU popup = ::GetSubMenu(menu, 0)) {
+    POINT at{};
+    ::GetCursorPos(&at);
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+  }
+  ::DestroyMenu(menu);
+  return 0;
 }
 
 void CXListBox::OnEditSelectAll() {

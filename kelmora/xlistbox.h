@@ -39,6 +39,10 @@ class CXListBox : public CListBox {
   virtual void SetFont(CFont* font, BOOL redraw = TRUE);
 
   void EnableColours(bool enable) { coloursEnabled_ = enable; }
+  // The menu resource whose first submenu the right button shows (-1:
+  // none; the click then goes to the parent).
+  void SetContextMenuId(int id) { contextMenuId_ = id; }
+  int GetContextMenuId() const { return contextMenuId_; }
   void SetTabSize(int characters);
 
   void DrawItem(LPDRAWITEMSTRUCT item) override;
@@ -49,6 +53,7 @@ class CXListBox : public CListBox {
   afx_msg void OnEditCopy();
   afx_msg void OnEditSelectAll();
   afx_msg void OnEditClear() { ResetContent(); }
+  afx_msg LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
 
  private:
   int Find(int start, LPCTSTR text, bool exact) const;
@@ -61,6 +66,7 @@ class CXListBox : public CListBox {
   int widest_ = 0;
   int blankWidth_ = 7;
   int referenceWidth_ = 0;
+  int contextMenuId_ = -1;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -108,6 +108,9 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
   bool input = (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) ||
                (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST);
+  // A page inside a dialog whose loop ran the dialog manager already
+  // (the sheet's): a second run would translate the key twice.
+  if (WalkingUnpumpedInput()) return FALSE;
   return input && ::IsDialogMessageA(m_hWnd, msg);
 }
 

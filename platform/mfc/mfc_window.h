@@ -184,6 +184,10 @@ class CWnd : public CCmdTarget {
   // Offers `msg` to PreTranslateMessage of its window and the window's
   // parents up to `stop` (or the top-level window); TRUE when one took it.
   static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
+  // True while input that the window layer's own loop dispatched is
+  // offered to PreTranslateMessage: that loop has already given it to the
+  // dialog manager of its dialog.
+  static bool WalkingUnpumpedInput();
   // One message of a framework loop: `preTranslate`, then translated and
   // dispatched unless it took the message. TRUE when it did.
   static BOOL PumpTranslateAndDispatch(MSG* msg, const std::function<BOOL(MSG*)>& preTranslate);

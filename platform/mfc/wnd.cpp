@@ -231,6 +231,8 @@ BOOL CWnd::DestroyWindow() {
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
+bool CWnd::WalkingUnpumpedInput() { return t_walking > 0; }
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);

@@ -21,14 +21,17 @@ struct ListData : ControlData {
   int horizontalExtent = 0;
   int itemHeight = 0;  // 0: the font's height
   bool scrollPending = false;  // the current item is scrolled into view later
+  int pendingTop = -1;         // the row LB_SETTOPINDEX asked for, shown later
+  bool flushQueued = false;
 };
 
-ListData* DataOf(HWND window) {
-  Window* w = FindWindowData(window);
+ListData* DataOf(Window* w) {
   if (!w) return nullptr;
   if (!w->control) w->control = std::make_unique<ListData>();
   return static_cast<ListData*>(w->control.get());
 }
+
+ListData* DataOf(HWND window) { return DataOf(FindWindowData(window)); }
 
 bool Multiple(DWORD style) { return style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
 bool OwnerDrawn(DWORD style) { return style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
@@ -46,18 +49,32 @@ struct SilentSelection {
 // Scrolling the current item into view waits for the loop too, or for the
 // first question about the list's geometry.
 void FlushScroll(ListData* d, QListWidget* list) {
+  if (d->pendingTop >= 0) {
+    const int top = d->pendingTop;
+    d->pendingTop = -1;
+    if (QListWidgetItem* item = list->item(top)) list->scrollToItem(item, QAbstractItemView::PositionAtTop);
+  }
   if (!d->scrollPending) return;
   d->scrollPending = false;
   if (QListWidgetItem* current = list->currentItem()) list->scrollToItem(current);
 }
 
+// Scrolling lays out every row: a list filled entry by entry, each
+// scrolled to the top, scrolls once when the loop runs.
+void QueueFlush(HWND window, ListData* d, QListWidget* list) {
+  if (d->flushQueued) return;
+  d->flushQueued = true;
+  QTimer::singleShot(0, list, [window, list] {
+    if (ListData* data = FindWindowData(window) ? DataOf(window) : nullptr) {
+      data->flushQueued = false;
+      FlushScroll(data, list);
+    }
+  });
+}
 
 void ScrollLater(HWND window, ListData* d, QListWidget* list) {
-  if (d->scrollPending) return;
   d->scrollPending = true;
-  QTimer::singleShot(0, list, [window, list] {
-    if (ListData* data = FindWindowData(window) ? DataOf(window) : nullptr) FlushScroll(data, list);
-  });
+  QueueFlush(window, d, list);
 }
 
 struct Quiet {
@@ -91,8 +108,8 @@ QWidget* MakeList(HWND handle, const CREATESTRUCTA& cs) {
 LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindWindowData(window);
   if (!w) return 0;
-  ListData* d = DataOf(window);
-  auto* list = qobject_cast<QListWidget*>(WidgetOf(window));
+  ListData* d = DataOf(w);
+  auto* list = qobject_cast<QListWidget*>(w->widget.data());
   if (!list) return DefWindowProcA(window, message, wParam, lParam);
   auto& items = d->items;
   int count = static_cast<int>(items.size());
@@ -108,11 +125,12 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       int at = message == LB_ADDSTRING ? ((w->style & LBS_SORT) ? SortedPosition(items, s) : count)
                                        : (index < 0 ? count : index);
       if (at > count) return LB_ERR;
-      items.insert(items.begin() + at, ListItem{s, 0});
+      QString shown = ToQString(s);
+      items.insert(items.begin() + at, ListItem{std::move(s), 0});
       Quiet q(list);
       int caret = list->currentRow();
-      list->insertItem(at, ToQString(s));
-      if (caret < 0) list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+      list->insertItem(at, shown);
+      if (caret < 0 && list->currentRow() >= 0) list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
       return at;
     }
     case LB_DELETESTRING: {
@@ -251,7 +269,8 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LB_SETTOPINDEX:
       if (!valid) return LB_ERR;
       d->scrollPending = false;
-      list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+      d->pendingTop = index;
+      QueueFlush(window, d, list);
       return 0;
     case LB_GETHORIZONTALEXTENT:
       return d->horizontalExtent;

@@ -85,3 +85,20 @@ struct BitmapResource {
 };
 // Adds a bitmap resource (the pixels are not copied and must stay).
 void RegisterBitmapResource(HINSTANCE module, const BitmapResource& bitmap);
+
+// A menu as data: items in order; an item with `popup` entries is a
+// submenu (MF_POPUP), one with MF_SEPARATOR a line.
+struct MenuItemTemplate {
+  UINT flags = 0;                 // MF_STRING, MF_SEPARATOR, MF_GRAYED ...
+  UINT id = 0;                    // the command id (WM_COMMAND)
+  std::string text;               // Windows-1252, "&" marks the access key
+  std::vector<MenuItemTemplate> popup;
+};
+struct MenuTemplate {
+  int id = 0;
+  std::vector<MenuItemTemplate> items;
+};
+// Adds a menu resource that LoadMenuA(module, MAKEINTRESOURCEA(id)) builds.
+// A template with the same module and id replaces the earlier one.
+// Thread-safe.
+void RegisterMenuResource(HINSTANCE module, const MenuTemplate& menu);

@@ -243,6 +243,8 @@ void LinkToOwner(HWND window);
 // Shows the system menu of `window` as a popup at `screen` and sends the
 // WM_SYSCOMMAND of the chosen item. False when the window has none.
 bool TrackSystemMenu(HWND window, POINT screen);
+// Runs the test responder for a popup menu; false when there is none.
+bool InvokeMenuResponder(const ModalContext& context);
 
 // A modal loop: runs until *ended. Serves IsDialogMessageA for `dialog`.
 void RunModalLoop(HWND dialog, const std::function<bool()>& ended);

@@ -19,8 +19,10 @@
 
 #include "platform/kernel/win_types.h"
 
-// kWindow: a modal window of the class layers (the print preview).
-enum class ModalKind { kDialog, kMessageBox, kPropertySheet, kCommonDialog, kWindow };
+// kWindow: a modal window of the class layers (the print preview); kMenu:
+// a popup menu of TrackPopupMenu (window: its owner; text: the items'
+// texts, one a line, separators empty).
+enum class ModalKind { kDialog, kMessageBox, kPropertySheet, kCommonDialog, kWindow, kMenu };
 
 struct ModalContext {
   HWND window = nullptr;      // the dialog, box or sheet
@@ -55,6 +57,9 @@ class ScopedModalResponder {
 // none on the offscreen platform, returns false so the run ends itself.
 // Returns true when a responder ran. For modal runs built on this layer.
 bool InvokeModalResponder(const ModalContext& context);
+
+// Answers the popup menu being tracked: the command chosen (0: none).
+void ChooseMenuItem(UINT id);
 
 // True when there is no responder and Qt runs offscreen: nobody could answer.
 bool ModalRunsUnattended();

@@ -42,6 +42,7 @@ struct Tables {
   std::map<uintptr_t, IconData> icons;
   std::map<std::pair<HINSTANCE, uintptr_t>, uintptr_t> loaded;
   std::map<uintptr_t, MenuData> menus;
+  std::map<std::pair<HINSTANCE, uintptr_t>, MenuTemplate> menuResources;
   uintptr_t next = 0x40000;
   HCURSOR current = nullptr;
 };
@@ -228,9 +229,124 @@ HMENU CreateMenu() {
 HMENU CreatePopupMenu() { return CreateMenu(); }
 
 BOOL DestroyMenu(HMENU menu) {
+  std::vector<HMENU> popups;
+  {
+    Tables& t = GetTables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.menus.find(reinterpret_cast<uintptr_t>(menu));
+    if (it == t.menus.end()) return FALSE;
+    for (const MenuItem& i : it->second.items)
+      if (i.flags & MF_POPUP) popups.push_back(reinterpret_cast<HMENU>(i.id));
+    t.menus.erase(it);
+  }
+  for (HMENU popup : popups) DestroyMenu(popup);
+  return TRUE;
+}
+
+void RegisterMenuResource(HINSTANCE module, const MenuTemplate& menu) {
   Tables& t = GetTables();
   std::lock_guard<std::mutex> lock(t.mutex);
-  return t.menus.erase(reinterpret_cast<uintptr_t>(menu)) ? TRUE : FALSE;
+  t.menuResources[{module, static_cast<uintptr_t>(menu.id)}] = menu;
+}
+
+namespace {
+
+HMENU BuildMenu(const std::vector<MenuItemTemplate>& items) {
+  HMENU menu = CreatePopupMenu();
+  for (const MenuItemTemplate& item : items) {
+    if (!item.popup.empty())
+      AppendMenuA(menu, (item.flags & ~static_cast<UINT>(MF_SEPARATOR)) | MF_POPUP,
+                  reinterpret_cast<UINT_PTR>(BuildMenu(item.popup)), item.text.c_str());
+    else
+      AppendMenuA(menu, item.flags & ~static_cast<UINT>(MF_POPUP), item.id, item.text.c_str());
+  }
+  return menu;
+}
+
+UINT g_chosenMenuItem = 0;  // GUI thread: the responder's answer
+
+}  // namespace
+
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
+  uintptr_t id = reinterpret_cast<uintptr_t>(name);
+  if (id >> 16) return nullptr;  // menus go by number
+  MenuTemplate menu;
+  {
+    Tables& t = GetTables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.menuResources.find({instance, id});
+    if (it == t.menuResources.end()) it = t.menuResources.find({nullptr, id});
+    if (it == t.menuResources.end()) return nullptr;
+    menu = it->second;
+  }
+  HMENU bar = CreateMenu();
+  for (const MenuItemTemplate& item : menu.items) {
+    if (!item.popup.empty())
+      AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(BuildMenu(item.popup)), item.text.c_str());
+    else
+      AppendMenuA(bar, item.flags, item.id, item.text.c_str());
+  }
+  return bar;
+}
+
+HMENU GetSubMenu(HMENU menu, int position) {
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  MenuItem* i = position < 0 ? nullptr : FindItem(FindMenu(menu), static_cast<UINT>(position), MF_BYPOSITION);
+  return i && (i->flags & MF_POPUP) ? reinterpret_cast<HMENU>(i->id) : nullptr;
+}
+
+void ChooseMenuItem(UINT id) { g_chosenMenuItem = id; }
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  std::vector<MenuItem> items;
+  {
+    Tables& t = GetTables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    MenuData* m = FindMenu(menu);
+    if (!m) return FALSE;
+    items = m->items;
+  }
+  if (!IsWindow(owner)) return FALSE;
+  UINT chosen = 0;
+  if (ModalRunsUnattended()) {
+    chosen = 0;  // nobody could choose
+  } else {
+    ModalContext context;
+    context.window = owner;
+    context.kind = ModalKind::kMenu;
+    for (const MenuItem& item : items) context.text += item.text + "\n";
+    g_chosenMenuItem = 0;
+    // The responder answers in place of the user; without one the menu
+    // runs its own loop (never offscreen, where nobody could answer).
+    bool answered = InvokeMenuResponder(context);
+    chosen = g_chosenMenuItem;
+    if (!answered && QGuiApplication::platformName() == "offscreen") answered = true;
+    if (!answered) {
+      QMenu popup(WidgetOf(GetAncestor(owner, GA_ROOT)));
+      for (const MenuItem& item : items) {
+        if (item.flags & MF_SEPARATOR) {
+          popup.addSeparator();
+          continue;
+        }
+        if (item.flags & MF_POPUP) continue;  // nested menus are not offered here
+        QString text = ToQString(item.text);
+        QAction* action = popup.addAction(text);
+        action->setData(QVariant::fromValue(static_cast<qulonglong>(item.id)));
+        action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+      }
+      QAction* action = popup.exec(QPoint(x, y));
+      chosen = action ? static_cast<UINT>(action->data().toULongLong()) : 0;
+    }
+  }
+  // Only an offered, enabled command counts.
+  bool offered = false;
+  for (const MenuItem& item : items)
+    if (chosen && item.id == chosen && !(item.flags & (MF_SEPARATOR | MF_POPUP | MF_GRAYED | MF_DISABLED))) offered = true;
+  if (!offered) chosen = 0;
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+  if (chosen && IsWindow(owner)) SendMessageA(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+  return TRUE;
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {

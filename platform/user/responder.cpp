@@ -66,6 +66,18 @@ bool InvokeModalResponder(const ModalContext& context) {
   return true;
 }
 
+bool user_internal::InvokeMenuResponder(const ModalContext& context) {
+  ModalResponder responder;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    responder = Slot();
+  }
+  if (!responder) return false;
+  QCoreApplication::processEvents();
+  responder(context);
+  return true;
+}
+
 void ProcessPendingMessages() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

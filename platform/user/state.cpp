@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QVariant>
 #include <clocale>
+#include <cstring>
 #include <chrono>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -64,9 +65,11 @@ State* MakeState() {
 
 QString ToQString(const char* text) {
   if (!text) return QString();
-  QString out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    out.append(QChar(static_cast<char16_t>(UnicodeFromAnsiChar(*p))));
+  const size_t length = std::strlen(text);
+  QString out(static_cast<qsizetype>(length), Qt::Uninitialized);
+  QChar* to = out.data();
+  for (size_t i = 0; i < length; ++i)
+    to[i] = QChar(static_cast<char16_t>(UnicodeFromAnsiChar(static_cast<unsigned char>(text[i]))));
   return out;
 }
 

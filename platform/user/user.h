@@ -277,6 +277,17 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int bufferSize, UINT flags);
+// A new menu built from a registered menu resource (RegisterMenuResource);
+// null when the module has none of that id. DestroyMenu frees it with its
+// submenus.
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
+// The submenu at a position, null when the item there opens none.
+HMENU GetSubMenu(HMENU menu, int position);
+// Shows a popup menu at a screen position and runs it modally. The chosen
+// command goes to `owner` as WM_COMMAND, or with TPM_RETURNCMD is returned
+// (0 when none was chosen). The test responder sees it as ModalKind::kMenu
+// and answers with ChooseMenuItem.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize);
 // A new 32-bit DIB section of a registered bitmap resource; null when the
 // module has none of that id. The caller deletes it (DeleteObject).

@@ -44,6 +44,16 @@ class ListDialog : public CDialog {
   }
 };
 
+// The text on the clipboard, empty when there is none.
+std::string ClipboardText() {
+  if (!OpenClipboard(nullptr)) return {};
+  HANDLE data = GetClipboardData(CF_TEXT);
+  std::string text = data ? static_cast<const char*>(GlobalLock(data)) : "";
+  if (data) GlobalUnlock(data);
+  CloseClipboard();
+  return text;
+}
+
 struct XListBoxTest : ::testing::Test {
   ListDialog dialog;
   void SetUp() override {
@@ -112,17 +122,71 @@ TEST_F(XListBoxTest, CopyTakesTheSelectedVisibleTextsAndClearResets) {
   list.SetSel(0, TRUE);
   list.SetSel(2, TRUE);
   list.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  HANDLE data = GetClipboardData(CF_TEXT);
-  ASSERT_NE(data, nullptr);
-  std::string copied = static_cast<const char*>(GlobalLock(data));
-  GlobalUnlock(data);
-  CloseClipboard();
+  const std::string copied = ClipboardText();
   EXPECT_EQ(copied, "Name Text\nPLZ\n");
   list.SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
   EXPECT_EQ(list.GetSelCount(), 3);
   list.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
   EXPECT_EQ(list.GetCount(), 0);
+}
+
+// No page sets a context menu: a test menu with the three edit commands.
+constexpr int kMenu = 4902;
+void RegisterEditMenu() {
+  RegisterMenuResource(nullptr, {kMenu, {{0, 0, "Liste",
+                                          {{MF_STRING, ID_EDIT_COPY, "&Kopieren", {}},
+                                           {MF_STRING, ID_EDIT_SELECT_ALL, "&Alles markieren", {}},
+                                           {MF_SEPARATOR, 0, "", {}},
+                                           {MF_STRING | MF_GRAYED, 4711, "Gesperrt", {}},
+                                           {MF_STRING, ID_EDIT_CLEAR, "&Leeren", {}}}}}});
+}
+
+TEST_F(XListBoxTest, TheContextMenuRunsTheEditCommands) {
+  RegisterEditMenu();
+  HMENU bar = LoadMenuA(nullptr, MAKEINTRESOURCEA(kMenu));
+  ASSERT_NE(bar, nullptr);
+  HMENU popup = GetSubMenu(bar, 0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(GetMenuItemCount(popup), 5);
+  EXPECT_EQ(GetMenuItemID(popup, 1), static_cast<UINT>(ID_EDIT_SELECT_ALL));
+  EXPECT_EQ(GetSubMenu(popup, 0), nullptr);
+  EXPECT_TRUE(DestroyMenu(bar));
+  EXPECT_FALSE(DestroyMenu(popup));  // went with its menu
+  EXPECT_EQ(LoadMenuA(nullptr, MAKEINTRESOURCEA(kMenu + 1)), nullptr);
+
+  CXListBox& list = dialog.m_list;
+  list.AddColouredEntry(Navy, Silver, "Name");
+  list.AddString("Ort");
+  std::vector<UINT> answers = {ID_EDIT_SELECT_ALL, ID_EDIT_COPY, 4711, ID_EDIT_CLEAR};
+  std::vector<std::string> menus;
+  size_t next = 0;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    ASSERT_EQ(context.kind, ModalKind::kMenu);
+    EXPECT_EQ(context.window, list.m_hWnd);
+    menus.push_back(context.text);
+    ChooseMenuItem(answers[next++]);
+  });
+  // Without a menu id the click goes on to the dialog: no menu.
+  list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), 0);
+  EXPECT_TRUE(menus.empty());
+  list.SetContextMenuId(kMenu);
+  list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), 0);
+  EXPECT_EQ(list.GetSelCount(), 2);
+  list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), 0);
+  const std::string copied = ClipboardText();
+  EXPECT_EQ(copied, "Name\nOrt\n");
+  list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), 0);  // a greyed item does nothing
+  EXPECT_EQ(list.GetCount(), 2);
+  list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.m_hWnd), 0);
+  EXPECT_EQ(list.GetCount(), 0);
+  ASSERT_EQ(menus.size(), 4u);
+  EXPECT_EQ(menus[0], "&Kopieren\n&Alles markieren\n\nGesperrt\n&Leeren\n");
+  // TPM_RETURNCMD answers the command instead of sending it.
+  HMENU again = LoadMenuA(nullptr, MAKEINTRESOURCEA(kMenu));
+  answers = {ID_EDIT_COPY};
+  next = 0;
+  EXPECT_EQ(TrackPopupMenu(GetSubMenu(again, 0), TPM_RETURNCMD, 0, 0, 0, list.m_hWnd, nullptr), ID_EDIT_COPY);
+  DestroyMenu(again);
 }
 
 TEST_F(XListBoxTest, OutOfSpaceDropsTheOldestTwenty) {

@@ -1,4 +1,5 @@
-// An MFC wizard on a real X server: typing into a page, Enter on Next and
+// An MFC wizard on a real X server: typing into a page (its edit bound to
+// a CEdit), Enter on Next and
 // then on Finish (the default button once it replaces Next), Esc and
 // Alt+F4; the owner is enabled again after each run.
 #include <gtest/gtest.h>
@@ -31,7 +32,12 @@ class NumberPage : public CPropertyPage {
   }
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, kNumber, m_number); }
+  // The edit is subclassed: typed keys still arrive once.
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Control(dx, kNumber, m_edit);
+    DDX_Text(dx, kNumber, m_number);
+  }
+  CEdit m_edit;
 
  private:
   bool last_;
