@@ -11,7 +11,7 @@
 #include "platform/user/common_controls.h"
 #include "platform/comdlg/comdlg.h"
 #include "tests/support/test_support.h"
-#include "tests/support/x_display.h"
+#include "tests/support/x_controls.h"
 #include "vorlan/engine/dbmanager.h"
 #include "vorlan/engine/filters.h"
 #include "vorlan/engine/pool.h"
@@ -24,6 +24,9 @@
 
 namespace {
 
+using vorlan_test::ClickListItem;
+using vorlan_test::CurrentPageOf;
+using vorlan_test::ItemOf;
 using vorlan_test::OnGuiThread;
 using vorlan_test::UserSession;
 using vorlan_test::WaitFor;
@@ -41,18 +44,8 @@ FieldDescription Field(const char* name, int16_t type = 0, const char* caption =
   return d;
 }
 
-HWND PageOf(HWND sheet) {
-  return OnGuiThread([&] { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); });
-}
-HWND Item(HWND page, int id) { return OnGuiThread([&] { return GetDlgItem(page, id); }); }
 int Count(HWND window, UINT message) {
   return OnGuiThread([&] { return static_cast<int>(SendMessageA(window, message, 0, 0)); });
-}
-// Clicks line `index` of a list box.
-void ClickLine(XUser& x, HWND list, int index) {
-  RECT line{};
-  OnGuiThread([&] { SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&line)); });
-  x.ClickWindow(list, line.left + 10, (line.top + line.bottom) / 2);
 }
 
 // Esc on the sheet titled `caption` that `open` runs: 0 and code 8.
@@ -91,10 +84,10 @@ TEST_F(RealSettingsSheets, FilterRowByKeysAndClicks) {
   user.Run([&](XUser& x) {
     HWND sheet = vorlan_test::WaitForActiveWindow("Filter");
     ASSERT_NE(sheet, nullptr);
-    HWND page = PageOf(sheet);
-    HWND rows = Item(page, TFilterDialog::kRowListId);
+    HWND page = CurrentPageOf(sheet);
+    HWND rows = ItemOf(page, TFilterDialog::kRowListId);
     ASSERT_EQ(Count(rows, LB_GETCOUNT), 1);  // "Neuer Filter" with its row
-    HWND value = Item(page, TFilterDialog::kValueId);
+    HWND value = ItemOf(page, TFilterDialog::kValueId);
     x.ClickWindow(value);
     x.Type("Bonn");
     x.Key("shift+Tab");  // the condition, "gleich"
@@ -102,11 +95,11 @@ TEST_F(RealSettingsSheets, FilterRowByKeysAndClicks) {
     x.Key("shift+Tab");  // the field: "Name", "Wohnort"
     x.Type("w");
     ASSERT_TRUE(WaitFor([&] { return vorlan_test::TextOf(GetDlgItem(page, TFilterDialog::kFieldId)) == "Wohnort"; }));
-    x.ClickWindow(Item(page, TFilterDialog::kNewRowId));
+    x.ClickWindow(ItemOf(page, TFilterDialog::kNewRowId));
     ASSERT_TRUE(WaitFor([&] { return SendMessageA(rows, LB_GETCOUNT, 0, 0) == 2; }));
     x.ClickWindow(value);
     x.Type("Koeln");
-    ClickLine(x, rows, 0);
+    ClickListItem(x, rows, 0);
     ASSERT_TRUE(WaitFor([&] { return vorlan_test::TextOf(GetDlgItem(page, TFilterDialog::kValueId)) == "Bonn"; }));
     shownAgain = OnGuiThread([&] { return vorlan_test::TextOf(GetDlgItem(page, TFilterDialog::kConditionId)); });
     x.ClickWindow(value);
@@ -149,35 +142,29 @@ TEST_F(RealSettingsSheets, LinkFieldChosenInTheFileDialog) {
   user.Run([&](XUser& x) {
     HWND sheet = vorlan_test::WaitForActiveWindow("Felder");
     ASSERT_NE(sheet, nullptr);
-    HWND page = PageOf(sheet);
-    x.ClickWindow(Item(page, TDatenFeldTypDialog::kNewId));
-    HWND nameEdit = Item(page, TDatenFeldTypDialog::kNameId);
+    HWND page = CurrentPageOf(sheet);
+    x.ClickWindow(ItemOf(page, TDatenFeldTypDialog::kNewId));
+    HWND nameEdit = ItemOf(page, TDatenFeldTypDialog::kNameId);
     ASSERT_TRUE(WaitFor([&] { return vorlan_test::TextOf(nameEdit) == "Neues Datenfeld"; }));
-    OnGuiThread([&] { SetWindowTextA(nameEdit, ""); });
-    x.ClickWindow(nameEdit);
-    x.Type("Kunde");
+    vorlan_test::TypeInto(x, nameEdit, "Kunde");
     x.Key("Tab");  // the type list
     x.Type("l");   // "Link zu einer Datenbank"
-    HWND choose = Item(page, TDatenFeldTypDialog::kChooseLinkId);
+    HWND choose = ItemOf(page, TDatenFeldTypDialog::kChooseLinkId);
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(choose) != FALSE; }));
     x.ClickWindow(choose);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-      HWND active = GetActiveWindow();
-      if (active != nullptr && active != sheet && GetFocus() != nullptr && IsChild(active, GetFocus())) dialog = active;
-      return dialog != nullptr;
-    }));
-    EXPECT_EQ(vorlan_test::FocusedWindow(), Item(dialog, edt1));
+    HWND dialog = vorlan_test::WaitForDialogOver(sheet);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(vorlan_test::FocusedWindow(), ItemOf(dialog, edt1));
     x.Type(target);
     x.Key("Return");
-    HWND shown = Item(page, TDatenFeldTypDialog::kLinkFieldId);
+    HWND shown = ItemOf(page, TDatenFeldTypDialog::kLinkFieldId);
     ASSERT_TRUE(WaitFor([&] { return SendMessageA(shown, CB_GETCOUNT, 0, 0) == 2; }));
     ASSERT_TRUE(WaitFor([&] { return GetActiveWindow() == sheet; }));
     OnGuiThread([&] { SetFocus(choose); });
     x.Key("Tab");  // the display field list: "Nummer", "Titel"
     x.Type("t");
     ASSERT_TRUE(WaitFor([&] { return vorlan_test::TextOf(shown) == "Titel"; }));
-    x.ClickWindow(Item(page, TDatenFeldTypDialog::kCaptionId));
+    x.ClickWindow(ItemOf(page, TDatenFeldTypDialog::kCaptionId));
     x.Key("Return");
   });
   EXPECT_EQ(VORLAN_ConfigDataFields(db, nullptr, "Felder", -1), 1);
@@ -201,31 +188,31 @@ TEST_F(RealSettingsSheets, SortColumnsByClicks) {
   user.Run([&](XUser& x) {
     HWND sheet = vorlan_test::WaitForActiveWindow("Sortierung");
     ASSERT_NE(sheet, nullptr);
-    HWND page = PageOf(sheet);
-    HWND available = Item(page, TListSortAndDisplayDialog::kAvailableId);
-    HWND selected = Item(page, TListSortAndDisplayDialog::kSelectedId);
-    x.ClickWindow(Item(page, TListSortAndDisplayDialog::kClearId));
+    HWND page = CurrentPageOf(sheet);
+    HWND available = ItemOf(page, TListSortAndDisplayDialog::kAvailableId);
+    HWND selected = ItemOf(page, TListSortAndDisplayDialog::kSelectedId);
+    x.ClickWindow(ItemOf(page, TListSortAndDisplayDialog::kClearId));
     ASSERT_TRUE(WaitFor([&] { return SendMessageA(available, LB_GETCOUNT, 0, 0) == 2; }));
     const int town = OnGuiThread([&] {
       return static_cast<int>(
           SendMessageA(available, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Ort")));
     });
-    ClickLine(x, available, town);
-    HWND add = Item(page, TListSortAndDisplayDialog::kAddId);
+    ClickListItem(x, available, town);
+    HWND add = ItemOf(page, TListSortAndDisplayDialog::kAddId);
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(add) != FALSE; }));
     x.ClickWindow(add);
-    HWND ascending = Item(page, TListSortAndDisplayDialog::kAscendingId);
+    HWND ascending = ItemOf(page, TListSortAndDisplayDialog::kAscendingId);
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(ascending) != FALSE; }));
     x.ClickWindow(ascending);
     ASSERT_TRUE(WaitFor([&] { return IsDlgButtonChecked(page, TListSortAndDisplayDialog::kAscendingId) == BST_UNCHECKED; }));
-    x.ClickWindow(Item(page, TListSortAndDisplayDialog::kAllId));
+    x.ClickWindow(ItemOf(page, TListSortAndDisplayDialog::kAllId));
     ASSERT_TRUE(WaitFor([&] { return SendMessageA(selected, LB_GETCOUNT, 0, 0) == 2; }));
-    ClickLine(x, selected, 1);
-    HWND up = Item(page, TListSortAndDisplayDialog::kUpId);
+    ClickListItem(x, selected, 1);
+    HWND up = ItemOf(page, TListSortAndDisplayDialog::kUpId);
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(up) != FALSE; }));
     x.ClickWindow(up);  // Name before Ort
     ASSERT_TRUE(WaitFor([&] { return SendMessageA(selected, LB_GETCURSEL, 0, 0) == 0; }));
-    ClickLine(x, selected, 1);
+    ClickListItem(x, selected, 1);
     x.Key("Return");
   });
   EXPECT_EQ(VORLAN_ConfigView(db, nullptr, "Sortierung", "S", 1), 1);
