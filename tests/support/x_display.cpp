@@ -196,6 +196,7 @@ void XUser::Type(const std::string& text) {
       case ',': sym = XK_comma; break;
       case '-': sym = XK_minus; break;
       case '/': sym = XK_slash; break;
+      case '_': sym = XK_underscore; break;
       default: sym = XStringToKeysym(name);
     }
     KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
