@@ -161,6 +161,11 @@ class UserSession {
   std::thread thread_;
 };
 
+// The pointer's picture as the X server shows it now (XFixes: width,
+// height, then the ARGB pixels); empty when it cannot be read. Any thread;
+// a connection of its own.
+std::vector<unsigned long> ScreenCursorImage();
+
 // Screen rectangle of a window's client area (GUI thread call).
 RECT ScreenRectOf(HWND window);
 
