@@ -4,7 +4,11 @@
 
 #include "platform/mfc/odbc_includes.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 
 #include "kelmora/drivers.h"
 #include "kelmora/global_info.h"
@@ -14,6 +18,7 @@
 #include "kelmora/text_analysis.h"
 #include "kelmora/utilities.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -280,7 +285,57 @@ bool CGlobalInfo::ConnectDataSource(bool newLink, CSpecialDB** link, LPCTSTR tab
   return true;
 }
 
-bool OpenDataSource(LPCTSTR name) {
+namespace {
+
+// Removes an old target: a regular file, or a link itself; never a folder
+// or what a link points to. True when nothing of it is left.
+bool RemoveOldTarget(const CString& path) {
+  const std::string native = NativePathFromAnsi(path.str());
+  struct stat info {};
+  if (::lstat(native.c_str(), &info) != 0) return errno == ENOENT;
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return false;
+  return ::unlink(native.c_str()) == 0;
+}
+
+// The installer's own text of its last failure.
+CString InstallerMessage() {
+  DWORD code = 0;
+  char text[SQL_MAX_MESSAGE_LENGTH] = {};
+  WORD length = 0;
+  if (SQLInstallerError(1, &code, text, sizeof text, &length) == SQL_SUCCESS) return text;
+  return "Die Datenbank konnte nicht erzeugt werden.";
+}
+
+}  // namespace
+
+CString TargetConnectString(const CGlobalInfo& g) {
+  CString connect;
+  if (g.m_IsServer) {
+    connect.Format("DRIVER={%s};DSN='';DATABASE=%s;SERVER=%s;UID=%s;PWD=%s", g.m_Driver.GetString(),
+                   g.m_DatabaseName.GetString(), g.m_ServerName.GetString(), g.m_UserName.GetString(),
+                   g.m_Password.GetString());
+    return connect;
+  }
+  CString names, driverId;
+  if (SourceKindOfDriver(g.m_Driver) == SourceKind::Excel) {
+    names = "FIRSTROWHASNAMES=1;";
+    if (g.m_ExportDataVersion == 1) driverId = "DRIVERID=22;";
+    if (g.m_ExportDataVersion == 2) driverId = "DRIVERID=790;";
+  }
+  connect.Format("DRIVER={%s};DSN='';%s%sREADONLY=FALSE;CREATE_DB=\"%s\";DBQ=%s", g.m_Driver.GetString(),
+                 names.GetString(), driverId.GetString(), g.m_DataSource.GetString(), g.m_DataSource.GetString());
+  return connect;
+}
+
+CString AccessCreationRequest(const CGlobalInfo& g) {
+  static const char* const kAttributes[] = {"CREATE_DB", "CREATE_DBV3", "CREATE_DBV4"};
+  const int version = g.m_ExportDataVersion >= 0 && g.m_ExportDataVersion <= 2 ? g.m_ExportDataVersion : 0;
+  CString attribute;
+  attribute.Format("%s=\"%s\"", kAttributes[version], g.m_DataSource.GetString());
+  return attribute;
+}
+
+bool OpenDataSource(LPCTSTR name, bool renew) {
   CGlobalInfo& g = GlobalInfo();
   const SourceKind kind = SourceKindOfDriver(g.m_Driver);
   g.CloseDatabase();
@@ -289,37 +344,28 @@ bool OpenDataSource(LPCTSTR name) {
     for (const CString* value : {&g.m_DataSource, &g.m_DatabaseName, &g.m_ServerName, &g.m_UserName, &g.m_Password,
                                  &g.m_Driver})
       if (!ConnectValueAllowed(*value)) return RefuseValues();
-    if (kind != SourceKind::Paradox && kind != SourceKind::DBase) {
-      MakePath(g.m_DataSource);
-      if (!g.m_IsServer && FileExists(g.m_DataSource) && !IsDirectory(g.m_DataSource) && g.m_DeleteOldDatabase)
-        ::DeleteFileA(g.m_DataSource);
+    const bool fileTarget = !g.m_IsServer && kind != SourceKind::Paradox && kind != SourceKind::DBase;
+    if (kind != SourceKind::Paradox && kind != SourceKind::DBase) MakePath(g.m_DataSource);
+    // The old target goes only in the transfer; the pages open it as it is.
+    if (renew && fileTarget && g.m_DeleteOldDatabase && !g.m_DataSource.IsEmpty() && !RemoveOldTarget(g.m_DataSource)) {
+      ::MessageBoxA(nullptr, "Kann Datenbank nicht öffnen: " + g.m_DataSource + " kann nicht gelöscht werden.",
+                    g.m_ApplicationName, MB_OK | MB_ICONINFORMATION);
+      return false;
     }
-    if (kind == SourceKind::Access && g.m_DeleteOldDatabase) {
-      static const char* const kAttributes[] = {"CREATE_DB", "CREATE_DBV3", "CREATE_DBV4"};
-      const int version = g.m_ExportDataVersion >= 0 && g.m_ExportDataVersion <= 2 ? g.m_ExportDataVersion : 0;
-      CString attribute;
-      attribute.Format("%s=\"%s\"", kAttributes[version], g.m_DataSource);
+    if (kind == SourceKind::Access && g.m_DeleteOldDatabase && (renew || !FileExists(g.m_DataSource))) {
+      const CString attribute = AccessCreationRequest(g);
       // The installer takes 512 bytes: a longer request fails, nothing cut.
       if (attribute.GetLength() + 2 > 512) return false;
       std::string request = attribute.str();
       request.push_back('\0');
       request.push_back('\0');
-      if (!SQLConfigDataSource(nullptr, ODBC_ADD_DSN, g.m_Driver, request.c_str())) return false;
-    }
-    CString connect;
-    if (g.m_IsServer) {
-      connect.Format("DRIVER={%s};DSN='';DATABASE=%s;SERVER=%s;UID=%s;PWD=%s", g.m_Driver, g.m_DatabaseName,
-                     g.m_ServerName, g.m_UserName, g.m_Password);
-    } else {
-      CString names, driverId;
-      if (kind == SourceKind::Excel) {
-        names = "FIRSTROWHASNAMES=1;";
-        if (g.m_ExportDataVersion == 1) driverId = "DRIVERID=22;";
-        if (g.m_ExportDataVersion == 2) driverId = "DRIVERID=790;";
+      if (!SQLConfigDataSource(nullptr, ODBC_ADD_DSN, g.m_Driver, request.c_str())) {
+        ::MessageBoxA(nullptr, "Kann Datenbank nicht öffnen: " + InstallerMessage(), g.m_ApplicationName,
+                      MB_OK | MB_ICONINFORMATION);
+        return false;
       }
-      connect.Format("DRIVER={%s};DSN='';%s%sREADONLY=FALSE;CREATE_DB=\"%s\";DBQ=%s", g.m_Driver, names, driverId,
-                     g.m_DataSource, g.m_DataSource);
     }
+    CString connect = TargetConnectString(g);
     bool opened = g.m_Database.OpenEx(connect, CDatabase::noOdbcDialog);
     connect.Empty();
     return opened;

@@ -15,6 +15,17 @@ bool ConnectValueAllowed(const CString& value);
 // The text of a "col%d" entry of schema.ini for a column.
 CString SchemaColumnEntry(CString& name, int sqlType);
 
-// Opens the source (import) or the target (export, created where needed)
-// of the definition on the embedded connection; true when it is open.
-bool OpenDataSource(LPCTSTR name);
+class CGlobalInfo;
+
+// Opens the source (import) or the target (export) of the definition on
+// the embedded connection; true when it is open. An existing export target
+// is opened as it is, a missing Access target is created (with DELOLDDB).
+// With `renew` (the transfer, once) DELOLDDB first removes the old target
+// file (a regular file or a link itself, never a folder) and an Access
+// target is created anew through the installer.
+bool OpenDataSource(LPCTSTR name, bool renew = false);
+
+// The connect string of an export target.
+CString TargetConnectString(const CGlobalInfo& g);
+// The installer's attribute that creates an Access target of the version.
+CString AccessCreationRequest(const CGlobalInfo& g);

@@ -97,7 +97,8 @@ int ODBC_EXPORT_VRL(const char* definition, const char* exchangeFile, const char
         bool allLinesFit = true;
         g.ScanTextSource(allLinesFit, nullptr);
       } else {
-        OpenDataSource("dummy");
+        // The transfer: the one place that replaces an old target.
+        OpenDataSource("dummy", true);
       }
       kelmora::RunExport();
     }

@@ -1,4 +1,4 @@
-// Stand-ins of the engines and the wizards.
+// Stand-ins of what has not been built yet.
 #include "kelmora/seams.h"
 
 #include "platform/user/user.h"
@@ -6,7 +6,5 @@
 namespace kelmora {
 
 int RunBatchImport(const CString&) { return 0; }
-INT_PTR RunImportWizard() { return IDCANCEL; }
-INT_PTR RunExportWizard() { return IDCANCEL; }
 
 }  // namespace kelmora

@@ -174,3 +174,9 @@ CString CSpecialDB::QuoteName(const CString& name) const {
   }
   return CString(result);
 }
+
+CString MySqlQuotedName(const CString& name) {
+  CString quoted = name;
+  quoted.Replace("`", "``");
+  return "`" + quoted + "`";
+}

@@ -59,3 +59,7 @@ class CSpecialDB : public CDatabase {
   bool m_bTypeNamesRead = false;
   std::vector<std::pair<CString, int>> m_TypeNames;
 };
+
+// A MySQL name in backticks, inner backticks doubled: "`db`.`table`" is
+// made of two of them.
+CString MySqlQuotedName(const CString& name);

@@ -276,8 +276,15 @@ TEST_F(ConnectionTest, ExportTargetsAreMadeOrRefused) {
   EXPECT_TRUE(IsDirectory((folder_ + "/neu").c_str()));
   g.m_Database.ExecuteSQL("CREATE TABLE t (x INTEGER)");
   g.CloseDatabase();
-  // Deleting the old database: the table is gone.
+  // The pages open the old target as it is; the transfer deletes it.
   ASSERT_TRUE(OpenDataSource(nullptr));
+  {
+    CTables kept(&g.m_Database);
+    ASSERT_TRUE(kept.Open(nullptr, nullptr, nullptr, "TABLE"));
+    EXPECT_FALSE(kept.IsEOF());
+    kept.Close();
+  }
+  ASSERT_TRUE(OpenDataSource(nullptr, true));
   CTables tables(&g.m_Database);
   ASSERT_TRUE(tables.Open(nullptr, nullptr, nullptr, "TABLE"));
   EXPECT_TRUE(tables.IsEOF());
