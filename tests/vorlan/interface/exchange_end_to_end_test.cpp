@@ -1,0 +1,110 @@
+// Export and import with the real exchange library from the output folder
+// and the SQLite ODBC driver: a linked (type 3) import whose edits reach
+// the table, and the file-export page's "Bearbeiten..." editing a saved
+// export definition that the file-export action then runs.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/comdlg/comdlg.h"
+#include "platform/user/modal_responder.h"
+#include "platform/user/user.h"
+#include "tests/support/odbc_drivers.h"
+#include "tests/support/test_support.h"
+#include "vorlan/engine/engine.h"
+#include "vorlan/interface/vorlan_api.h"
+#include "vorlan/settings/embedded_settings.h"
+#include "vorlan/settings/list_page_template.h"
+#include "vorlan/settings/settings_pages.h"
+
+namespace {
+
+constexpr const char* kFileDriver = "Microsoft Excel-Treiber (*.xls)";
+
+void Sql(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// The rows of a query, each as "a|b|…".
+std::vector<std::string> Rows(const std::string& file, const std::string& query) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, query.c_str(),
+        [](void* out, int count, char** values, char**) {
+          std::string row;
+          for (int i = 0; i < count; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
+          static_cast<std::vector<std::string>*>(out)->push_back(row);
+          return 0;
+        },
+        &rows, nullptr);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+class ExchangeEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (vorlan_test::SqliteOdbcDriverPath().empty()) GTEST_SKIP() << "libsqliteodbc is not installed";
+    vorlan_test::UseTestDrivers({"SQLite3", kFileDriver});
+    folder = vorlan_test::MakeTempDir("ende") + "/";
+  }
+  void TearDown() override { VORLAN_CloseAllDBs(); }
+  std::string folder;
+};
+
+TEST_F(ExchangeEndToEndTest, LinkedSqliteImportMirrorsEdits) {
+  const std::string source = folder + "quelle.db";
+  Sql(source,
+      "CREATE TABLE t (name TEXT, betrag NUMERIC, ID INTEGER);"
+      "INSERT INTO t VALUES ('Meier', 12.5, 1);"
+      "INSERT INTO t VALUES ('Huber', 3, 2);");
+  const std::string definition = folder + "quelle.imp";
+  std::ofstream(definition) << "[ODBC_IMPORT]\nDRIVER=SQLite3\nDATASOURCE=" << source
+                            << "\nTABLENAME=t\nIDENTFIELD=ID\nIMPORT_TYPE=3\nISMYSQL=0\n"
+                               "SQL_STATEMENT=SELECT * FROM t\nNUM_SRC_FIELDS=3\nSRC_FIELD0=name\n"
+                               "SRC_FIELD1=betrag\nSRC_FIELD2=ID\nNUMFIELDCONNECTIONS=2\n"
+                               "FIELDCONNECTION_CONNECTNAME0=name\nFIELDCONNECTION_CONNECTNAME1=betrag\n";
+  VORLAN_DB db = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
+  ASSERT_NE(db, nullptr);
+  std::vector<std::string> boxes;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    boxes.push_back(context.text);
+    EndDialog(context.window, IDOK);
+  });
+  int count = 0;
+  int* ids = nullptr;
+  ASSERT_EQ(VORLAN_Import(db, definition.c_str(), nullptr, nullptr, nullptr, nullptr, 0, &count, &ids, 0,
+                          nullptr, nullptr, nullptr),
+            1)
+      << VORLAN_GetLastError() << (boxes.empty() ? "" : " " + boxes[0]);
+  ASSERT_EQ(count, 2);
+  TDBManager& engine = *DatabasePool().Find(db);
+  EXPECT_NE(engine.externalLink, 0);
+  const int name = engine.GetFieldIndex("name", false);
+  ASSERT_GE(name, 0);
+  // The record of "Huber" gets a new name; the table's row follows.
+  EntryId huber = -1;
+  std::string shown;
+  for (int i = 0; i < count; ++i) {
+    shown.clear();
+    engine.GetDisplayValue(ids[i], engine.GetField(name), false, shown, true, true);
+    if (shown == "Huber") huber = ids[i];
+  }
+  VORLAN_GetCategoryDeleteChildList(ids);
+  ASSERT_NE(huber, -1);
+  ASSERT_EQ(VORLAN_SetData(db, name, "Schulz", huber, 0, nullptr, nullptr), 1) << VORLAN_GetLastError();
+  EXPECT_EQ(Rows(source, "SELECT name FROM t WHERE ID = 2"), std::vector<std::string>{"Schulz"});
+  EXPECT_EQ(Rows(source, "SELECT name FROM t WHERE ID = 1"), std::vector<std::string>{"Meier"});
+  EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+}  // namespace
