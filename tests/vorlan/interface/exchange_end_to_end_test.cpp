@@ -107,4 +107,92 @@ TEST_F(ExchangeEndToEndTest, LinkedSqliteImportMirrorsEdits) {
   EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+void Press(HWND sheet, int button) { SendMessageA(sheet, PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0); }
+
+TEST_F(ExchangeEndToEndTest, BearbeitenEditsTheDefinitionThatTheFileExportRuns) {
+  const std::string target = folder + "ziel.xls";
+  std::ofstream definition(folder + "start.exp");
+  definition << "[ODBC_EXPORT]\nDRIVER=" << kFileDriver << "\nDATASOURCE=" << target
+             << "\nTABLENAME=Alt\nDELOLDDB=1\nISMYSQL=0\n";
+  definition.close();
+  std::ifstream in(folder + "start.exp", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+
+  VORLAN_DB db = VORLAN_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
+  ASSERT_NE(db, nullptr);
+  FieldDescription name{};
+  name.maxChars = -1;
+  name.mayBeEmpty = 1;
+  name.duplicatesAllowed = 1;
+  name.name = "Name";
+  ASSERT_GE(VORLAN_AddField(db, &name, -1, 1), 0);
+  for (const char* text : {"Meier", "Huber", "Schmidt"}) {
+    const EntryId entry = VORLAN_AddRecord(db, -2, text, 0, nullptr, -1, 1, nullptr);
+    VORLAN_SetData(db, 0, text, entry, 0, nullptr, nullptr);
+  }
+  TDBSettingsSets* sets = SettingsOf(*DatabasePool().Find(db));
+  TFileExpData* set = sets->FileExport.EntryAt(sets->FileExport.Add("Export"));
+  ASSERT_NE(set, nullptr);
+  set->Definition.Assign(bytes.data(), static_cast<int32_t>(bytes.size()));
+
+  // The settings sheet, its file-export page and "Bearbeiten...", which
+  // opens the export wizard on the definition: a new table name, Finish.
+  std::vector<std::string> sheets, boxes, pagesSeen;
+  ScopedModalResponder responder([&](const ModalContext& context) {
+    if (context.kind == ModalKind::kMessageBox) {
+      boxes.push_back(context.text);
+      EndDialog(context.window, IDNO);
+      return;
+    }
+    if (context.kind != ModalKind::kPropertySheet) {
+      EndDialog(context.window, IDCANCEL);
+      return;
+    }
+    HWND sheet = context.window;
+    sheets.push_back(context.caption);
+    if (sheets.size() == 1) {
+      HWND list = GetDlgItem(CurrentPage(sheet), kListPageListId);
+      const LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>("Export"));
+      SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      SendMessageA(CurrentPage(sheet), WM_COMMAND, MAKEWPARAM(kListPageListId, LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list));
+      SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+      SendMessageA(GetDlgItem(CurrentPage(sheet), kFileExportEditId), BM_CLICK, 0, 0);
+      Press(sheet, PSBTN_OK);
+      return;
+    }
+    for (int step = 0; step < 2; ++step) {
+      char title[256] = "";
+      GetWindowTextA(sheet, title, sizeof title);
+      pagesSeen.push_back(title);
+      Press(sheet, PSBTN_NEXT);
+    }
+    char title[256] = "";
+    GetWindowTextA(sheet, title, sizeof title);
+    pagesSeen.push_back(title);
+    HWND page = CurrentPage(sheet);
+    SetDlgItemTextA(page, 2007, "Bearbeitet");
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(2007, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 2007)));
+    SendMessageA(GetDlgItem(page, 2008), BM_CLICK, 0, 0);  // every field in
+    Press(sheet, PSBTN_FINISH);
+    if (!GetDialogResult(sheet, nullptr)) Press(sheet, PSBTN_CANCEL);
+  });
+  EXPECT_EQ(VORLAN_ConfigOptions(db, nullptr, 7, 0, "Dateiexport", nullptr), 1);
+  ASSERT_EQ(sheets.size(), 2u);
+  const std::string edited(reinterpret_cast<const char*>(set->Definition.GetData()),
+                           static_cast<size_t>(set->Definition.GetSize()));
+  EXPECT_NE(edited.find("TABLENAME=Bearbeitet"), std::string::npos)
+      << edited << "\npages: " << (pagesSeen.empty() ? "" : pagesSeen.back());
+  EXPECT_TRUE(Rows(target, "SELECT name FROM sqlite_master").empty()) << "editing exports nothing";
+  EXPECT_TRUE(boxes.empty()) << boxes[0];
+
+  // The file-export action runs the edited definition without a wizard.
+  EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 7, "Export", 0, nullptr), 1);
+  EXPECT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(Rows(target, "SELECT * FROM \"Bearbeitet\""),
+            (std::vector<std::string>{"Meier", "Huber", "Schmidt"}));
+}
+
 }  // namespace
