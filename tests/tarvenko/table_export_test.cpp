@@ -2,7 +2,6 @@
 // calculator's table goes through the export wizard (answered by the
 // responder) into a new SQLite file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,24 +31,6 @@ HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet,
 void Press(HWND sheet, int button) { SendMessageA(sheet, PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0); }
 void ClickOnPage(HWND sheet, int id) { SendMessageA(GetDlgItem(CurrentPage(sheet), id), BM_CLICK, 0, 0); }
 
-// The rows of a table in the SQLite file, each as "a|b|…".
-std::vector<std::string> SqliteRows(const std::string& file, const std::string& table) {
-  std::vector<std::string> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(
-        db, ("SELECT * FROM \"" + table + "\"").c_str(),
-        [](void* out, int count, char** values, char**) {
-          std::string row;
-          for (int i = 0; i < count; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
-          static_cast<std::vector<std::string>*>(out)->push_back(row);
-          return 0;
-        },
-        &rows, nullptr);
-  }
-  sqlite3_close(db);
-  return rows;
-}
 
 TEST(TableExportTest, ExportierenFillsANewSqliteFileThroughTheWizard) {
   const std::string folder = vorlan_test::MakeTempDir("export") + "/";
@@ -113,7 +94,7 @@ TEST(TableExportTest, ExportierenFillsANewSqliteFileThroughTheWizard) {
   EXPECT_TRUE(run.message_boxes.empty());
   ASSERT_EQ(listRows, 5u);
   ASSERT_FALSE(table.empty());
-  const std::vector<std::string> rows = SqliteRows(target + ".xls", table);
+  const std::vector<std::string> rows = vorlan_test::SqliteRows(target + ".xls", "SELECT * FROM \"" + table + "\"");
   ASSERT_EQ(rows.size(), listRows) << "boxes: " << (boxes.empty() ? "" : boxes[0]);
   EXPECT_EQ(rows[0].rfind("20000", 0), 0u) << rows[0];
 }

@@ -31,24 +31,6 @@ void Sql(const std::string& file, const std::string& sql) {
   sqlite3_close(db);
 }
 
-// The rows of a query, each as "a|b|…".
-std::vector<std::string> Rows(const std::string& file, const std::string& query) {
-  std::vector<std::string> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(
-        db, query.c_str(),
-        [](void* out, int count, char** values, char**) {
-          std::string row;
-          for (int i = 0; i < count; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
-          static_cast<std::vector<std::string>*>(out)->push_back(row);
-          return 0;
-        },
-        &rows, nullptr);
-  }
-  sqlite3_close(db);
-  return rows;
-}
 
 class ExchangeEndToEndTest : public ::testing::Test {
  protected:
@@ -102,8 +84,8 @@ TEST_F(ExchangeEndToEndTest, LinkedSqliteImportMirrorsEdits) {
   VORLAN_GetCategoryDeleteChildList(ids);
   ASSERT_NE(huber, -1);
   ASSERT_EQ(VORLAN_SetData(db, name, "Schulz", huber, 0, nullptr, nullptr), 1) << VORLAN_GetLastError();
-  EXPECT_EQ(Rows(source, "SELECT name FROM t WHERE ID = 2"), std::vector<std::string>{"Schulz"});
-  EXPECT_EQ(Rows(source, "SELECT name FROM t WHERE ID = 1"), std::vector<std::string>{"Meier"});
+  EXPECT_EQ(vorlan_test::SqliteRows(source, "SELECT name FROM t WHERE ID = 2"), std::vector<std::string>{"Schulz"});
+  EXPECT_EQ(vorlan_test::SqliteRows(source, "SELECT name FROM t WHERE ID = 1"), std::vector<std::string>{"Meier"});
   EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -185,13 +167,13 @@ TEST_F(ExchangeEndToEndTest, BearbeitenEditsTheDefinitionThatTheFileExportRuns) 
                            static_cast<size_t>(set->Definition.GetSize()));
   EXPECT_NE(edited.find("TABLENAME=Bearbeitet"), std::string::npos)
       << edited << "\npages: " << (pagesSeen.empty() ? "" : pagesSeen.back());
-  EXPECT_TRUE(Rows(target, "SELECT name FROM sqlite_master").empty()) << "editing exports nothing";
+  EXPECT_TRUE(vorlan_test::SqliteRows(target, "SELECT name FROM sqlite_master").empty()) << "editing exports nothing";
   EXPECT_TRUE(boxes.empty()) << boxes[0];
 
   // The file-export action runs the edited definition without a wizard.
   EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 7, "Export", 0, nullptr), 1);
   EXPECT_EQ(sheets.size(), 2u);
-  EXPECT_EQ(Rows(target, "SELECT * FROM \"Bearbeitet\""),
+  EXPECT_EQ(vorlan_test::SqliteRows(target, "SELECT * FROM \"Bearbeitet\""),
             (std::vector<std::string>{"Meier", "Huber", "Schmidt"}));
 }
 
