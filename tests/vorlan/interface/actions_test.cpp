@@ -18,6 +18,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/mapi/mime_message.h"
 #include "platform/kernel/profile.h"
+#include "platform/user/dialog_template.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
 #include "tests/support/test_support.h"
@@ -255,6 +256,34 @@ TEST_F(ActionsTest, ReplaceGoesOnPastAReadOnlyField) {
   replace->Fields.Add("Sperre");
   EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 10, "Leeren", 3, ids), 1);
   EXPECT_EQ(VORLAN_GetLastError(), 9);
+}
+
+INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// Esc or Enter waiting in the queue ends the loops before the next entry.
+TEST_F(ActionsTest, EscapeOrEnterEndsTheLoops) {
+  DialogTemplate t;
+  t.caption = "Liste";
+  t.cx = 100;
+  t.cy = 50;
+  t.style = WS_POPUP | WS_CAPTION;
+  HWND window = CreateDialogIndirectParamA(nullptr, &t, nullptr, PlainProc, 0);
+  ASSERT_NE(window, nullptr);
+  clip->Fields.Add("Name");
+  replace->Fields.Add("Ort");
+  replace->ReplaceText = "neu";
+  for (WPARAM key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
+    PostMessageA(window, WM_KEYDOWN, key, 0);
+    EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 5, "Kopie", 3, ids), 1);
+    EXPECT_EQ(Clipboard(), "");
+    PostMessageA(window, WM_KEYDOWN, key, 0);
+    EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 10, "Leeren", 3, ids), 1);
+    TDBManager& engine = *DatabasePool().Find(db);
+    std::string shown;
+    engine.GetDisplayValue(ids[0], engine.GetField(1), false, shown, true, true);
+    EXPECT_EQ(shown, "Ulm");
+  }
+  DestroyWindow(window);
 }
 
 // The opener and printer record their arguments; the test waits for the
