@@ -70,21 +70,29 @@ void Answer(XUser& x, HWND box, bool click) {
   else x.Key("Return");
 }
 
-TEST_F(RealActionsTest, ParserErrorBoxByClickAndEnter) {
+// The parser's box (captioned with the token) and the evaluation's box
+// (the product caption; "Meier" has no tenth character).
+TEST_F(RealActionsTest, CalculationErrorBoxesByClickAndEnter) {
   TCalcData* calc = sets->Calc.EntryAt(sets->Calc.Add("Rechnen"));
   ASSERT_NE(calc, nullptr);
-  calc->Script = "Name := ;";
-  for (bool click : {true, false}) {
-    SCOPED_TRACE(click ? "click" : "Enter");
-    UserSession user;
-    user.Run([&](XUser& x) {
-      HWND box = WaitForActiveCaption("Zeichenkette: '");
-      ASSERT_NE(box, nullptr);
-      Answer(x, box, click);
-    });
-    EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 12, "Rechnen", 2, ids), 0);
-    user.Finish();
-    EXPECT_EQ(VORLAN_GetLastError(), 13);
+  struct Case {
+    const char* script;
+    const char* caption;
+  } cases[] = {{"Name := ;", "Zeichenkette: '"}, {"Name := char_at(Name, 9); 1;", "Vorlan Version 1.0"}};
+  for (const Case& c : cases) {
+    calc->Script = c.script;
+    for (bool click : {true, false}) {
+      SCOPED_TRACE(std::string(c.script) + (click ? " click" : " Enter"));
+      UserSession user;
+      user.Run([&](XUser& x) {
+        HWND box = WaitForActiveCaption(c.caption);
+        ASSERT_NE(box, nullptr);
+        Answer(x, box, click);
+      });
+      EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 12, "Rechnen", 2, ids), 0);
+      user.Finish();
+      EXPECT_EQ(VORLAN_GetLastError(), 13);
+    }
   }
 }
 
