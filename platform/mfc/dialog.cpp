@@ -105,7 +105,16 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
+namespace mfc_internal {
+bool InUnpumpedWalk();
+}  // namespace mfc_internal
+
+// A child dialog (a property page) met in the walk for input that a window
+// layer loop delivered: that loop gave the message to IsDialogMessageA of
+// its top-level window already, so doing it again here would translate the
+// key twice (every typed character twice).
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  if (mfc_internal::InUnpumpedWalk() && (::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD)) return FALSE;
   bool input = (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) ||
                (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST);
   return input && ::IsDialogMessageA(m_hWnd, msg);

@@ -85,6 +85,10 @@ std::unique_ptr<CWnd> MakeTemporary(HWND window) {
 
 }  // namespace
 
+namespace mfc_internal {
+bool InUnpumpedWalk() { return t_walking > 0; }
+}  // namespace mfc_internal
+
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
   static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
   static const AFX_MSGMAP map = {nullptr, &entries[0]};
