@@ -458,4 +458,17 @@ std::vector<unsigned long> ScreenCursorImage() {
   return image;
 }
 
+HWND WaitForActiveCaptionPrefix(const std::string& prefix, int timeoutMs) {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        HWND active = GetActiveWindow();
+        HWND focus = GetFocus();
+        if (active && focus && IsChild(active, focus) && TextOf(active).rfind(prefix, 0) == 0) found = active;
+        return found != nullptr;
+      },
+      timeoutMs);
+  return found;
+}
+
 }  // namespace vorlan_test

@@ -33,17 +33,6 @@ constexpr const char* kFileDriver = "Microsoft Excel-Treiber (*.xls)";
 
 HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
-// The active top-level window once its caption starts with prefix.
-HWND WaitForCaption(const std::string& prefix) {
-  HWND found = nullptr;
-  WaitFor([&] {
-    HWND active = GetActiveWindow();
-    if (active && vorlan_test::TextOf(active).rfind(prefix, 0) == 0) found = active;
-    return found != nullptr;
-  });
-  return found;
-}
-
 TEST(TableExportWalkTest, ExportierenThroughTheWizardByClicksAndKeys) {
   VORLAN_REQUIRE_TEST_DISPLAY();
   const std::string folder = vorlan_test::MakeTempDir("export") + "/";
@@ -69,7 +58,7 @@ TEST(TableExportWalkTest, ExportierenThroughTheWizardByClicksAndKeys) {
     ASSERT_TRUE(WaitFor([&] { return OnGuiThread([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_EXPORTIEREN)); }) != 0; }));
     x.ClickWindow(OnGuiThread([&] { return GetDlgItem(dialog, IDC_EXPORTIEREN); }));
 
-    HWND sheet = WaitForCaption("Schritt 1");
+    HWND sheet = vorlan_test::WaitForActiveCaptionPrefix("Schritt 1");
     ASSERT_NE(sheet, nullptr) << "the wizard never came up";
     auto sheetButton = [&](int id) { return OnGuiThread([&] { return GetDlgItem(sheet, id); }); };
     auto pageItem = [&](int id) { return OnGuiThread([&] { return GetDlgItem(CurrentPage(sheet), id); }); };

@@ -22,20 +22,6 @@ using vorlan_test::UserSession;
 using vorlan_test::WaitFor;
 using vorlan_test::XUser;
 
-// The active top-level window once its caption starts with prefix.
-HWND WaitForActiveCaption(const std::string& prefix) {
-  HWND found = nullptr;
-  WaitFor([&] {
-    HWND active = GetActiveWindow();
-    HWND focus = GetFocus();
-    if (active && focus && IsChild(active, focus) &&
-        vorlan_test::TextOf(active).rfind(prefix, 0) == 0)
-      found = active;
-    return found != nullptr;
-  });
-  return found;
-}
-
 // Two records and a calculation and an e-mail set.
 class RealActionsTest : public ::testing::Test {
  protected:
@@ -85,7 +71,7 @@ TEST_F(RealActionsTest, CalculationErrorBoxesByClickAndEnter) {
       SCOPED_TRACE(std::string(c.script) + (click ? " click" : " Enter"));
       UserSession user;
       user.Run([&](XUser& x) {
-        HWND box = WaitForActiveCaption(c.caption);
+        HWND box = vorlan_test::WaitForActiveCaptionPrefix(c.caption);
         ASSERT_NE(box, nullptr);
         Answer(x, box, click);
       });
@@ -124,7 +110,7 @@ TEST_F(RealActionsTest, PluginDialogByTypedPathOrEsc) {
     SCOPED_TRACE(enter ? "Enter" : "Esc");
     UserSession user;
     user.Run([&](XUser& x) {
-      HWND dialog = WaitForActiveCaption("");
+      HWND dialog = vorlan_test::WaitForActiveCaptionPrefix("");
       ASSERT_NE(dialog, nullptr);
       if (enter) x.Type(RECEIVE_PLUGIN);
       x.Key(enter ? "Return" : "Escape");

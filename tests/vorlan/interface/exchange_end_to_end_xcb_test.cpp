@@ -30,16 +30,6 @@ constexpr int kWizardNext = 0x3024, kWizardFinish = 0x3025;
 
 HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
-HWND WaitForCaption(const std::string& prefix) {
-  HWND found = nullptr;
-  WaitFor([&] {
-    HWND active = GetActiveWindow();
-    if (active && vorlan_test::TextOf(active).rfind(prefix, 0) == 0) found = active;
-    return found != nullptr;
-  });
-  return found;
-}
-
 TEST(RealExchangeEndToEndTest, BearbeitenByClicksAndKeys) {
   VORLAN_REQUIRE_TEST_DISPLAY();
   if (vorlan_test::SqliteOdbcDriverPath().empty()) GTEST_SKIP() << "libsqliteodbc is not installed";
@@ -62,7 +52,7 @@ TEST(RealExchangeEndToEndTest, BearbeitenByClicksAndKeys) {
 
   UserSession user;
   user.Run([&](XUser& x) {
-    HWND sheet = WaitForCaption("Dateiexport");
+    HWND sheet = vorlan_test::WaitForActiveCaptionPrefix("Dateiexport");
     ASSERT_NE(sheet, nullptr);
     // The set in the list, then the tab of its page.
     HWND list = OnGuiThread([&] { return GetDlgItem(CurrentPage(sheet), kListPageListId); });
@@ -84,7 +74,7 @@ TEST(RealExchangeEndToEndTest, BearbeitenByClicksAndKeys) {
     ASSERT_TRUE(WaitFor([&] { return GetDlgItem(CurrentPage(sheet), kFileExportEditId) != nullptr; }));
     x.ClickWindow(OnGuiThread([&] { return GetDlgItem(CurrentPage(sheet), kFileExportEditId); }));
 
-    HWND wizard = WaitForCaption("Schritt 1");
+    HWND wizard = vorlan_test::WaitForActiveCaptionPrefix("Schritt 1");
     ASSERT_NE(wizard, nullptr) << "the wizard never came up";
     auto button = [&](int id) { return OnGuiThread([&] { return GetDlgItem(wizard, id); }); };
     auto pageItem = [&](int id) { return OnGuiThread([&] { return GetDlgItem(CurrentPage(wizard), id); }); };
