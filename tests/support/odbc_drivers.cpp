@@ -1,6 +1,7 @@
 // The test odbcinst.ini.
 #include "tests/support/odbc_drivers.h"
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -49,6 +50,10 @@ std::vector<std::string> SqliteRows(const std::string& file, const std::string& 
   }
   sqlite3_close(db);
   return rows;
+}
+
+void KeepLoadedUntilExit(const std::string& path) {
+  if (!path.empty()) dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
 }  // namespace vorlan_test

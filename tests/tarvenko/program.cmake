@@ -81,7 +81,7 @@ vorlan_add_gtest(tarvenko_table_export_test
   ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan-preview-unload.supp:print_suppressions=0")
 add_dependencies(tarvenko_table_export_test vorlan kelmora standard_dbd)
 target_compile_definitions(tarvenko_table_export_test PRIVATE
-  VORLAN_LIBRARY="$<TARGET_FILE:vorlan>"
+  VORLAN_LIBRARY="$<TARGET_FILE:vorlan>" KELMORA_LIBRARY="$<TARGET_FILE:kelmora>"
   STANDARD_DBD="$<TARGET_FILE_DIR:vorlan>/Standard.dbd")
 vorlan_add_xcb_gtest(tarvenko_table_export_xcb_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/table_export_xcb_test.cpp
@@ -89,5 +89,5 @@ vorlan_add_xcb_gtest(tarvenko_table_export_xcb_test
   ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan-preview-unload.supp:print_suppressions=0")
 add_dependencies(tarvenko_table_export_xcb_test vorlan kelmora standard_dbd)
 target_compile_definitions(tarvenko_table_export_xcb_test PRIVATE
-  VORLAN_LIBRARY="$<TARGET_FILE:vorlan>"
+  VORLAN_LIBRARY="$<TARGET_FILE:vorlan>" KELMORA_LIBRARY="$<TARGET_FILE:kelmora>"
   STANDARD_DBD="$<TARGET_FILE_DIR:vorlan>/Standard.dbd")

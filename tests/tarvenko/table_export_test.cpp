@@ -38,6 +38,8 @@ TEST(TableExportTest, ExportierenFillsANewSqliteFileThroughTheWizard) {
   SetTableDatabaseFolder(folder);
   TheVorlanLibrary().SetModuleName(VORLAN_LIBRARY);
   vorlan_test::UseTestDrivers({kFileDriver});
+  vorlan_test::KeepLoadedUntilExit(KELMORA_LIBRARY);
+  vorlan_test::KeepLoadedUntilExit(vorlan_test::SqliteOdbcDriverPath());
   const std::string target = folder + "tabelle";
   std::string table;
   std::vector<std::string> boxes;

@@ -40,6 +40,8 @@ TEST(TableExportWalkTest, ExportierenThroughTheWizardByClicksAndKeys) {
   SetTableDatabaseFolder(folder);
   TheVorlanLibrary().SetModuleName(VORLAN_LIBRARY);
   vorlan_test::UseTestDrivers({kFileDriver});
+  vorlan_test::KeepLoadedUntilExit(KELMORA_LIBRARY);
+  vorlan_test::KeepLoadedUntilExit(vorlan_test::SqliteOdbcDriverPath());
   RegisterCalculatorResources(nullptr);
   const std::string target = folder + "tabelle";
   std::string table;

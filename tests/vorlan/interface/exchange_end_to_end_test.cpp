@@ -37,6 +37,8 @@ class ExchangeEndToEndTest : public ::testing::Test {
   void SetUp() override {
     if (vorlan_test::SqliteOdbcDriverPath().empty()) GTEST_SKIP() << "libsqliteodbc is not installed";
     vorlan_test::UseTestDrivers({"SQLite3", kFileDriver});
+    vorlan_test::KeepLoadedUntilExit(KELMORA_LIBRARY);
+    vorlan_test::KeepLoadedUntilExit(vorlan_test::SqliteOdbcDriverPath());
     folder = vorlan_test::MakeTempDir("ende") + "/";
   }
   void TearDown() override { VORLAN_CloseAllDBs(); }

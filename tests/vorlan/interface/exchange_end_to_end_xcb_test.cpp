@@ -34,6 +34,8 @@ TEST(RealExchangeEndToEndTest, BearbeitenByClicksAndKeys) {
   VORLAN_REQUIRE_TEST_DISPLAY();
   if (vorlan_test::SqliteOdbcDriverPath().empty()) GTEST_SKIP() << "libsqliteodbc is not installed";
   vorlan_test::UseTestDrivers({kFileDriver});
+  vorlan_test::KeepLoadedUntilExit(KELMORA_LIBRARY);
+  vorlan_test::KeepLoadedUntilExit(vorlan_test::SqliteOdbcDriverPath());
   const std::string folder = vorlan_test::MakeTempDir("ende") + "/";
   const std::string definition = "[ODBC_EXPORT]\nDRIVER=" + std::string(kFileDriver) + "\nDATASOURCE=" + folder +
                                  "ziel.xls\nTABLENAME=Alt\nDELOLDDB=1\nISMYSQL=0\n";
