@@ -7,6 +7,7 @@
 
 #include "platform/gdi/qt_bridge.h"
 #include "platform/user/hosted_widget.h"
+#include "platform/user/icon_info.h"
 #include "platform/user/internal.h"
 #include "platform/user/nonclient.h"
 #include "platform/user/window_dc.h"
@@ -299,6 +300,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       if (w->parent && (w->style & WS_CHILD))
         if (SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
       if (w->windowClass->cursor) SetCursor(w->windowClass->cursor);
+      else user_icons::EndWaitCursor();
       return FALSE;
     case WM_SYSKEYDOWN:
       // Alt+F4 closes the top-level window.

@@ -322,8 +322,10 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGPR
 }  // namespace
 
 ModalOwnerScope::ModalOwnerScope(HWND owner) : owner_(owner ? GetAncestor(owner, GA_ROOT) : nullptr) {
+  if (!owner_) previous_ = GetActiveWindow();
+  HWND root = owner_ ? owner_ : previous_;
   HWND focus = GetFocus();
-  if (owner_ && focus && (focus == owner_ || IsChild(owner_, focus))) focus_ = focus;
+  if (root && focus && (focus == root || IsChild(root, focus))) focus_ = focus;
 }
 
 ModalOwnerScope::~ModalOwnerScope() { Restore(); }
@@ -341,8 +343,15 @@ void ModalOwnerScope::Restore() {
 }
 
 void ModalOwnerScope::Reactivate() {
-  if (!owner_ || !IsWindow(owner_) || !IsWindowVisible(owner_)) return;
-  SetActiveWindow(owner_);
+  HWND root = owner_;
+  if (!root) {
+    // Only when the run left nothing active; a disabled window (the owner
+    // of a run still going on) is not taken.
+    if (GetActiveWindow() || !previous_ || !IsWindow(previous_) || !IsWindowEnabled(previous_)) return;
+    root = previous_;
+  }
+  if (!IsWindow(root) || !IsWindowVisible(root)) return;
+  SetActiveWindow(root);
   if (focus_ && IsWindow(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
 }
 

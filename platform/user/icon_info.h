@@ -27,4 +27,8 @@ HICON IconFromPixels(int width, int height, const uint32_t* argb);
 bool IconPixels(HICON icon, int* width, int* height, std::vector<uint32_t>* argb);
 // The cursor shown over the window from now on (a cursor of LoadCursorA).
 void SetWindowCursor(HWND window, HCURSOR cursor);
+// Ends a wait cursor that SetCursor showed (the pointer met a window
+// without a cursor of its own); its widgets keep their own cursors. GUI
+// thread.
+void EndWaitCursor();
 }  // namespace user_icons

@@ -196,6 +196,22 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   return reinterpret_cast<HCURSOR>(handle);
 }
 
+namespace {
+bool g_waiting = false;  // the GUI thread's override cursor is ours
+}  // namespace
+
+void user_icons::EndWaitCursor() {
+  if (!g_waiting) return;
+  QApplication::restoreOverrideCursor();
+  g_waiting = false;
+  Tables& t = GetTables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.current = nullptr;
+}
+
+// A wait cursor shows over every window of the program, wherever the
+// pointer is, until another cursor is set (as a window's cursor is on the
+// next mouse move); other cursors go to the widget under the pointer.
 HCURSOR SetCursor(HCURSOR cursor) {
   Tables& t = GetTables();
   Qt::CursorShape shape = Qt::ArrowCursor;
@@ -207,6 +223,18 @@ HCURSOR SetCursor(HCURSOR cursor) {
     if (IconData* d = FindIcon(cursor)) shape = d->cursor;
   }
   OnGuiThread([&] {
+    if (shape == Qt::WaitCursor || shape == Qt::BusyCursor) {
+      if (g_waiting) QApplication::changeOverrideCursor(shape);
+      else QApplication::setOverrideCursor(shape);
+      g_waiting = true;
+      return;
+    }
+    if (g_waiting) {
+      // The end of a wait: the widgets show their own cursors again.
+      QApplication::restoreOverrideCursor();
+      g_waiting = false;
+      return;
+    }
     if (QWidget* w = QApplication::widgetAt(QCursor::pos())) w->setCursor(shape);
   });
   return old;

@@ -223,7 +223,10 @@ int GetDialogTemplateId(HWND dialog);
 // layers): Disable() disables the owner's root window (when it was
 // enabled) and remembers which control had the focus; Restore(), or the
 // destructor, enables it again. Reactivate(), after the modal window is
-// gone, activates the owner and gives the focus back. GUI thread.
+// gone, activates the owner and gives the focus back; a run without an
+// owner gives them back to the window that was active when it began (as
+// the system activates another window when an ownerless one closes). GUI
+// thread.
 class ModalOwnerScope {
  public:
   explicit ModalOwnerScope(HWND owner);
@@ -237,6 +240,7 @@ class ModalOwnerScope {
  private:
   HWND owner_ = nullptr;
   HWND focus_ = nullptr;
+  HWND previous_ = nullptr;  // the active window at the start, without an owner
   bool disabled_ = false;
 };
 

@@ -21,4 +21,13 @@ std::string UseTestDrivers(const std::vector<std::string>& labels);
 std::string UseTestDrivers(const std::vector<std::string>& labels,
                            const std::vector<std::pair<std::string, std::string>>& others);
 
+// The rows a query gives on an SQLite file, each as its values joined by
+// "|" (NULL as ""); empty when the file cannot be opened or the query fails.
+std::vector<std::string> SqliteRows(const std::string& file, const std::string& query);
+
+// Loads the shared library once more so that it stays mapped until the
+// process ends, whoever unloads it: the leak checker then still sees the
+// memory its globals hold at exit (the exchange library, the ODBC driver).
+void KeepLoadedUntilExit(const std::string& path);
+
 }  // namespace vorlan_test

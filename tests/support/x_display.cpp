@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -444,6 +445,37 @@ void UserSession::Finish() {
     Pause(5);
   }
   thread_.join();
+}
+
+std::vector<unsigned long> ScreenCursorImage() {
+  std::vector<unsigned long> image;
+  Display* d = XOpenDisplay(getenv("DISPLAY"));
+  if (!d) return image;
+  int event = 0, error = 0;
+  if (XFixesQueryExtension(d, &event, &error)) {
+    if (XFixesCursorImage* cursor = XFixesGetCursorImage(d)) {
+      image.push_back(cursor->width);
+      image.push_back(cursor->height);
+      image.insert(image.end(), cursor->pixels,
+                   cursor->pixels + static_cast<size_t>(cursor->width) * cursor->height);
+      XFree(cursor);
+    }
+  }
+  XCloseDisplay(d);
+  return image;
+}
+
+HWND WaitForActiveCaptionPrefix(const std::string& prefix, int timeoutMs) {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        HWND active = GetActiveWindow();
+        HWND focus = GetFocus();
+        if (active && focus && IsChild(active, focus) && TextOf(active).rfind(prefix, 0) == 0) found = active;
+        return found != nullptr;
+      },
+      timeoutMs);
+  return found;
 }
 
 }  // namespace vorlan_test

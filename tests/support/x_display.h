@@ -86,6 +86,9 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
 // The active top-level window once its caption is `caption`; null after
 // the timeout.
 HWND WaitForActiveWindow(const std::string& caption, int timeoutMs = 15000);
+// The active top-level window once its caption starts with `prefix` and
+// the focus is inside it (ready for keys); null after the timeout.
+HWND WaitForActiveCaptionPrefix(const std::string& prefix, int timeoutMs = 15000);
 // The focused window (GUI thread call).
 HWND FocusedWindow();
 // A window's text (GUI thread call), Windows-1252.
@@ -160,6 +163,11 @@ class UserSession {
  private:
   std::thread thread_;
 };
+
+// The pointer's picture as the X server shows it now (XFixes: width,
+// height, then the ARGB pixels); empty when it cannot be read. Any thread;
+// a connection of its own.
+std::vector<unsigned long> ScreenCursorImage();
 
 // Screen rectangle of a window's client area (GUI thread call).
 RECT ScreenRectOf(HWND window);

@@ -69,3 +69,23 @@ add_dependencies(tarvenko_table_print_test vorlan standard_dbd)
 target_compile_definitions(tarvenko_table_print_test PRIVATE
   VORLAN_LIBRARY="$<TARGET_FILE:vorlan>"
   STANDARD_DBD="$<TARGET_FILE_DIR:vorlan>/Standard.dbd")
+
+# "Exportieren" through the real exchange library's wizard into SQLite.
+vorlan_add_gtest(tarvenko_table_export_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/table_export_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dialog_driver.cpp
+  LIBS tarvenko_program vorlan_test_odbc sqlite3
+  ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan-preview-unload.supp:print_suppressions=0")
+add_dependencies(tarvenko_table_export_test vorlan kelmora standard_dbd)
+target_compile_definitions(tarvenko_table_export_test PRIVATE
+  VORLAN_LIBRARY="$<TARGET_FILE:vorlan>" KELMORA_LIBRARY="$<TARGET_FILE:kelmora>"
+  STANDARD_DBD="$<TARGET_FILE_DIR:vorlan>/Standard.dbd")
+vorlan_add_xcb_gtest(tarvenko_table_export_xcb_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/table_export_xcb_test.cpp
+  LIBS tarvenko_program vorlan_test_odbc
+  ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan-preview-unload.supp:print_suppressions=0")
+add_dependencies(tarvenko_table_export_xcb_test vorlan kelmora standard_dbd)
+target_compile_definitions(tarvenko_table_export_xcb_test PRIVATE
+  VORLAN_LIBRARY="$<TARGET_FILE:vorlan>" KELMORA_LIBRARY="$<TARGET_FILE:kelmora>"
+  STANDARD_DBD="$<TARGET_FILE_DIR:vorlan>/Standard.dbd")

@@ -11,17 +11,21 @@
 #include "platform/user/user.h"
 #include "vorlan/BASE_SOURCE/common_utils.h"
 #include "vorlan/BASE_SOURCE/serialize.h"
+#include "vorlan/BASE_SOURCE/fileex.h"
+#include "vorlan/interface/actions.h"
 #include "vorlan/interface/interface.h"
 #include "vorlan/interface/merge_document.h"
 #include "vorlan/query/query_cache.h"
 #include "vorlan/settings/embedded_settings.h"
 
-using namespace vorlan_interface;
-
+namespace vorlan_interface {
 namespace {
 
 constexpr int kActionPrint = 2;
 constexpr int kActionClipboard = 5;
+constexpr int kActionFileExport = 7;
+constexpr int kActionMail = 8;
+constexpr int kActionPlugin = 11;
 constexpr int kActionReplace = 10;
 constexpr int kActionCalculation = 12;
 constexpr int kActionMergePrint = 13;
@@ -169,12 +173,6 @@ int Calculate(TDBManager& database, TDBSettingsSets& settings, const char* name,
   return 1;
 }
 
-bool IsRegularFile(const char* path) {
-  struct stat status {};
-  return path && *path && stat(NativePathFromAnsi(path).c_str(), &status) == 0 &&
-         S_ISREG(status.st_mode);
-}
-
 // One document per entry in the working folder ("[n]" before the
 // template's file name for two entries or more), handed to the printer or
 // opener as a data file. A document that cannot be written is not handed
@@ -186,18 +184,13 @@ int MergeAndHandOn(TDBManager& database, const char* templatePath, bool print,
     SetCode(11);
     return 0;
   }
-  const std::string path = templatePath;
-  const size_t slash = path.find_last_of("/\\");
-  const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string& folder = WorkingFolder();
-  if (folder.empty() || fileName.empty()) {
+  if (MergedDocumentPath(templatePath, false, 0).empty()) {
     SetCode(26);
     return 0;
   }
   bool failed = false;
   for (size_t n = 0; n < ids.size(); ++n) {
-    const std::string output =
-        folder + (ids.size() >= 2 ? "[" + std::to_string(n + 1) + "]" : std::string()) + fileName;
+    const std::string output = MergedDocumentPath(templatePath, ids.size() >= 2, n);
     if (!MergeDocument(&database, ids[n], templatePath, text, output.c_str())) {
       failed = true;
       continue;
@@ -212,9 +205,65 @@ int MergeAndHandOn(TDBManager& database, const char* templatePath, bool print,
   return 1;
 }
 
+// The set's export definition as a private temporary file, handed to
+// VORLAN_Export with the tree columns and kept out of the recent files;
+// closed, blanked and deleted afterwards.
+int ExportToFile(VORLAN_DB db, TDBSettingsSets& settings, const char* name, int count, int* ids) {
+  const TFileExpData* found = FindSet(settings.FileExport, name);
+  if (!found) {
+    SetCode(11);
+    return 0;
+  }
+  const TExportDefinition definition = found->Definition;
+  char path[MAX_PATH] = {};
+  if (!CreateTempFileName(path, "tmp")) {
+    SetCode(26);
+    return 0;
+  }
+  bool written = false;
+  {
+    TFileEx file;
+    if (file.Open(path, FILEEX_WRITE | FILEEX_TRUNCATE)) {
+      written = definition.WriteTo(file);
+      written = file.Close() && written;
+    }
+  }
+  if (!written) {
+    SecureDeleteFile(path);
+    SetCode(26);
+    return 0;
+  }
+  const int result =
+      VORLAN_Export(db, path, nullptr, nullptr, 0, 0x4800, count, ids, 0, nullptr, nullptr, nullptr);
+  SecureDeleteFile(path);
+  return result;
+}
+
 }  // namespace
 
-VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int action, const char* name,
+bool IsRegularFile(const char* path) {
+  struct stat status {};
+  return path && *path && stat(NativePathFromAnsi(path).c_str(), &status) == 0 &&
+         S_ISREG(status.st_mode);
+}
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string MergedDocumentPath(const std::string& templatePath, bool numbered, size_t position) {
+  const std::string fileName = FileNamePart(templatePath);
+  const std::string& folder = WorkingFolder();
+  if (folder.empty() || fileName.empty()) return std::string();
+  return folder + (numbered ? "[" + std::to_string(position + 1) + "]" : std::string()) + fileName;
+}
+
+}  // namespace vorlan_interface
+
+using namespace vorlan_interface;
+
+VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t user1, intptr_t user2, int action, const char* name,
                                     int count, int* ids) {
   return Guarded(0, true, 21, [&] {
     TDBManager* database = Enter(db);
@@ -233,6 +282,25 @@ VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int action
     TDBSettingsSets* settings = SettingsOf(*database);
     int result = 1;
     switch (action) {
+      case kActionFileExport:
+        if (!settings) {
+          SetCode(11);
+          result = 0;
+        } else {
+          result = ExportToFile(db, *settings, name, count, ids);
+        }
+        break;
+      case kActionMail:
+        if (!settings) {
+          SetCode(11);
+          result = 0;
+        } else {
+          result = SendMails(*database, *settings, name, entries);
+        }
+        break;
+      case kActionPlugin:
+        result = HandToPlugin(*database, user1, user2, name, entries);
+        break;
       case kActionClipboard:
       case kActionReplace:
       case kActionCalculation:
@@ -250,9 +318,6 @@ VORLAN_EXPORT int VORLAN_ExecAction(VORLAN_DB db, intptr_t, intptr_t, int action
       case kActionMergePrint:
       case kActionMergeOpen:
         result = MergeAndHandOn(*database, name, action == kActionMergePrint, entries);
-        break;
-      case 7: case 8: case 11:
-        result = 0;  // not available in this build
         break;
       default:
         break;

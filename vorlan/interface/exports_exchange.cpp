@@ -73,6 +73,18 @@ class TExchangeFileName {
   bool owned_ = true;
 };
 
+// The wait cursor for the object's lifetime; the previous one afterwards.
+class TWaitCursor {
+ public:
+  TWaitCursor() : previous_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+  ~TWaitCursor() { SetCursor(previous_); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
 // The main-view nodes from the top-level ancestor down to the entry.
 void NodePath(TDBManager& database, const TDBCategoryData& entry, std::vector<TDBNode*>& out) {
   out.clear();
@@ -171,6 +183,7 @@ int ExportRows(TDBManager& database, const char* definition, const char* documen
   }
 
   TExchangeFileName exchange("tmp");
+  const TWaitCursor waiting;
   const bool written = exchange.Write([&](TBaseFile& file) {
     TExchangeWriter out(file);
     WriteExportExchangeFile(out, static_cast<int32_t>(rows.size()), columns);
@@ -634,6 +647,7 @@ int ImportFile(VORLAN_DB db, TDBManager& database, TImportArguments& a) {
     SetCode(16);
     return 0;
   }
+  const TWaitCursor waiting;
   TImportExchangeFile file;
   {
     TFileEx input;

@@ -184,6 +184,12 @@ typedef void (*PathMapperCallback)(char path[260]);
 typedef int (*ImportFieldCallback)(const char* column, const char* realName, int count, int isLast);
 typedef void (*ImportProgressCallback)(int percent);
 typedef bool (*PrintTableCallback)(TPrintCallbackData* data, int code);
+/* The entry point "DBReceive" of a plug-in library (action 11): one call per
+ * entry, with arrays of one element per field that belong to the library
+ * and live for the call; a result of 0 ends the hand-over. */
+typedef int (*DBReceiveFunction)(intptr_t user1, intptr_t user2, int position, int count,
+                                 int fieldCount, const int32_t* types,
+                                 const int32_t* decimalFlags, char** names, char** values);
 
 /* Errors and global settings. */
 VORLAN_API int VORLAN_GetLastError(void);

@@ -533,6 +533,36 @@ TEST_F(ExchangeTest, ImportReportsProgressAndMergesSiblings) {
   EXPECT_EQ(categories, 2);  // "Haus" and "a@^^@b"; "x" is a record title
 }
 
+HCURSOR g_cursorInProgress = nullptr;
+void CursorProgress(int) { g_cursorInProgress = GetCursor(); }
+
+TEST_F(ExchangeTest, WaitCursorWhileExportingAndImporting) {
+  const HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT), arrow = LoadCursorA(nullptr, IDC_ARROW);
+  SetCursor(arrow);
+  HCURSOR during = nullptr;
+  ExternalLibraries().ODBC_EXPORT_VRL = [&](const char*, const char*, const char*,
+                                            void (*)(char*), int, int, const char* const*,
+                                            const char* const*,
+                                            int (*)(const char*, const char*, int, int)) {
+    during = GetCursor();
+    return 1;
+  };
+  VORLAN_AddRecord(db, -2, "a", 0, nullptr, -1, 1, nullptr);
+  EXPECT_EQ(VORLAN_Export(db, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, nullptr,
+                          nullptr),
+            1);
+  EXPECT_EQ(during, wait);
+  EXPECT_EQ(GetCursor(), arrow);
+
+  TImportExchangeFile f;
+  f.columns = {{"Wert", 12, 0}};
+  f.cells = {"1"};
+  f.recordCount = 1;
+  ASSERT_EQ(ImportOwn(ImportBytes(f), nullptr, nullptr, &CursorProgress), 1);
+  EXPECT_EQ(g_cursorInProgress, wait);
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
 TEST_F(ExchangeTest, LinkedImportLinksOnlyFromTheLibrary) {
   TImportExchangeFile f;
   f.importType = 3;
