@@ -4,6 +4,7 @@
 
 #include "platform/mfc/odbc_includes.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "kelmora/drivers.h"
@@ -81,6 +82,7 @@ bool CGlobalInfo::ConnectDataSource(bool newLink, CSpecialDB** link, LPCTSTR tab
   const bool textSource = kind == SourceKind::Text || m_TextImportUse;
 
   m_TableList.clear();
+  m_TextLinesCut = 0;
   CString tableToUse = table;
   char temp[MAX_PATH] = {};
   if (!CreateTempFileName(temp, ".kzv")) {
@@ -132,6 +134,14 @@ bool CGlobalInfo::ConnectDataSource(bool newLink, CSpecialDB** link, LPCTSTR tab
             out.Close();
             m_TemporaryFiles.push_back(copyPath);
             textFile = copyPath;
+            // The header line stays in the copy; records may span lines.
+            const int32_t from = m_TextUseHeader ? std::max(first - 1, 0) : first;
+            for (int32_t i = 0; i < from && i < static_cast<int32_t>(lines.m_Pieces.size()); ++i) {
+              const CString& record = lines.m_Pieces[static_cast<size_t>(i)];
+              m_TextLinesCut += 1;
+              for (int k = 0; k < record.GetLength(); ++k)
+                if (record[k] == '\n') ++m_TextLinesCut;
+            }
             CString name;
             GetFileNameOfPath(copyPath, name);
             tableToUse = "[" + name + "]";

@@ -126,6 +126,7 @@ void CRecordset::AllocStatement() {
 
 BOOL CRecordset::Open(UINT openType, LPCTSTR sql, DWORD options) {
   Close();
+  executeDiagnostics_.clear();
   m_nOpenType = openType == AFX_DB_USE_DEFAULT_TYPE ? static_cast<UINT>(snapshot) : openType;
   m_dwOptions = options;
   bulk_ = (options & useMultiRowFetch) != 0;
@@ -171,6 +172,7 @@ BOOL CRecordset::Open(UINT openType, LPCTSTR sql, DWORD options) {
       rc = SQLExecDirectW(m_hstmt, wide.data(), static_cast<SQLINTEGER>(wide.size()));
     } while (rc == SQL_STILL_EXECUTING);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) AfxThrowDBException(rc, m_pDatabase, m_hstmt);
+    if (rc == SQL_SUCCESS_WITH_INFO) KeepExecuteDiagnostics();
 
     OpenExecuted(m_nOpenType, options);
   } catch (...) {
@@ -178,6 +180,29 @@ BOOL CRecordset::Open(UINT openType, LPCTSTR sql, DWORD options) {
     throw;
   }
   return TRUE;
+}
+
+void CRecordset::KeepExecuteDiagnostics() {
+  for (SQLSMALLINT record = 1; executeDiagnostics_.size() < kMaximumExecuteDiagnostics; ++record) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR message[1024];
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, m_hstmt, record, state, &native, message,
+                                      static_cast<SQLSMALLINT>(std::size(message)), &length)))
+      break;
+    std::string text = AnsiFromWideZ(message, std::size(message));
+    while (!text.empty() && text[0] == '[') {
+      const size_t close = text.find(']');
+      if (close == std::string::npos) break;
+      text.erase(0, close + 1);
+    }
+    CDBDiagnostic diagnostic;
+    diagnostic.m_strState = CString(AnsiFromWideZ(state, 6));
+    diagnostic.m_nNative = static_cast<long>(native);
+    diagnostic.m_strMessage = CString(text);
+    executeDiagnostics_.push_back(diagnostic);
+  }
 }
 
 void CRecordset::OpenExecuted(UINT openType, DWORD options) {
