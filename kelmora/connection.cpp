@@ -120,12 +120,16 @@ bool CGlobalInfo::ConnectDataSource(bool newLink, CSpecialDB** link, LPCTSTR tab
     if (AnalyseTextLayout(m_DataSource, m_TextUseHeader, used, lines, whole, true, tableText, otherText, headerFields,
                           first, last, columns, wholeFile) &&
         !wholeFile) {
-      // The table alone, in a private copy that lives until unload.
+      // The table alone, in a private copy that lives until unload. It
+      // keeps the file's name, in a folder of its own, so that statements
+      // naming the file read the copy.
       char copy[MAX_PATH] = {};
-      if (CreateTempFileName(copy, "kzv")) {
-        ::DeleteFileA(copy);
-        CString copyPath;
-        ChangeExtension(copy, copyPath, ".txt");
+      CString originalName;
+      GetFileNameOfPath(m_DataSource, originalName);
+      if (CreateTempFileName(copy, "kzv") && ::DeleteFileA(copy) && ::CreateDirectoryA(copy, nullptr)) {
+        CString copyPath = copy;
+        AppendBackslash(copyPath);
+        copyPath += originalName;
         try {
           CFile out;
           CFileException error;

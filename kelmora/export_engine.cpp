@@ -31,6 +31,17 @@ bool TTargetFiles::Write(int fd, const void* data, size_t size) {
   }
   return true;
 }
+bool TTargetFiles::WriteAt(int fd, off_t offset, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, p, size, offset);
+    if (n < 0) return false;
+    p += n;
+    offset += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 bool TTargetFiles::Sync(int fd) { return ::fsync(fd) == 0; }
 bool TTargetFiles::Close(int fd) { return ::close(fd) == 0; }
 bool TTargetFiles::Rename(const char* from, const char* to) { return ::rename(from, to) == 0; }

@@ -100,6 +100,10 @@ class CGlobalInfo {
   int32_t m_TextLinesCut = 0;
 };
 
+// True when the file's folder is the call's document folder (or no
+// document folder is set): the file dialogs accept only such files.
+bool InDocumentFolder(const CString& path);
+
 // True when an element equals text without regard to case.
 bool ListContainsNoCase(const std::vector<CString>& list, const CString& text);
 

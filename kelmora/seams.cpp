@@ -5,7 +5,6 @@
 
 namespace kelmora {
 
-int RunBatchImport(const CString&) { return 0; }
 INT_PTR RunImportWizard() { return IDCANCEL; }
 INT_PTR RunExportWizard() { return IDCANCEL; }
 
