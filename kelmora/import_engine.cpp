@@ -42,6 +42,8 @@ int IndexNoCase(const std::vector<CString>& list, const CString& text) {
   return -1;
 }
 
+// The exchange file, written through a buffer; positions count the
+// buffered bytes too.
 class ExchangeWriter {
  public:
   explicit ExchangeWriter(const CString& path) {
@@ -49,20 +51,32 @@ class ExchangeWriter {
     if (!file_.Open(path, CFile::modeCreate | CFile::modeReadWrite, &error)) throw error;
   }
   void Int(int32_t v, int bytes) {
-    unsigned char data[4];
-    for (int i = 0; i < bytes; ++i) data[i] = static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i));
-    file_.Write(data, static_cast<UINT>(bytes));
+    for (int i = 0; i < bytes; ++i) buffer_.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * i)));
+    if (buffer_.size() >= kChunk) Flush();
   }
   void Text(const CString& text) {
     Int(text.GetLength(), 4);
-    if (text.GetLength()) file_.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
+    buffer_.append(text.GetString(), static_cast<size_t>(text.GetLength()));
+    if (buffer_.size() >= kChunk) Flush();
   }
-  ULONGLONG Position() { return file_.Seek(0, CFile::current); }
-  void At(ULONGLONG position) { file_.Seek(static_cast<LONGLONG>(position), CFile::begin); }
-  void Close() { file_.Close(); }
+  ULONGLONG Position() { return file_.Seek(0, CFile::current) + buffer_.size(); }
+  void At(ULONGLONG position) {
+    Flush();
+    file_.Seek(static_cast<LONGLONG>(position), CFile::begin);
+  }
+  void Close() {
+    Flush();
+    file_.Close();
+  }
 
  private:
+  static constexpr size_t kChunk = 1 << 16;
+  void Flush() {
+    if (!buffer_.empty()) file_.Write(buffer_.data(), static_cast<UINT>(buffer_.size()));
+    buffer_.clear();
+  }
   CFile file_;
+  std::string buffer_;
 };
 
 CString Trimmed(CString text) {

@@ -289,6 +289,8 @@ class CRecordset : public CObject {
 
   std::vector<std::unique_ptr<BoundColumn>> columns_;
   std::vector<CDBDiagnostic> executeDiagnostics_;
+  // The described columns of the open result, filled as they are asked for.
+  std::vector<std::unique_ptr<CODBCFieldInfo>> fieldInfos_;
   bool eof_ = true, bof_ = true;
   long recordCount_ = 0;
   DWORD rowsetSize_ = 25;

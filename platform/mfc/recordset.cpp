@@ -127,6 +127,7 @@ void CRecordset::AllocStatement() {
 BOOL CRecordset::Open(UINT openType, LPCTSTR sql, DWORD options) {
   Close();
   executeDiagnostics_.clear();
+  fieldInfos_.clear();
   m_nOpenType = openType == AFX_DB_USE_DEFAULT_TYPE ? static_cast<UINT>(snapshot) : openType;
   m_dwOptions = options;
   bulk_ = (options & useMultiRowFetch) != 0;
@@ -206,6 +207,7 @@ void CRecordset::KeepExecuteDiagnostics() {
 }
 
 void CRecordset::OpenExecuted(UINT openType, DWORD options) {
+  fieldInfos_.clear();
   m_nOpenType = openType;
   m_dwOptions = options;
   bulk_ = (options & useMultiRowFetch) != 0;
@@ -350,6 +352,7 @@ void CRecordset::Close() {
     m_hstmt = nullptr;
   }
   FreeBulkBuffers();
+  fieldInfos_.clear();
   eof_ = bof_ = true;
   recordCount_ = 0;
   rowsFetched_ = 0;
@@ -376,6 +379,12 @@ short CRecordset::GetODBCFieldCount() {
 
 void CRecordset::GetODBCFieldInfo(short index, CODBCFieldInfo& info) {
   if (!m_hstmt) ThrowNotOpen();
+  // A result's columns stay as described: each is asked once.
+  const size_t slot = static_cast<size_t>(index);
+  if (index >= 0 && slot < fieldInfos_.size() && fieldInfos_[slot]) {
+    info = *fieldInfos_[slot];
+    return;
+  }
   SQLWCHAR name[512] = {};
   SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
   SQLULEN size = 0;
@@ -387,6 +396,10 @@ void CRecordset::GetODBCFieldInfo(short index, CODBCFieldInfo& info) {
   info.m_nPrecision = static_cast<unsigned long>(size);
   info.m_nScale = scale;
   info.m_nNullability = nullable;
+  if (index >= 0 && index < 4096) {
+    if (fieldInfos_.size() <= slot) fieldInfos_.resize(slot + 1);
+    fieldInfos_[slot] = std::make_unique<CODBCFieldInfo>(info);
+  }
 }
 
 void CRecordset::GetFieldValue(short index, CDBVariant& value, short fieldType) {
