@@ -153,6 +153,54 @@ void BM_SqliteInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
+// The SQLite ODBC driver alone: the same rows through a prepared INSERT
+// with bound text parameters in one transaction, as a floor for RunExport.
+void BM_OdbcDriverInsert(benchmark::State& state) {
+  const std::string target = Data().folder + "/driver.db";
+  const auto& records = Data().records;
+  SQLHENV env = nullptr;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(target);
+    state.ResumeTiming();
+    SQLHDBC dbc = nullptr;
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string connect = "DRIVER={SQLite3};Database=" + target;
+    SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0, nullptr,
+                     SQL_DRIVER_NOPROMPT);
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    SQLHSTMT statement = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement);
+    SQLExecDirect(statement,
+                  reinterpret_cast<SQLCHAR*>(const_cast<char*>(
+                      "CREATE TABLE t (Name VARCHAR(255), Stadt VARCHAR(255), Betrag DOUBLE, Datum TIMESTAMP, "
+                      "Nr INTEGER)")),
+                  SQL_NTS);
+    SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO t VALUES (?, ?, ?, ?, ?)")),
+               SQL_NTS);
+    SQLLEN lengths[5];
+    for (const Record& r : records) {
+      const std::string number = std::to_string(r.number);
+      const std::string* values[] = {&r.name, &r.city, &r.amount, &r.date, &number};
+      for (SQLUSMALLINT c = 0; c < 5; ++c) {
+        lengths[c] = static_cast<SQLLEN>(values[c]->size());
+        SQLBindParameter(statement, c + 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 255, 0,
+                         const_cast<char*>(values[c]->data()), lengths[c], &lengths[c]);
+      }
+      SQLExecute(statement);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_OdbcDriverInsert)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
 // The source table of the import: the export's result.
 const std::string& ImportSource() {
   static const std::string source = [] {
