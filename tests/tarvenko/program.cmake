@@ -22,6 +22,15 @@ foreach(variant complete without_set_data)
 endforeach()
 target_compile_definitions(fake_vorlan_without_set_data PRIVATE FAKE_VORLAN_WITHOUT_SET_DATA)
 
+# A stand-in that records the table transfer's calls.
+add_library(fake_vorlan_recording SHARED ${CMAKE_CURRENT_LIST_DIR}/fake_vorlan/fake_vorlan.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/fake_vorlan/recording.cpp)
+vorlan_loadable_library(fake_vorlan_recording ${CMAKE_CURRENT_LIST_DIR}/fake_vorlan/fake_vorlan.map)
+set_target_properties(fake_vorlan_recording PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fake_vorlan_recording)
+target_compile_definitions(fake_vorlan_recording PRIVATE FAKE_VORLAN_RECORDING VORLAN_BUILDING_LIBRARY)
+target_include_directories(fake_vorlan_recording PRIVATE ${PROJECT_SOURCE_DIR})
+
 vorlan_add_gtest(tarvenko_library_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/vorlan_library_test.cpp
@@ -67,7 +76,8 @@ vorlan_add_gtest(tarvenko_table_print_test
     ${CMAKE_CURRENT_LIST_DIR}/dialog_driver.cpp
   LIBS tarvenko_program
   ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan-preview-unload.supp:print_suppressions=0")
-add_dependencies(tarvenko_table_print_test vorlan standard_dbd)
+add_dependencies(tarvenko_table_print_test vorlan standard_dbd fake_vorlan_recording)
 target_compile_definitions(tarvenko_table_print_test PRIVATE
+  FAKE_VORLAN_RECORDING="$<TARGET_FILE:fake_vorlan_recording>"
   VORLAN_LIBRARY="$<TARGET_FILE:vorlan>"
   STANDARD_DBD="$<TARGET_FILE_DIR:vorlan>/Standard.dbd")

@@ -5,10 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "tarvenko/einkommensteuer_app.h"
 #include "tarvenko/einkommensteuer_dlg.h"
 #include "tarvenko/table_database.h"
+#include "tarvenko/table_fields.h"
 #include "tests/support/test_support.h"
 #include "tests/tarvenko/dialog_driver.h"
 
@@ -152,6 +156,50 @@ TEST_F(TablePrintTest, ExportierenFillsTheSameTableAsDrucken) {
   EXPECT_TRUE(run.message_boxes.empty());
   ASSERT_EQ(statuses.size(), 2u);
   EXPECT_EQ(statuses[1], statuses[0]);
+}
+
+// "Exportieren" against a stand-in that records the calls: the table
+// database opened, emptied, its four fields, one record per row with its
+// four cells, then the export with nothing but the database.
+TEST(ExportierenCalls, OpenEmptyFieldsRowsThenTheExportWithElevenZeros) {
+  const std::string folder = vorlan_test::MakeTempDir("recording") + "/";
+  const std::string log = folder + "calls.txt";
+  setenv("FAKE_VORLAN_LOG", log.c_str(), 1);
+  SetTableDatabaseFolder(folder);
+  TheVorlanLibrary().SetModuleName(FAKE_VORLAN_RECORDING);
+  DialogRun run = RunMainDialog([&](HWND dialog) {
+    SetItemText(dialog, IDC_GEBURTSDATUM, "15.06.1990");
+    SetItemText(dialog, IDC_ZVK, "1000");
+    SetItemText(dialog, IDC_ENDWERT, "1200");
+    SetItemText(dialog, IDC_INTERVALL, "100");
+    Click(dialog, IDC_BERECHNEN);
+    ASSERT_TRUE(WaitForCalculation());
+    ASSERT_EQ(ListRows(dialog).size(), 3u);
+    std::remove(log.c_str());
+    Click(dialog, IDC_EXPORTIEREN);
+    EndDialog(dialog, IDCANCEL);
+  });
+  SetTableDatabaseFolder("");
+  unsetenv("FAKE_VORLAN_LOG");
+  EXPECT_TRUE(run.message_boxes.empty());
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) calls.push_back(line);
+  ASSERT_EQ(calls.size(), 1u + 1 + 4 + 3 * 5 + 1) << testing::PrintToString(calls);
+  EXPECT_EQ(calls[0], "OpenDB \"Standard.dbd\" null 0 0 null 1 0 1");
+  EXPECT_EQ(calls[1], "EmptyData db 1");
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(calls[static_cast<size_t>(2 + i)],
+              "AddField \"" + std::string(kTableFieldNames[i]) + "\" " + std::to_string(i) + " 1");
+  for (int row = 0; row < 3; ++row) {
+    const size_t at = 6 + static_cast<size_t>(row) * 5;
+    EXPECT_EQ(calls[at].rfind("AddRecord ", 0), 0u) << calls[at];
+    for (int column = 0; column < 4; ++column)
+      EXPECT_EQ(calls[at + 1 + static_cast<size_t>(column)].rfind("SetData " + std::to_string(column) + " ", 0), 0u)
+          << calls[at + 1 + static_cast<size_t>(column)];
+  }
+  EXPECT_EQ(calls[7], "SetData 0 \"1000,00\" 1 0");
+  EXPECT_EQ(calls.back(), "Export db zeros");
 }
 
 }  // namespace
