@@ -25,6 +25,7 @@
 #include "platform/user/common_controls.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
+#include "tests/kelmora/failing_files.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
 
@@ -243,27 +244,7 @@ TEST_F(BatchImportTest, NothingImportedMissingInputsAndAStop) {
   EXPECT_TRUE(boxes_.empty()) << boxes_[0];
 }
 
-// Fails the n-th of the file calls of the output and settings writes.
-class FailingFiles : public kelmora::TTargetFiles {
- public:
-  explicit FailingFiles(int n) : n_(n), previous_(kelmora::TargetFiles()) { kelmora::TargetFiles() = this; }
-  ~FailingFiles() override { kelmora::TargetFiles() = previous_; }
-  bool Hit() { return ++calls_ == n_; }
-  int Open(const char* p, int f, mode_t m) override { return Hit() ? -1 : TTargetFiles::Open(p, f, m); }
-  bool Write(int fd, const void* d, size_t s) override { return !Hit() && TTargetFiles::Write(fd, d, s); }
-  bool WriteAt(int fd, off_t o, const void* d, size_t s) override { return !Hit() && TTargetFiles::WriteAt(fd, o, d, s); }
-  bool Sync(int fd) override { return !Hit() && TTargetFiles::Sync(fd); }
-  bool Close(int fd) override {
-    const bool fail = Hit();
-    return TTargetFiles::Close(fd) && !fail;
-  }
-  bool Rename(const char* a, const char* b) override { return !Hit() && TTargetFiles::Rename(a, b); }
-  int calls_ = 0;
-
- private:
-  int n_;
-  kelmora::TTargetFiles* previous_;
-};
+using kelmora_test::FailingFiles;
 
 TEST_F(BatchImportTest, EveryFailedFileCallLeavesTheOldOrTheNewOutput) {
   WriteAll(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");

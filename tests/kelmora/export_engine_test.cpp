@@ -16,6 +16,7 @@
 #include "kelmora/target_files.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
+#include "tests/kelmora/failing_files.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
 
@@ -148,26 +149,7 @@ TEST_F(ExportEngineTest, AppendWritesNoHeaderAndBreaksAnOpenLine) {
   }
 }
 
-// Fails the n-th file call.
-class FailingFiles : public kelmora::TTargetFiles {
- public:
-  explicit FailingFiles(int n) : n_(n), previous_(kelmora::TargetFiles()) { kelmora::TargetFiles() = this; }
-  ~FailingFiles() override { kelmora::TargetFiles() = previous_; }
-  bool Hit() { return ++calls_ == n_; }
-  int Open(const char* p, int f, mode_t m) override { return Hit() ? -1 : TTargetFiles::Open(p, f, m); }
-  bool Write(int fd, const void* d, size_t s) override { return !Hit() && TTargetFiles::Write(fd, d, s); }
-  bool Sync(int fd) override { return !Hit() && TTargetFiles::Sync(fd); }
-  bool Close(int fd) override {
-    const bool fail = Hit();
-    return TTargetFiles::Close(fd) && !fail;
-  }
-  bool Rename(const char* a, const char* b) override { return !Hit() && TTargetFiles::Rename(a, b); }
-  int calls_ = 0;
-
- private:
-  int n_;
-  kelmora::TTargetFiles* previous_;
-};
+using kelmora_test::FailingFiles;
 
 TEST_F(ExportEngineTest, EveryFailedFileCallLeavesTheOldOrTheNewFile) {
   const std::string path = folder_ + "/out.txt";
