@@ -50,6 +50,13 @@ class ExchangeWriter {
     CFileException error;
     if (!file_.Open(path, CFile::modeCreate | CFile::modeReadWrite, &error)) throw error;
   }
+  // A run that fails keeps what it wrote: the head with its zero counts.
+  ~ExchangeWriter() {
+    try {
+      if (file_.IsOpen()) Flush();
+    } catch (...) {
+    }
+  }
   void Int(int32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) buffer_.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * i)));
     if (buffer_.size() >= kChunk) Flush();
@@ -72,8 +79,9 @@ class ExchangeWriter {
  private:
   static constexpr size_t kChunk = 1 << 16;
   void Flush() {
-    if (!buffer_.empty()) file_.Write(buffer_.data(), static_cast<UINT>(buffer_.size()));
-    buffer_.clear();
+    std::string pending;
+    pending.swap(buffer_);
+    if (!pending.empty()) file_.Write(pending.data(), static_cast<UINT>(pending.size()));
   }
   CFile file_;
   std::string buffer_;
