@@ -14,6 +14,7 @@
 #include "kelmora/module.h"
 #include "kelmora/seams.h"
 #include "kelmora/target_files.h"
+#include "platform/comdlg/comdlg.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
 #include "tests/kelmora/failing_files.h"
@@ -175,6 +176,38 @@ TEST_F(ExportEngineTest, EveryFailedFileCallLeavesTheOldOrTheNewFile) {
     }
     EXPECT_EQ(ReadAll(path), complete);
   }
+}
+
+TEST_F(ExportEngineTest, AMissingFolderAsksForTheTargetFileByTheSaveDialog) {
+  UseText(1, false);
+  GlobalInfo().m_DataSource = (folder_ + "/fehlt/ziel.txt").c_str();
+  const std::string chosen = folder_ + "/gewählt.txt";
+  std::vector<std::string> dialogs;
+  for (bool choose : {true, false}) {
+    boxes_.clear();
+    ScopedModalResponder responder([&](const ModalContext& context) {
+      if (context.kind == ModalKind::kMessageBox) {
+        boxes_.push_back(context.text);
+        EndDialog(context.window, IDOK);
+        return;
+      }
+      dialogs.push_back(context.templateName);
+      if (!choose) return (void)SendMessageA(context.window, WM_COMMAND, IDCANCEL, 0);
+      SetDlgItemTextA(context.window, edt1, chosen.c_str());
+      SendMessageA(GetDlgItem(context.window, IDOK), BM_CLICK, 0, 0);
+    });
+    if (choose) {
+      ASSERT_TRUE(kelmora::RunExport());
+      EXPECT_EQ(GlobalInfo().m_DataSource, chosen);
+      EXPECT_EQ(ReadAll(chosen).substr(0, 14), "\"Müller, Hans\"");
+      GlobalInfo().m_DataSource = (folder_ + "/fehlt/ziel.txt").c_str();
+    } else {
+      // Cancelled: the export goes on with the old target, which fails.
+      EXPECT_FALSE(kelmora::RunExport());
+      ASSERT_EQ(boxes_.size(), 1u);
+    }
+  }
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"COMDLG_FILE", "COMDLG_FILE"}));
 }
 
 TEST_F(ExportEngineTest, DamagedExchangeFilesFailWithOneBoxAndKeepTheTarget) {
