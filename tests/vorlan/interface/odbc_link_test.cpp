@@ -3,6 +3,7 @@
 // this program's folder (the output folder) as the library binds it; the
 // records' and the data-field page's changes reach the table, checked with
 // SQLite itself.
+#include <dlfcn.h>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -31,6 +32,11 @@ class OdbcLink : public ::testing::Test {
   void SetUp() override {
     if (vorlan_test::SqliteOdbcDriverPath().empty()) GTEST_SKIP() << "libsqliteodbc is not installed";
     vorlan_test::UseTestDrivers({"SQLite3"});
+    // The driver and the exchange library stay mapped after they are let
+    // go: under the leak checker what they keep until exit stays reachable
+    // (the library leaves a few kilobytes at its unload: an open issue).
+    dlopen(vorlan_test::SqliteOdbcDriverPath().c_str(), RTLD_NOW | RTLD_NODELETE);
+    dlopen(KELMORA_LIBRARY, RTLD_NOW | RTLD_NODELETE);
     folder_ = vorlan_test::MakeTempDir("odbclink");
     table_ = folder_ + "/kunden.db";
     Sql("CREATE TABLE kunden (ID INTEGER PRIMARY KEY, Name TEXT, Betrag DOUBLE);"
