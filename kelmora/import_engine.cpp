@@ -3,6 +3,7 @@
 // library) into the import exchange file.
 #include "kelmora/import_engine.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -92,6 +93,19 @@ CString Trimmed(CString text) {
   return text;
 }
 
+// Decimal digits of a number, without the C library's formatting.
+void AppendNumber(std::string& out, long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, static_cast<size_t>(result.ptr - digits));
+}
+
+CString NumberText(long long value) {
+  std::string text;
+  AppendNumber(text, value);
+  return CString(text);
+}
+
 // The text of a column's value, by its kind; updates the date flags.
 CString ValueText(CDBVariant& value, bool bit, unsigned& dateFlags) {
   CString text;
@@ -99,21 +113,25 @@ CString ValueText(CDBVariant& value, bool bit, unsigned& dateFlags) {
     case DBVT_BOOL: return value.m_boolVal ? "1" : "0";
     case DBVT_UCHAR:
       if (bit) return value.m_chVal ? "1" : "0";
-      text.Format("%d", static_cast<int>(value.m_chVal));
-      return text;
-    case DBVT_SHORT: text.Format("%d", static_cast<int>(value.m_iVal)); return text;
-    case DBVT_LONG: text.Format("%ld", static_cast<long>(value.m_lVal)); return text;
+      return NumberText(value.m_chVal);
+    case DBVT_SHORT: return NumberText(value.m_iVal);
+    case DBVT_LONG: return NumberText(value.m_lVal);
     case DBVT_SINGLE: text.Format("%g", static_cast<double>(value.m_fltVal)); return text;
     case DBVT_DOUBLE: text.Format("%.15g", value.m_dblVal); return text;
-    case DBVT_STRING: return value.m_pstring ? *value.m_pstring : CString();
+    case DBVT_STRING: return value.m_pstring ? std::move(*value.m_pstring) : CString();
     case DBVT_DATE: {
       if (!value.m_pdate) return CString();
       const auto& d = *value.m_pdate;
-      text.Format("%d.%d.%d.%d.%d.%d.%d", d.day, d.month, d.year, d.hour, d.minute, d.second,
-                  static_cast<int>(d.fraction));
+      // day.month.year.hour.minute.second.fraction
+      std::string dotted;
+      const long long parts[] = {d.day, d.month, d.year, d.hour, d.minute, d.second, static_cast<long long>(d.fraction)};
+      for (size_t i = 0; i < 7; ++i) {
+        if (i) dotted.push_back('.');
+        AppendNumber(dotted, parts[i]);
+      }
       if (d.year >= 1900) dateFlags &= ~1u;
       if (d.hour || d.minute || d.second || d.fraction) dateFlags &= ~2u;
-      return text;
+      return CString(dotted);
     }
     default: return CString();
   }
@@ -314,6 +332,11 @@ bool RunOdbcImport(CGlobalInfo& g, CSpecialDB* link, int32_t linkId) {
       if (identIndex < 0 && info.m_strName.CompareNoCase(g.m_IdentField) == 0) identIndex = i;
       if (idIndex < 0 && info.m_strName.CompareNoCase("QUORVANT_ID") == 0) idIndex = i;
     }
+    std::vector<bool> isIdent(n), isQuorvant(n);
+    for (size_t c = 0; c < n; ++c) {
+      isIdent[c] = sourceNames[c] == g.m_IdentField;
+      isQuorvant[c] = sourceNames[c] == CString("QUORVANT_ID");
+    }
     int32_t records = 0, largest = -1;
     while (!set.IsEOF()) {
       CString ident, idText = "-1";
@@ -334,10 +357,10 @@ bool RunOdbcImport(CGlobalInfo& g, CSpecialDB* link, int32_t linkId) {
           }
           if (records == 0) types[c] = type;
         }
-        text = Trimmed(text);
+        text.Trim();
         out.Text(text);
-        if (sourceNames[c] == g.m_IdentField) ident = text;
-        if (sourceNames[c] == CString("QUORVANT_ID")) idText = text;
+        if (isIdent[c]) ident = text;
+        if (isQuorvant[c]) idText = text;
       }
       if (g.m_ImportType == 3) {
         if (!identPlanned && identSource && identIndex >= 0) set.GetFieldValue(identIndex, ident);

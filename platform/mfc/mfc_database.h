@@ -286,11 +286,14 @@ class CRecordset : public CObject {
   void ConvertBoundColumns();
   void FreeBulkBuffers();
   void KeepExecuteDiagnostics();
+  // The cached description of a column (described on first use).
+  const CODBCFieldInfo& DescribedColumn(short index);
 
   std::vector<std::unique_ptr<BoundColumn>> columns_;
   std::vector<CDBDiagnostic> executeDiagnostics_;
   // The described columns of the open result, filled as they are asked for.
   std::vector<std::unique_ptr<CODBCFieldInfo>> fieldInfos_;
+  CODBCFieldInfo scratchInfo_;
   bool eof_ = true, bof_ = true;
   long recordCount_ = 0;
   DWORD rowsetSize_ = 25;

@@ -377,14 +377,14 @@ short CRecordset::GetODBCFieldCount() {
   return count;
 }
 
-void CRecordset::GetODBCFieldInfo(short index, CODBCFieldInfo& info) {
+void CRecordset::GetODBCFieldInfo(short index, CODBCFieldInfo& info) { info = DescribedColumn(index); }
+
+const CODBCFieldInfo& CRecordset::DescribedColumn(short index) {
   if (!m_hstmt) ThrowNotOpen();
   // A result's columns stay as described: each is asked once.
   const size_t slot = static_cast<size_t>(index);
-  if (index >= 0 && slot < fieldInfos_.size() && fieldInfos_[slot]) {
-    info = *fieldInfos_[slot];
-    return;
-  }
+  if (index >= 0 && slot < fieldInfos_.size() && fieldInfos_[slot]) return *fieldInfos_[slot];
+  CODBCFieldInfo info;
   SQLWCHAR name[512] = {};
   SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
   SQLULEN size = 0;
@@ -396,18 +396,20 @@ void CRecordset::GetODBCFieldInfo(short index, CODBCFieldInfo& info) {
   info.m_nPrecision = static_cast<unsigned long>(size);
   info.m_nScale = scale;
   info.m_nNullability = nullable;
-  if (index >= 0 && index < 4096) {
-    if (fieldInfos_.size() <= slot) fieldInfos_.resize(slot + 1);
-    fieldInfos_[slot] = std::make_unique<CODBCFieldInfo>(info);
+  if (index < 0 || index >= 4096) {
+    scratchInfo_ = info;
+    return scratchInfo_;
   }
+  if (fieldInfos_.size() <= slot) fieldInfos_.resize(slot + 1);
+  fieldInfos_[slot] = std::make_unique<CODBCFieldInfo>(info);
+  return *fieldInfos_[slot];
 }
 
 void CRecordset::GetFieldValue(short index, CDBVariant& value, short fieldType) {
   value.Clear();
   if (!m_hstmt) ThrowNotOpen();
   if (eof_) AfxThrowDBException(AFX_SQL_ERROR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.");
-  CODBCFieldInfo info;
-  GetODBCFieldInfo(index, info);
+  const CODBCFieldInfo& info = DescribedColumn(index);
   SQLUSMALLINT column = static_cast<SQLUSMALLINT>(index + 1);
   short cType = fieldType;
   if (cType == -1) {
@@ -512,5 +514,5 @@ void CRecordset::GetFieldValue(short index, CDBVariant& value, short fieldType) 
 void CRecordset::GetFieldValue(short index, CString& value) {
   CDBVariant variant;
   GetFieldValue(index, variant, SQL_C_CHAR);
-  value = variant.m_dwType == DBVT_STRING ? *variant.m_pstring : CString();
+  value = variant.m_dwType == DBVT_STRING ? std::move(*variant.m_pstring) : CString();
 }
