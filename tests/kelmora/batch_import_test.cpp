@@ -25,6 +25,7 @@
 #include "platform/user/common_controls.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
+#include "tests/kelmora/exchange_file.h"
 #include "tests/kelmora/failing_files.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
@@ -55,20 +56,11 @@ struct BatchOutput {
 };
 
 BatchOutput ReadOutput(const std::string& path) {
-  const std::string b = ReadAll(path);
-  size_t p = 0;
-  auto num = [&](int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b.at(p + static_cast<size_t>(i)));
-    p += static_cast<size_t>(bytes);
-    return bytes == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
-  };
-  auto text = [&] {
-    const size_t n = static_cast<size_t>(num(4));
-    std::string t = b.substr(p, n);
-    p += n;
-    return t;
-  };
+  kelmora_test::FileBytes f(path);
+  const std::string& b = f.b;
+  size_t& p = f.p;
+  auto num = [&](int bytes) { return f.Num(bytes); };
+  auto text = [&] { return f.Text(); };
   BatchOutput o;
   o.records = num(4);
   if (p == b.size()) return o;

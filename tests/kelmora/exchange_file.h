@@ -21,24 +21,37 @@ struct Exchange {
   std::vector<std::vector<std::string>> rows;
 };
 
-inline Exchange ReadExchange(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string b = s.str();
-  size_t p = 0;
-  auto num = [&](int bytes) {
+// A whole file's bytes, read as little-endian numbers and length-prefixed
+// texts from the front.
+struct FileBytes {
+  explicit FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    b = s.str();
+  }
+  int32_t Num(int bytes) {
     uint32_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b.at(p + static_cast<size_t>(i)));
     p += static_cast<size_t>(bytes);
     return bytes == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
-  };
-  auto text = [&] {
-    const size_t n = static_cast<size_t>(num(4));
+  }
+  std::string Text() {
+    const size_t n = static_cast<size_t>(Num(4));
     std::string t = b.substr(p, n);
     p += n;
     return t;
-  };
+  }
+  std::string b;
+  size_t p = 0;
+};
+
+inline Exchange ReadExchange(const std::string& path) {
+  FileBytes f(path);
+  const std::string& b = f.b;
+  size_t& p = f.p;
+  auto num = [&](int bytes) { return f.Num(bytes); };
+  auto text = [&] { return f.Text(); };
   Exchange e;
   e.records = num(4);
   e.link = num(4);
