@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -86,6 +87,7 @@ bool CGlobalInfo::ConnectDataSource(bool newLink, CSpecialDB** link, LPCTSTR tab
   const bool textSource = kind == SourceKind::Text || m_TextImportUse;
 
   m_TableList.clear();
+  m_TextLinesCut = 0;
   CString tableToUse = table;
   char temp[MAX_PATH] = {};
   if (!CreateTempFileName(temp, ".kzv")) {
@@ -123,12 +125,16 @@ bool CGlobalInfo::ConnectDataSource(bool newLink, CSpecialDB** link, LPCTSTR tab
     if (AnalyseTextLayout(m_DataSource, m_TextUseHeader, used, lines, whole, true, tableText, otherText, headerFields,
                           first, last, columns, wholeFile) &&
         !wholeFile) {
-      // The table alone, in a private copy that lives until unload.
+      // The table alone, in a private copy that lives until unload. It
+      // keeps the file's name, in a folder of its own, so that statements
+      // naming the file read the copy.
       char copy[MAX_PATH] = {};
-      if (CreateTempFileName(copy, "kzv")) {
-        ::DeleteFileA(copy);
-        CString copyPath;
-        ChangeExtension(copy, copyPath, ".txt");
+      CString originalName;
+      GetFileNameOfPath(m_DataSource, originalName);
+      if (CreateTempFileName(copy, "kzv") && ::DeleteFileA(copy) && ::CreateDirectoryA(copy, nullptr)) {
+        CString copyPath = copy;
+        AppendBackslash(copyPath);
+        copyPath += originalName;
         try {
           CFile out;
           CFileException error;
@@ -137,6 +143,14 @@ bool CGlobalInfo::ConnectDataSource(bool newLink, CSpecialDB** link, LPCTSTR tab
             out.Close();
             m_TemporaryFiles.push_back(copyPath);
             textFile = copyPath;
+            // The header line stays in the copy; records may span lines.
+            const int32_t from = m_TextUseHeader ? std::max(first - 1, 0) : first;
+            for (int32_t i = 0; i < from && i < static_cast<int32_t>(lines.m_Pieces.size()); ++i) {
+              const CString& record = lines.m_Pieces[static_cast<size_t>(i)];
+              m_TextLinesCut += 1;
+              for (int k = 0; k < record.GetLength(); ++k)
+                if (record[k] == '\n') ++m_TextLinesCut;
+            }
             CString name;
             GetFileNameOfPath(copyPath, name);
             tableToUse = "[" + name + "]";

@@ -232,7 +232,8 @@ bool WriteKeys(const CGlobalInfo& g, LPCTSTR file) {
   return ok;
 }
 
-// The definition dialogs accept only files of the document's folder.
+}  // namespace
+
 bool InDocumentFolder(const CString& chosen) {
   const CString& document = CallContext().m_DocumentPath;
   if (document.IsEmpty()) return true;
@@ -247,6 +248,8 @@ bool InDocumentFolder(const CString& chosen) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   return chosenFolder.CompareNoCase(documentFolder) == 0;
 }
+
+namespace {
 
 const char* DefinitionFilter() {
   return ImportMode() ? "Import-Dateien (*.imp)|*.imp|Alle Dateien (*.*)|*.*||"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kelmora/export_exchange_reader.h"
 #include "kelmora/global_info.h"
 #include "kelmora/module.h"
 #include "kelmora/row_operations.h"
@@ -30,6 +31,17 @@ bool TTargetFiles::Write(int fd, const void* data, size_t size) {
   }
   return true;
 }
+bool TTargetFiles::WriteAt(int fd, off_t offset, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, p, size, offset);
+    if (n < 0) return false;
+    p += n;
+    offset += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 bool TTargetFiles::Sync(int fd) { return ::fsync(fd) == 0; }
 bool TTargetFiles::Close(int fd) { return ::close(fd) == 0; }
 bool TTargetFiles::Rename(const char* from, const char* to) { return ::rename(from, to) == 0; }
@@ -44,49 +56,7 @@ TTargetFiles*& TargetFiles() {
 
 namespace {
 
-[[noreturn]] void Damaged() { AfxThrowDBException(AFX_SQL_ERROR_REFUSED, "Die Austauschdatei ist beschädigt."); }
-
 bool IsQuotedType(int type) { return type == 1 || type == 12 || type == -1 || type == 9 || type == 10 || type == 11; }
-
-// The exchange file's header and its records, read one at a time.
-class ExchangeReader {
- public:
-  explicit ExchangeReader(const CString& path) {
-    CFileException error;
-    if (!file_.Open(path, CFile::modeRead | CFile::shareDenyWrite, &error)) throw error;
-    records_ = ReadInt(4);
-    const int32_t columns = ReadInt(2);
-    if (records_ < 0 || columns < 0) Damaged();
-    for (int32_t i = 0; i < columns; ++i) {
-      CString name, caption;
-      if (!ReadLengthString(name, file_) || !ReadLengthString(caption, file_)) Damaged();
-      names_.push_back(name);
-      captions_.push_back(caption);
-      types_.push_back(ReadInt(2));
-      widths_.push_back(ReadInt(4));
-    }
-  }
-  // The exchange values and display texts of the next record.
-  void ReadRecord(std::vector<CString>& values, std::vector<CString>& texts) {
-    values.resize(names_.size());
-    texts.resize(names_.size());
-    for (size_t i = 0; i < names_.size(); ++i)
-      if (!ReadLengthString(values[i], file_) || !ReadLengthString(texts[i], file_)) Damaged();
-  }
-  int32_t records_ = 0;
-  std::vector<CString> names_, captions_;
-  std::vector<int> types_, widths_;
-
- private:
-  int32_t ReadInt(int bytes) {
-    unsigned char data[4] = {};
-    if (file_.Read(data, static_cast<UINT>(bytes)) != static_cast<UINT>(bytes)) Damaged();
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | data[i];
-    return bytes == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
-  }
-  CFile file_;
-};
 
 struct UsedColumn {
   int source;

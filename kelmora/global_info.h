@@ -95,7 +95,14 @@ class CGlobalInfo {
   std::vector<CString> m_TemporaryFiles;
   int32_t m_CategoryColumnCount = 0;
   bool m_SqlStatementMode = false;
+  // Lines of the text source above the table that its private copy left
+  // out: the text driver counts lines from the copy's start.
+  int32_t m_TextLinesCut = 0;
 };
+
+// True when the file's folder is the call's document folder (or no
+// document folder is set): the file dialogs accept only such files.
+bool InDocumentFolder(const CString& path);
 
 // True when an element equals text without regard to case.
 bool ListContainsNoCase(const std::vector<CString>& list, const CString& text);

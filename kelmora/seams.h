@@ -1,5 +1,5 @@
-// What later parts of the library fill in: the engines and the wizards.
-// Until then the engines report failure and the wizards are cancelled.
+// The engines, the batch import dialog and the wizards that the exported
+// calls run.
 #pragma once
 
 #include "platform/kernel/win_types.h"

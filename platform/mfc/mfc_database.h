@@ -200,6 +200,13 @@ void RFX_Text(CFieldExchange* fx, LPCTSTR name, CString& value, int maxLength = 
 // it was opened with userAllocMultiRowBuffers.
 void RFX_Text_Bulk(CFieldExchange* fx, LPCTSTR name, LPSTR* values, long** lengths, int maxLength);
 
+// A diagnostic record that a driver left with a successful execution.
+struct CDBDiagnostic {
+  CString m_strState;
+  long m_nNative = 0;
+  CString m_strMessage;  // without the "[vendor][component]" origin
+};
+
 class CRecordset : public CObject {
  public:
   enum OpenType { dynaset = 0, snapshot = 1, forwardOnly = 2, dynamic = 3 };
@@ -233,6 +240,11 @@ class CRecordset : public CObject {
   DWORD GetRowsFetched() const { return rowsFetched_; }
   // Status of each row of the rowset (SQL_ROW_SUCCESS …).
   const unsigned short* GetRowStatusArray() const { return rowStatus_.data(); }
+
+  // The warnings of the last Open's execution (SQL_SUCCESS_WITH_INFO), at
+  // most kMaximumExecuteDiagnostics of them, in the driver's order.
+  const std::vector<CDBDiagnostic>& GetExecuteDiagnostics() const { return executeDiagnostics_; }
+  static constexpr size_t kMaximumExecuteDiagnostics = 2000;
 
   short GetODBCFieldCount();
   void GetODBCFieldInfo(short index, CODBCFieldInfo& info);
@@ -273,8 +285,15 @@ class CRecordset : public CObject {
   void RunFieldExchange(UINT operation);
   void ConvertBoundColumns();
   void FreeBulkBuffers();
+  void KeepExecuteDiagnostics();
+  // The cached description of a column (described on first use).
+  const CODBCFieldInfo& DescribedColumn(short index);
 
   std::vector<std::unique_ptr<BoundColumn>> columns_;
+  std::vector<CDBDiagnostic> executeDiagnostics_;
+  // The described columns of the open result, filled as they are asked for.
+  std::vector<std::unique_ptr<CODBCFieldInfo>> fieldInfos_;
+  CODBCFieldInfo scratchInfo_;
   bool eof_ = true, bof_ = true;
   long recordCount_ = 0;
   DWORD rowsetSize_ = 25;

@@ -126,6 +126,8 @@ void CRecordset::AllocStatement() {
 
 BOOL CRecordset::Open(UINT openType, LPCTSTR sql, DWORD options) {
   Close();
+  executeDiagnostics_.clear();
+  fieldInfos_.clear();
   m_nOpenType = openType == AFX_DB_USE_DEFAULT_TYPE ? static_cast<UINT>(snapshot) : openType;
   m_dwOptions = options;
   bulk_ = (options & useMultiRowFetch) != 0;
@@ -171,6 +173,7 @@ BOOL CRecordset::Open(UINT openType, LPCTSTR sql, DWORD options) {
       rc = SQLExecDirectW(m_hstmt, wide.data(), static_cast<SQLINTEGER>(wide.size()));
     } while (rc == SQL_STILL_EXECUTING);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) AfxThrowDBException(rc, m_pDatabase, m_hstmt);
+    if (rc == SQL_SUCCESS_WITH_INFO) KeepExecuteDiagnostics();
 
     OpenExecuted(m_nOpenType, options);
   } catch (...) {
@@ -180,7 +183,31 @@ BOOL CRecordset::Open(UINT openType, LPCTSTR sql, DWORD options) {
   return TRUE;
 }
 
+void CRecordset::KeepExecuteDiagnostics() {
+  for (SQLSMALLINT record = 1; executeDiagnostics_.size() < kMaximumExecuteDiagnostics; ++record) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR message[1024];
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, m_hstmt, record, state, &native, message,
+                                      static_cast<SQLSMALLINT>(std::size(message)), &length)))
+      break;
+    std::string text = AnsiFromWideZ(message, std::size(message));
+    while (!text.empty() && text[0] == '[') {
+      const size_t close = text.find(']');
+      if (close == std::string::npos) break;
+      text.erase(0, close + 1);
+    }
+    CDBDiagnostic diagnostic;
+    diagnostic.m_strState = CString(AnsiFromWideZ(state, 6));
+    diagnostic.m_nNative = static_cast<long>(native);
+    diagnostic.m_strMessage = CString(text);
+    executeDiagnostics_.push_back(diagnostic);
+  }
+}
+
 void CRecordset::OpenExecuted(UINT openType, DWORD options) {
+  fieldInfos_.clear();
   m_nOpenType = openType;
   m_dwOptions = options;
   bulk_ = (options & useMultiRowFetch) != 0;
@@ -325,6 +352,7 @@ void CRecordset::Close() {
     m_hstmt = nullptr;
   }
   FreeBulkBuffers();
+  fieldInfos_.clear();
   eof_ = bof_ = true;
   recordCount_ = 0;
   rowsFetched_ = 0;
@@ -349,8 +377,14 @@ short CRecordset::GetODBCFieldCount() {
   return count;
 }
 
-void CRecordset::GetODBCFieldInfo(short index, CODBCFieldInfo& info) {
+void CRecordset::GetODBCFieldInfo(short index, CODBCFieldInfo& info) { info = DescribedColumn(index); }
+
+const CODBCFieldInfo& CRecordset::DescribedColumn(short index) {
   if (!m_hstmt) ThrowNotOpen();
+  // A result's columns stay as described: each is asked once.
+  const size_t slot = static_cast<size_t>(index);
+  if (index >= 0 && slot < fieldInfos_.size() && fieldInfos_[slot]) return *fieldInfos_[slot];
+  CODBCFieldInfo info;
   SQLWCHAR name[512] = {};
   SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
   SQLULEN size = 0;
@@ -362,14 +396,20 @@ void CRecordset::GetODBCFieldInfo(short index, CODBCFieldInfo& info) {
   info.m_nPrecision = static_cast<unsigned long>(size);
   info.m_nScale = scale;
   info.m_nNullability = nullable;
+  if (index < 0 || index >= 4096) {
+    scratchInfo_ = info;
+    return scratchInfo_;
+  }
+  if (fieldInfos_.size() <= slot) fieldInfos_.resize(slot + 1);
+  fieldInfos_[slot] = std::make_unique<CODBCFieldInfo>(info);
+  return *fieldInfos_[slot];
 }
 
 void CRecordset::GetFieldValue(short index, CDBVariant& value, short fieldType) {
   value.Clear();
   if (!m_hstmt) ThrowNotOpen();
   if (eof_) AfxThrowDBException(AFX_SQL_ERROR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.");
-  CODBCFieldInfo info;
-  GetODBCFieldInfo(index, info);
+  const CODBCFieldInfo& info = DescribedColumn(index);
   SQLUSMALLINT column = static_cast<SQLUSMALLINT>(index + 1);
   short cType = fieldType;
   if (cType == -1) {
@@ -474,5 +514,5 @@ void CRecordset::GetFieldValue(short index, CDBVariant& value, short fieldType) 
 void CRecordset::GetFieldValue(short index, CString& value) {
   CDBVariant variant;
   GetFieldValue(index, variant, SQL_C_CHAR);
-  value = variant.m_dwType == DBVT_STRING ? *variant.m_pstring : CString();
+  value = variant.m_dwType == DBVT_STRING ? std::move(*variant.m_pstring) : CString();
 }

@@ -250,7 +250,11 @@ TEST_F(ConnectionTest, TextSourceThroughACleanCopyAndSchemaIni) {
   EXPECT_EQ(vorlan_test::ReadFile(g.m_TemporaryFiles[0].str()), "Name;Preis (€);Code\r\nMüller;1,5;x\r\nSchulz;2,25;y");
   EXPECT_EQ(g.m_TextFieldNames, (std::vector<CString>{"Name", "Preis (€)", "NONAME"}));
 
-  const std::string schema = vorlan_test::ReadFile(KelmoraWorkFolder().str() + "schema.ini");
+  // The copy keeps the file's name, in a folder of its own.
+  EXPECT_EQ(copyName, "preise.csv");
+  CString copyFolder;
+  GetFolderOfPath(g.m_TemporaryFiles[0], copyFolder);
+  const std::string schema = vorlan_test::ReadFile(copyFolder.str() + "schema.ini");
   for (const char* line : {"COLNAMEHEADER=TRUE", "FORMAT=DELIMITED(;)", "DECIMALSYMBOL=,", "TextDelimiter=\"",
                            "col1=Name Char", "col2=\"Preis (€)\" Float", "col3=NONAME Char"})
     EXPECT_NE(schema.find(line), std::string::npos) << line << "\n" << schema;

@@ -14,9 +14,11 @@
 #include "kelmora/module.h"
 #include "kelmora/seams.h"
 #include "kelmora/target_files.h"
+#include "platform/comdlg/comdlg.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
 #include "tests/kelmora/exchange_file.h"
+#include "tests/kelmora/failing_files.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
 
@@ -119,26 +121,7 @@ TEST_F(ExportEngineTest, AppendWritesNoHeaderAndBreaksAnOpenLine) {
   }
 }
 
-// Fails the n-th file call.
-class FailingFiles : public kelmora::TTargetFiles {
- public:
-  explicit FailingFiles(int n) : n_(n), previous_(kelmora::TargetFiles()) { kelmora::TargetFiles() = this; }
-  ~FailingFiles() override { kelmora::TargetFiles() = previous_; }
-  bool Hit() { return ++calls_ == n_; }
-  int Open(const char* p, int f, mode_t m) override { return Hit() ? -1 : TTargetFiles::Open(p, f, m); }
-  bool Write(int fd, const void* d, size_t s) override { return !Hit() && TTargetFiles::Write(fd, d, s); }
-  bool Sync(int fd) override { return !Hit() && TTargetFiles::Sync(fd); }
-  bool Close(int fd) override {
-    const bool fail = Hit();
-    return TTargetFiles::Close(fd) && !fail;
-  }
-  bool Rename(const char* a, const char* b) override { return !Hit() && TTargetFiles::Rename(a, b); }
-  int calls_ = 0;
-
- private:
-  int n_;
-  kelmora::TTargetFiles* previous_;
-};
+using kelmora_test::FailingFiles;
 
 TEST_F(ExportEngineTest, EveryFailedFileCallLeavesTheOldOrTheNewFile) {
   const std::string path = folder_ + "/out.txt";
@@ -164,6 +147,38 @@ TEST_F(ExportEngineTest, EveryFailedFileCallLeavesTheOldOrTheNewFile) {
     }
     EXPECT_EQ(ReadAll(path), complete);
   }
+}
+
+TEST_F(ExportEngineTest, AMissingFolderAsksForTheTargetFileByTheSaveDialog) {
+  UseText(1, false);
+  GlobalInfo().m_DataSource = (folder_ + "/fehlt/ziel.txt").c_str();
+  const std::string chosen = folder_ + "/gewählt.txt";
+  std::vector<std::string> dialogs;
+  for (bool choose : {true, false}) {
+    boxes_.clear();
+    ScopedModalResponder responder([&](const ModalContext& context) {
+      if (context.kind == ModalKind::kMessageBox) {
+        boxes_.push_back(context.text);
+        EndDialog(context.window, IDOK);
+        return;
+      }
+      dialogs.push_back(context.templateName);
+      if (!choose) return (void)SendMessageA(context.window, WM_COMMAND, IDCANCEL, 0);
+      SetDlgItemTextA(context.window, edt1, chosen.c_str());
+      SendMessageA(GetDlgItem(context.window, IDOK), BM_CLICK, 0, 0);
+    });
+    if (choose) {
+      ASSERT_TRUE(kelmora::RunExport());
+      EXPECT_EQ(GlobalInfo().m_DataSource, chosen);
+      EXPECT_EQ(ReadAll(chosen).substr(0, 14), "\"Müller, Hans\"");
+      GlobalInfo().m_DataSource = (folder_ + "/fehlt/ziel.txt").c_str();
+    } else {
+      // Cancelled: the export goes on with the old target, which fails.
+      EXPECT_FALSE(kelmora::RunExport());
+      ASSERT_EQ(boxes_.size(), 1u);
+    }
+  }
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"COMDLG_FILE", "COMDLG_FILE"}));
 }
 
 TEST_F(ExportEngineTest, DamagedExchangeFilesFailWithOneBoxAndKeepTheTarget) {

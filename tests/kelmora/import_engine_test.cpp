@@ -18,70 +18,22 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/modal_responder.h"
 #include "platform/user/user.h"
+#include "tests/kelmora/import_exchange_file.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-// The import exchange file, read back.
-struct Exchange {
-  int32_t records = 0, link = 0, largest = 0, flags = 0;
-  int mysql = 0, categories = 0, importType = 0;
-  std::string source, table, ident;
-  std::vector<std::string> names;
-  std::vector<int> types, precisions;
-  std::vector<std::vector<std::string>> rows;
-};
+const char kTextDriver[] = "Microsoft Text-Treiber (*.txt; *.csv)";
 
-Exchange ReadExchange(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string b = s.str();
-  size_t p = 0;
-  auto num = [&](int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b.at(p + static_cast<size_t>(i)));
-    p += static_cast<size_t>(bytes);
-    return bytes == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
-  };
-  auto text = [&] {
-    const size_t n = static_cast<size_t>(num(4));
-    std::string t = b.substr(p, n);
-    p += n;
-    return t;
-  };
-  Exchange e;
-  e.records = num(4);
-  e.link = num(4);
-  e.largest = num(4);
-  e.flags = num(4);
-  e.mysql = num(2);
-  e.source = text();
-  e.table = text();
-  e.ident = text();
-  const int columns = num(2);
-  e.categories = num(2);
-  e.importType = num(2);
-  for (int i = 0; i < columns; ++i) {
-    e.names.push_back(text());
-    e.types.push_back(num(2));
-    e.precisions.push_back(num(2));
-  }
-  for (int r = 0; r < e.records; ++r) {
-    std::vector<std::string> row;
-    for (int i = 0; i < columns + (e.importType == 3 ? 1 : 0); ++i) row.push_back(text());
-    e.rows.push_back(row);
-  }
-  EXPECT_EQ(p, b.size());
-  return e;
-}
+using kelmora_test::Exchange;
+using kelmora_test::ReadExchange;
 
 class ImportEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (vorlan_test::SqliteOdbcDriverPath().empty()) GTEST_SKIP() << "libsqliteodbc is not installed";
-    vorlan_test::UseTestDrivers({"SQLite3"});
+    vorlan_test::UseTestDrivers({"SQLite3"}, {{kTextDriver, KELMORA_TEST_TEXT_DRIVER}});
     folder_ = vorlan_test::MakeTempDir("import");
     db_ = folder_ + "/quelle.db";
     sqlite3* db = nullptr;
@@ -192,6 +144,41 @@ TEST_F(ImportEngineTest, AFailedRunAnswersFalseAndRetiresItsLink) {
   EXPECT_EQ(e.records, 0);
   // The link would have been the first slot's first id.
   EXPECT_EQ(kelmora::FindLink(0x10001), nullptr);
+}
+
+TEST_F(ImportEngineTest, ValuesTheTextDriverRefusesAreCountedInOneBoxWithTheirSourceLines) {
+  CGlobalInfo& g = GlobalInfo();
+  const std::string text = folder_ + "/mengen.csv";
+  std::string lines = "Mengenliste\r\nStand Mai\r\nName;Menge\r\n";
+  for (int i = 0; i < 12; ++i) lines += "N" + std::to_string(i) + ";" + (i % 2 ? "viel" : std::to_string(i)) + "\r\n";
+  vorlan_test::WriteFile(text, lines);
+  g.m_Driver = kTextDriver;
+  g.m_TextImportUse = true;
+  g.m_TextSeparatorType = 1;
+  g.m_DataSource = text.c_str();
+  g.m_TextFieldNames = {"Name", "Menge"};
+  g.m_TextFieldTypes = {12, 4};
+  g.m_Categories.clear();
+  g.m_IdentField.Empty();
+  g.m_SourceFields = {"Name", "Menge"};
+  g.m_FieldConnections.resize(2);
+  g.m_FieldConnections[0] = cConnectListInfo();
+  g.m_FieldConnections[0].m_ConnectName = "Name";
+  g.m_FieldConnections[1].m_ConnectName = "Menge";
+  ASSERT_TRUE(OpenDataSource("dummy")) << (boxes_.empty() ? "" : boxes_[0]);
+  ASSERT_EQ(g.m_TextLinesCut, 2);  // the copy starts at the header line
+  ASSERT_TRUE(Run()) << (boxes_.empty() ? "" : boxes_[0]);
+  const Exchange e = ReadExchange(folder_ + "/neu/import.xch");
+  ASSERT_EQ(e.records, 12);
+  EXPECT_EQ(e.rows[1][1], "");  // "viel" stays empty
+  EXPECT_EQ(e.rows[2][1], "2");
+  ASSERT_EQ(boxes_.size(), 1u);
+  const std::string& box = boxes_[0];
+  EXPECT_EQ(box.find("6 Werte wurden nicht übernommen und bleiben leer:\n"), 0u) << box;
+  // "N1;viel" is the fifth line of the file, the third of its copy.
+  EXPECT_NE(box.find("Zeile 5, Spalte Menge"), std::string::npos) << box;
+  EXPECT_NE(box.find("Zeile 15, Spalte Menge"), std::string::npos) << box;
+  EXPECT_EQ(box.find("Zeile 3,"), std::string::npos) << box;
 }
 
 }  // namespace

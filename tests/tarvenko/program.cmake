@@ -22,6 +22,15 @@ foreach(variant complete without_set_data)
 endforeach()
 target_compile_definitions(fake_vorlan_without_set_data PRIVATE FAKE_VORLAN_WITHOUT_SET_DATA)
 
+# A stand-in that records the table transfer's calls.
+add_library(fake_vorlan_recording SHARED ${CMAKE_CURRENT_LIST_DIR}/fake_vorlan/fake_vorlan.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/fake_vorlan/recording.cpp)
+vorlan_loadable_library(fake_vorlan_recording ${CMAKE_CURRENT_LIST_DIR}/fake_vorlan/fake_vorlan.map)
+set_target_properties(fake_vorlan_recording PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fake_vorlan_recording)
+target_compile_definitions(fake_vorlan_recording PRIVATE FAKE_VORLAN_RECORDING VORLAN_BUILDING_LIBRARY)
+target_include_directories(fake_vorlan_recording PRIVATE ${PROJECT_SOURCE_DIR})
+
 vorlan_add_gtest(tarvenko_library_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/vorlan_library_test.cpp
@@ -65,8 +74,9 @@ vorlan_add_gtest(tarvenko_table_print_test
     ${CMAKE_CURRENT_LIST_DIR}/table_print_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_driver.cpp
   LIBS tarvenko_program)
-add_dependencies(tarvenko_table_print_test vorlan standard_dbd)
+add_dependencies(tarvenko_table_print_test vorlan standard_dbd fake_vorlan_recording)
 target_compile_definitions(tarvenko_table_print_test PRIVATE
+  FAKE_VORLAN_RECORDING="$<TARGET_FILE:fake_vorlan_recording>"
   VORLAN_LIBRARY="$<TARGET_FILE:vorlan>"
   STANDARD_DBD="$<TARGET_FILE_DIR:vorlan>/Standard.dbd")
 
@@ -75,16 +85,14 @@ vorlan_add_gtest(tarvenko_table_export_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/table_export_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_driver.cpp
-  LIBS tarvenko_program vorlan_test_odbc sqlite3
-  ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan-preview-unload.supp:print_suppressions=0")
+  LIBS tarvenko_program vorlan_test_odbc sqlite3)
 add_dependencies(tarvenko_table_export_test vorlan kelmora standard_dbd)
 target_compile_definitions(tarvenko_table_export_test PRIVATE
   VORLAN_LIBRARY="$<TARGET_FILE:vorlan>" KELMORA_LIBRARY="$<TARGET_FILE:kelmora>"
   STANDARD_DBD="$<TARGET_FILE_DIR:vorlan>/Standard.dbd")
 vorlan_add_xcb_gtest(tarvenko_table_export_xcb_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/table_export_xcb_test.cpp
-  LIBS tarvenko_program vorlan_test_odbc
-  ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan-preview-unload.supp:print_suppressions=0")
+  LIBS tarvenko_program vorlan_test_odbc)
 add_dependencies(tarvenko_table_export_xcb_test vorlan kelmora standard_dbd)
 target_compile_definitions(tarvenko_table_export_xcb_test PRIVATE
   VORLAN_LIBRARY="$<TARGET_FILE:vorlan>" KELMORA_LIBRARY="$<TARGET_FILE:kelmora>"

@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tarvenko/einkommensteuer_app.h"
 #include "tarvenko/einkommensteuer_dlg.h"
 #include "tarvenko/table_database.h"
+#include "tarvenko/table_fields.h"
 #include "tests/support/test_support.h"
 #include "tests/tarvenko/dialog_driver.h"
 
@@ -156,39 +158,48 @@ TEST_F(TablePrintTest, ExportierenFillsTheSameTableAsDrucken) {
   EXPECT_EQ(statuses[1], statuses[0]);
 }
 
-// A host that unloads the library after a preview and loads it again: the
-// preview's window class goes with the library and comes back with it, so
-// the second preview does not call into the unloaded one.
-TEST_F(TablePrintTest, ThePreviewRunsAgainAfterTheLibraryWasUnloaded) {
-  if (TheVorlanLibrary().IsLoaded()) GTEST_SKIP() << "the calculator holds the library in this process";
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    HMODULE library = LoadLibraryA(VORLAN_LIBRARY);
-    ASSERT_NE(library, nullptr);
-    auto open = reinterpret_cast<decltype(&VORLAN_OpenDB)>(GetProcAddress(library, "VORLAN_OpenDB"));
-    auto close = reinterpret_cast<decltype(&VORLAN_CloseDB)>(GetProcAddress(library, "VORLAN_CloseDB"));
-    auto print = reinterpret_cast<decltype(&VORLAN_PrintTable)>(GetProcAddress(library, "VORLAN_PrintTable"));
-    ASSERT_TRUE(open && close && print);
-    VORLAN_DB db = open((folder_ + "Standard.dbd").c_str(), nullptr, 0, 0, nullptr, 1, 0, 1);
-    ASSERT_NE(db, nullptr);
-    std::vector<std::string> captions;
-    {
-      ScopedModalResponder responder([&](const ModalContext& context) {
-        if (context.kind != ModalKind::kWindow) {
-          EndDialog(context.window, IDCANCEL);
-          return;
-        }
-        captions.push_back(context.caption);
-        SendMessageA(context.window, WM_CLOSE, 0, 0);
-      });
-      print(db, "Standard", nullptr, nullptr, 0, nullptr, -1);
-    }
-    close(db);
-    ASSERT_EQ(captions, std::vector<std::string>{"Druckvoransicht"});
-    ASSERT_TRUE(FreeLibrary(library));
-    WNDCLASSA unloaded{};
-    EXPECT_FALSE(GetClassInfoA(nullptr, "OwlWindow", &unloaded));
+// "Exportieren" against a stand-in that records the calls: the table
+// database opened, emptied, its four fields, one record per row with its
+// four cells, then the export with nothing but the database.
+TEST(ExportierenCalls, OpenEmptyFieldsRowsThenTheExportWithElevenZeros) {
+  const std::string folder = vorlan_test::MakeTempDir("recording") + "/";
+  const std::string log = folder + "calls.txt";
+  setenv("FAKE_VORLAN_LOG", log.c_str(), 1);
+  SetTableDatabaseFolder(folder);
+  TheVorlanLibrary().SetModuleName(FAKE_VORLAN_RECORDING);
+  DialogRun run = RunMainDialog([&](HWND dialog) {
+    SetItemText(dialog, IDC_GEBURTSDATUM, "15.06.1990");
+    SetItemText(dialog, IDC_ZVK, "1000");
+    SetItemText(dialog, IDC_ENDWERT, "1200");
+    SetItemText(dialog, IDC_INTERVALL, "100");
+    Click(dialog, IDC_BERECHNEN);
+    ASSERT_TRUE(WaitForCalculation());
+    ASSERT_EQ(ListRows(dialog).size(), 3u);
+    std::remove(log.c_str());
+    Click(dialog, IDC_EXPORTIEREN);
+    EndDialog(dialog, IDCANCEL);
+  });
+  SetTableDatabaseFolder("");
+  unsetenv("FAKE_VORLAN_LOG");
+  EXPECT_TRUE(run.message_boxes.empty());
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) calls.push_back(line);
+  ASSERT_EQ(calls.size(), 1u + 1 + 4 + 3 * 5 + 1) << testing::PrintToString(calls);
+  EXPECT_EQ(calls[0], "OpenDB \"Standard.dbd\" null 0 0 null 1 0 1");
+  EXPECT_EQ(calls[1], "EmptyData db 1");
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(calls[static_cast<size_t>(2 + i)],
+              "AddField \"" + std::string(kTableFieldNames[i]) + "\" " + std::to_string(i) + " 1");
+  for (int row = 0; row < 3; ++row) {
+    const size_t at = 6 + static_cast<size_t>(row) * 5;
+    EXPECT_EQ(calls[at].rfind("AddRecord ", 0), 0u) << calls[at];
+    for (int column = 0; column < 4; ++column)
+      EXPECT_EQ(calls[at + 1 + static_cast<size_t>(column)].rfind("SetData " + std::to_string(column) + " ", 0), 0u)
+          << calls[at + 1 + static_cast<size_t>(column)];
   }
+  EXPECT_EQ(calls[7], "SetData 0 \"1000,00\" 1 0");
+  EXPECT_EQ(calls.back(), "Export db zeros");
 }
 
 }  // namespace

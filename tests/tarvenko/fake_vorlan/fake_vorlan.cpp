@@ -1,5 +1,6 @@
 // A stand-in for the database library: every export the calculator binds,
-// each returning 0. Built once complete and once without VORLAN_SetData.
+// each returning 0. Built once complete, once without VORLAN_SetData, and
+// once recording the calls the table transfer makes (recording.cpp).
 #define FAKE_EXPORT(name) \
   extern "C" __attribute__((visibility("default"))) int name() { return 0; }
 
@@ -8,23 +9,33 @@ FAKE_EXPORT(VORLAN_SetNumericTPoints)
 FAKE_EXPORT(VORLAN_SetPathMapper)
 FAKE_EXPORT(VORLAN_SetTryResolveDBReferencesLocal)
 FAKE_EXPORT(VORLAN_Backup)
+#ifndef FAKE_VORLAN_RECORDING
 FAKE_EXPORT(VORLAN_OpenDB)
+#endif
+#ifndef FAKE_VORLAN_RECORDING
 FAKE_EXPORT(VORLAN_CloseDB)
+#endif
 FAKE_EXPORT(VORLAN_Load)
 FAKE_EXPORT(VORLAN_Save)
 FAKE_EXPORT(VORLAN_GetPWDAndCompression)
 FAKE_EXPORT(VORLAN_SetPWDAndCompression)
 FAKE_EXPORT(VORLAN_ConfigurePWDAndCompression)
+#ifndef FAKE_VORLAN_RECORDING
 FAKE_EXPORT(VORLAN_AddField)
+#endif
 FAKE_EXPORT(VORLAN_GetFieldSize)
 FAKE_EXPORT(VORLAN_GetFieldName)
 FAKE_EXPORT(VORLAN_GetFieldInfo)
+#ifndef FAKE_VORLAN_RECORDING
 FAKE_EXPORT(VORLAN_AddRecord)
+#endif
 FAKE_EXPORT(VORLAN_DuplicateRecord)
 FAKE_EXPORT(VORLAN_AddCategory)
 FAKE_EXPORT(VORLAN_DeleteRecord)
+#ifndef FAKE_VORLAN_RECORDING
 FAKE_EXPORT(VORLAN_EmptyData)
-#ifndef FAKE_VORLAN_WITHOUT_SET_DATA
+#endif
+#if !defined(FAKE_VORLAN_WITHOUT_SET_DATA) && !defined(FAKE_VORLAN_RECORDING)
 FAKE_EXPORT(VORLAN_SetData)
 #endif
 FAKE_EXPORT(VORLAN_GetData)
@@ -51,7 +62,9 @@ FAKE_EXPORT(VORLAN_GetCategoryChildList)
 FAKE_EXPORT(VORLAN_GetCategoryDeleteChildList)
 FAKE_EXPORT(VORLAN_CreateView)
 FAKE_EXPORT(VORLAN_Import)
+#ifndef FAKE_VORLAN_RECORDING
 FAKE_EXPORT(VORLAN_Export)
+#endif
 FAKE_EXPORT(VORLAN_PrintTable)
 FAKE_EXPORT(VORLAN_PrintTableDeleteOption)
 FAKE_EXPORT(VORLAN_SetNotification)
