@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,28 @@ class TBaseFile;
 // large blocks. Write failures throw the file's exception.
 class TExchangeWriter {
  public:
-  explicit TExchangeWriter(TBaseFile& file) : file_(file) {}
-  void Int32(int32_t value);
-  void Int16(int16_t value);
+  explicit TExchangeWriter(TBaseFile& file);
+  void Int32(int32_t value) { Put(&value, 4); }  // little-endian host
+  void Int16(int16_t value) { Put(&value, 2); }
   void Text(const std::string& text) { Text(text.data(), text.size()); }
-  void Text(const char* text, size_t length);
+  void Text(const char* text, size_t length) {
+    Int32(static_cast<int32_t>(length));
+    Put(text, length);
+  }
   // Writes what is collected; also done whenever a block is full.
   void Flush();
 
  private:
+  void Put(const void* data, size_t n) {
+    if (n > buffer_.size() - used_) return PutPastBlock(data, n);
+    std::memcpy(buffer_.data() + used_, data, n);
+    used_ += n;
+  }
+  void PutPastBlock(const void* data, size_t n);
+
   TBaseFile& file_;
   std::string buffer_;
+  size_t used_ = 0;
 };
 
 struct TExportColumn {
