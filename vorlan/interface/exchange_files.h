@@ -30,6 +30,7 @@ class TExchangeWriter {
  private:
   void Put(const void* data, size_t n) {
     if (n > buffer_.size() - used_) return PutPastBlock(data, n);
+    if (n == 0) return;  // an empty text may come without bytes
     std::memcpy(buffer_.data() + used_, data, n);
     used_ += n;
   }
