@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,6 +204,47 @@ void BM_CollectEntriesOnEngine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CollectEntriesOnEngine)->Unit(benchmark::kMillisecond);
+
+// The same two calls in turns, each iteration one of each: both see the
+// same machine load and caches, whatever else runs. The counters are the
+// sums of each side's CPU time and their ratio.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_ChildListAgainstCollectEntriesInTurns(benchmark::State& state) {
+  TLibrary& lib = Library();
+  if (!lib.handle) return state.SkipWithError("libvorlan.so not loaded");
+  VORLAN_DB db = LibraryDatabase(true);
+  TDBManager* engine = EngineDatabase(true);
+  double librarySeconds = 0, engineSeconds = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    int count = 0;
+    int* ids = nullptr;
+    lib.childList(db, -2, 0, 0, 1, 0, &count, &ids, 3, nullptr, 0);
+    benchmark::DoNotOptimize(ids);
+    lib.deleteList(ids);
+    const double middle = ThreadSeconds();
+    std::vector<TDBCategoryData*> entries;
+    engine->CollectEntries(&engine->GetView(0)->root, entries, 3, true, false, nullptr, false);
+    int* copied = new int[entries.size() + 1];
+    for (size_t i = 0; i < entries.size(); ++i) copied[i] = entries[i]->entryId;
+    benchmark::DoNotOptimize(copied);
+    delete[] copied;
+    const double end = ThreadSeconds();
+    librarySeconds += middle - start;
+    engineSeconds += end - middle;
+    if (count != kCategories + kFlatRecords || entries.size() != static_cast<size_t>(count))
+      return state.SkipWithError("wrong count");
+  }
+  state.counters["library_ms"] = librarySeconds * 1e3 / static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = engineSeconds * 1e3 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = engineSeconds > 0 ? librarySeconds / engineSeconds : 0;
+}
+BENCHMARK(BM_ChildListAgainstCollectEntriesInTurns)->Unit(benchmark::kMillisecond);
 
 void BM_SortFlatThroughLibrary(benchmark::State& state) {
   TLibrary& lib = Library();
