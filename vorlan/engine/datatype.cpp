@@ -187,13 +187,21 @@ void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, const char* s
                                         TDBManager* database) {
   out.clear();
   if (field == nullptr) return;
-  const TDataTypeInfo& type = field->type;
-  std::string converted;
-  std::string_view value = stored != nullptr ? stored : "";
-  if (convertFirst) {
-    type.ConvertToStorage(stored, converted, false, nullptr);
-    value = converted;
+  if (!convertFirst) {
+    CreateDisplayString(field, std::string_view(stored != nullptr ? stored : ""), out, yesNoAsText,
+                        database);
+    return;
   }
+  std::string converted;
+  field->type.ConvertToStorage(stored, converted, false, nullptr);
+  CreateDisplayString(field, std::string_view(converted), out, yesNoAsText, database);
+}
+
+void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, std::string_view value,
+                                        std::string& out, bool yesNoAsText, TDBManager* database) {
+  out.clear();
+  if (field == nullptr) return;
+  const TDataTypeInfo& type = field->type;
   switch (type.dataType) {
     case kDataTypeNumber: {
       out.assign(value.data(), value.size());

@@ -30,8 +30,23 @@ class TExchangeWriter {
  private:
   void Put(const void* data, size_t n) {
     if (n > buffer_.size() - used_) return PutPastBlock(data, n);
-    if (n == 0) return;  // an empty text may come without bytes
-    std::memcpy(buffer_.data() + used_, data, n);
+    // Most texts are short: fixed-size copies of their ends (overlapping
+    // where the length is between) stay inline.
+    char* to = buffer_.data() + used_;
+    const char* from = static_cast<const char*>(data);
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {  // an empty text may come without bytes
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
     used_ += n;
   }
   void PutPastBlock(const void* data, size_t n);

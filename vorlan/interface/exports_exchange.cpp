@@ -260,7 +260,7 @@ int ExportRows(TDBManager& database, const char* definition, const char* documen
         const TDBFieldInfo* field = fields[static_cast<size_t>(f)];
         field->type.ConvertToStorage(StoredValue(row.record, *field).c_str(), exchangeValue, false,
                                      nullptr);
-        TDataTypeInfo::CreateDisplayString(field, exchangeValue.c_str(), display, false, false,
+        TDataTypeInfo::CreateDisplayString(field, std::string_view(exchangeValue), display, false,
                                            &database);
         out.Text(exchangeValue);
         out.Text(display);
