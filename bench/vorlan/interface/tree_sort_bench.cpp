@@ -175,17 +175,35 @@ TDBManager* EngineDatabase(bool withCategories) {
   return Databases().engine[withCategories].get();
 }
 
+// The recursive child list of the root through the library; its count.
+int LibraryChildList(TLibrary& lib, VORLAN_DB db) {
+  int count = 0;
+  int* ids = nullptr;
+  lib.childList(db, -2, 0, 0, 1, 0, &count, &ids, 3, nullptr, 0);
+  benchmark::DoNotOptimize(ids);
+  lib.deleteList(ids);
+  return count;
+}
+
+// The engine call behind it and what the export hands out: the ids in a
+// new array; their count.
+size_t EngineChildList(TDBManager* db) {
+  std::vector<TDBCategoryData*> entries;
+  db->CollectEntries(&db->GetView(0)->root, entries, 3, true, false, nullptr, false);
+  int* ids = new int[entries.size() + 1];
+  for (size_t i = 0; i < entries.size(); ++i) ids[i] = entries[i]->entryId;
+  benchmark::DoNotOptimize(ids);
+  delete[] ids;
+  return entries.size();
+}
+
 void BM_ChildListThroughLibrary(benchmark::State& state) {
   TLibrary& lib = Library();
   if (!lib.handle) return state.SkipWithError("libvorlan.so not loaded");
   VORLAN_DB db = LibraryDatabase(true);
   for (auto _ : state) {
-    int count = 0;
-    int* ids = nullptr;
-    lib.childList(db, -2, 0, 0, 1, 0, &count, &ids, 3, nullptr, 0);
-    benchmark::DoNotOptimize(ids);
-    lib.deleteList(ids);
-    if (count != kCategories + kFlatRecords) return state.SkipWithError("wrong count");
+    if (LibraryChildList(lib, db) != kCategories + kFlatRecords)
+      return state.SkipWithError("wrong count");
   }
 }
 BENCHMARK(BM_ChildListThroughLibrary)->Unit(benchmark::kMillisecond);
@@ -193,14 +211,7 @@ BENCHMARK(BM_ChildListThroughLibrary)->Unit(benchmark::kMillisecond);
 void BM_CollectEntriesOnEngine(benchmark::State& state) {
   TDBManager* db = EngineDatabase(true);
   for (auto _ : state) {
-    // What the export hands out: the ids in a new array.
-    std::vector<TDBCategoryData*> entries;
-    db->CollectEntries(&db->GetView(0)->root, entries, 3, true, false, nullptr, false);
-    int* ids = new int[entries.size() + 1];
-    for (size_t i = 0; i < entries.size(); ++i) ids[i] = entries[i]->entryId;
-    benchmark::DoNotOptimize(ids);
-    delete[] ids;
-    if (entries.size() != kCategories + kFlatRecords) return state.SkipWithError("wrong count");
+    if (EngineChildList(db) != kCategories + kFlatRecords) return state.SkipWithError("wrong count");
   }
 }
 BENCHMARK(BM_CollectEntriesOnEngine)->Unit(benchmark::kMillisecond);
@@ -222,22 +233,13 @@ void BM_ChildListAgainstCollectEntriesInTurns(benchmark::State& state) {
   double librarySeconds = 0, engineSeconds = 0;
   for (auto _ : state) {
     const double start = ThreadSeconds();
-    int count = 0;
-    int* ids = nullptr;
-    lib.childList(db, -2, 0, 0, 1, 0, &count, &ids, 3, nullptr, 0);
-    benchmark::DoNotOptimize(ids);
-    lib.deleteList(ids);
+    const int count = LibraryChildList(lib, db);
     const double middle = ThreadSeconds();
-    std::vector<TDBCategoryData*> entries;
-    engine->CollectEntries(&engine->GetView(0)->root, entries, 3, true, false, nullptr, false);
-    int* copied = new int[entries.size() + 1];
-    for (size_t i = 0; i < entries.size(); ++i) copied[i] = entries[i]->entryId;
-    benchmark::DoNotOptimize(copied);
-    delete[] copied;
+    const size_t collected = EngineChildList(engine);
     const double end = ThreadSeconds();
     librarySeconds += middle - start;
     engineSeconds += end - middle;
-    if (count != kCategories + kFlatRecords || entries.size() != static_cast<size_t>(count))
+    if (count != kCategories + kFlatRecords || collected != static_cast<size_t>(count))
       return state.SkipWithError("wrong count");
   }
   state.counters["library_ms"] = librarySeconds * 1e3 / static_cast<double>(state.iterations());
