@@ -292,20 +292,21 @@ bool FormatFixedExact(long double value, int decimals, std::string& text) {
         if (remainder >= (static_cast<unsigned __int128>(1) << (shift - 1))) ++scaled;
       }
     }
-    char digits[64];
-    char* const end = digits + sizeof digits;
+    // The digits are written backwards behind room for the point: the
+    // decimals move one place to the right, the point goes before them.
+    char digits[72];
+    char* const end = digits + sizeof digits - 1;
     char* begin = DigitsBackwards(scaled, end);
     // At least one digit before the point.
     while (end - begin < decimals + 1) *--begin = '0';
-    const size_t integerDigits = static_cast<size_t>(end - begin - decimals);
-    text.clear();
-    text.reserve(static_cast<size_t>(end - begin) + 2);
-    if (negative) text.push_back('-');
-    text.append(begin, integerDigits);
+    char* last = end;
     if (decimals > 0) {
-      text.push_back('.');
-      text.append(begin + integerDigits, static_cast<size_t>(decimals));
+      std::memmove(end - decimals + 1, end - decimals, static_cast<size_t>(decimals));
+      end[-decimals] = '.';
+      ++last;
     }
+    if (negative) *--begin = '-';
+    text.assign(begin, last);
     return true;
   }
 }
@@ -356,12 +357,16 @@ bool FormatFixedHalfAway(long double value, int decimals, std::string& text) {
 
 }  // namespace
 
+bool FormatNumberText(long double value, int decimals, std::string& text) {
+  return isfinite(value) && decimals >= 0 && decimals <= 1000 &&
+         FormatFixedHalfAway(value, decimals, text);
+}
+
 char* FormatNumber(char* out, size_t outSize, long double value, int decimals, bool localeDecimal) {
   if (!out || outSize == 0) return nullptr;
   out[0] = '\0';
-  if (!isfinite(value) || decimals < 0 || decimals > 1000) return nullptr;
   std::string text;
-  if (!FormatFixedHalfAway(value, decimals, text) || text.size() >= outSize) return nullptr;
+  if (!FormatNumberText(value, decimals, text) || text.size() >= outSize) return nullptr;
   memcpy(out, text.c_str(), text.size() + 1);
   if (localeDecimal) {
     const char decimal = DecimalChar();

@@ -286,6 +286,10 @@ bool MatchWildcard(const char* pattern, const char* text, bool caseSensitive, bo
 // null. Otherwise returns out. Independent of the C locale.
 char* FormatNumber(char* out, size_t outSize, long double value, int decimals, bool localeDecimal);
 
+// FormatNumber's text with "." into a string: false (text unspecified) for
+// what FormatNumber refuses apart from the size.
+bool FormatNumberText(long double value, int decimals, std::string& text);
+
 // Inserts "." between groups of three digits of the integer part of a
 // number text with a decimal comma. The text is trimmed; a text whose
 // grouping would change more than points keeps its trimmed form.

@@ -1,8 +1,10 @@
 // Storage and display conversion, SQL types and the stored type block.
 #include "vorlan/engine/datatype.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "vorlan/engine/environment.h"
 #include "vorlan/engine/fieldinfo.h"
@@ -41,8 +43,11 @@ std::string ReplaceAll(std::string text, char from, char to) {
   return text;
 }
 
-std::string ConvertNumber(const std::string& input, int decimals, bool& valid) {
-  std::string text = input;
+// The stored form of a number text; false for a text that reads as no
+// finite number. Plain decimals, as stored or typed, skip reading the value.
+bool ConvertNumber(std::string_view input, int decimals, std::string& out) {
+  if (dbengine::FormatPlainDecimal(input, decimals, out)) return true;
+  std::string text(input);
   // The language is asked last: only texts with both marks need it.
   if (text.find('.') != std::string::npos && text.find(',') != std::string::npos &&
       EngineEnvironment().IsGermanSystemLanguage()) {
@@ -54,9 +59,12 @@ std::string ConvertNumber(const std::string& input, int decimals, bool& valid) {
   }
   text = ReplaceAll(text, ',', '.');
   long double value = 0;
-  std::string out;
-  valid = ParseExtended(text.c_str(), value) && FormatFixed(value, decimals, out);
-  return out;
+  return ParseExtended(text.c_str(), value) && FormatFixed(value, decimals, out);
+}
+
+// A stored date or time: seven parts joined by ".".
+bool HasSevenParts(std::string_view text) {
+  return std::count(text.begin(), text.end(), '.') == 6;
 }
 
 std::string ConvertYesNo(const std::string& input) {
@@ -130,7 +138,7 @@ const char* FixedDateFormat(int16_t type) {
 
 bool TDataTypeInfo::ConvertToStorage(const char* input, std::string& out, bool check,
                                      std::string* message) const {
-  const std::string text = input != nullptr ? input : "";
+  const std::string_view text = input != nullptr ? input : "";
   auto refuse = [&]() {
     out.clear();
     if (message != nullptr) *message = invalidInputMessage;
@@ -143,12 +151,10 @@ bool TDataTypeInfo::ConvertToStorage(const char* input, std::string& out, bool c
         out.clear();
         return true;
       }
-      bool valid = false;
-      out = ConvertNumber(text, decimals, valid);
-      return valid ? true : refuse();
+      return ConvertNumber(text, decimals, out) ? true : refuse();
     }
     case kDataTypeYesNo:
-      out = ConvertYesNo(text);
+      out = ConvertYesNo(std::string(text));
       return true;
     case kDataTypeBinary:
       out.clear();
@@ -160,15 +166,18 @@ bool TDataTypeInfo::ConvertToStorage(const char* input, std::string& out, bool c
         out = NowText();
         return true;
       }
-      if (SplitText(text, '.').size() == 7) {
-        out = text;
+      if (HasSevenParts(text)) {
+        out.assign(text.data(), text.size());
         return true;
       }
-      if (dataType == kDataTypeDate) return ConvertDate(text, check, out) ? true : refuse();
-      out = dataType == kDataTypeTime ? ConvertTime(text) : ConvertDateTime(text);
+      if (dataType == kDataTypeDate) {
+        return ConvertDate(std::string(text), check, out) ? true : refuse();
+      }
+      out = dataType == kDataTypeTime ? ConvertTime(std::string(text))
+                                      : ConvertDateTime(std::string(text));
       return true;
     default:
-      out = text;
+      out.assign(text.data(), text.size());
       return true;
   }
 }
@@ -178,40 +187,51 @@ void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, const char* s
                                         TDBManager* database) {
   out.clear();
   if (field == nullptr) return;
-  const TDataTypeInfo& type = field->type;
-  std::string value;
-  if (convertFirst) {
-    type.ConvertToStorage(stored, value, false, nullptr);
-  } else {
-    value = stored != nullptr ? stored : "";
+  if (!convertFirst) {
+    CreateDisplayString(field, std::string_view(stored != nullptr ? stored : ""), out, yesNoAsText,
+                        database);
+    return;
   }
+  std::string converted;
+  field->type.ConvertToStorage(stored, converted, false, nullptr);
+  CreateDisplayString(field, std::string_view(converted), out, yesNoAsText, database);
+}
+
+void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, std::string_view value,
+                                        std::string& out, bool yesNoAsText, TDBManager* database) {
+  out.clear();
+  if (field == nullptr) return;
+  const TDataTypeInfo& type = field->type;
   switch (type.dataType) {
-    case kDataTypeNumber:
-      out = ReplaceAll(value, '.', EngineEnvironment().GetDecimalSeparator());
+    case kDataTypeNumber: {
+      out.assign(value.data(), value.size());
+      const char separator = EngineEnvironment().GetDecimalSeparator();
+      if (separator != '.') std::replace(out.begin(), out.end(), '.', separator);
       return;
+    }
     case kDataTypeYesNo:
       if (yesNoAsText) {
-        const int flag = ParseInteger(value.c_str());
+        const int flag = ParseInteger(std::string(value).c_str());
         out = flag == 1 || flag == -1 ? "Ja" : "Nein";
       } else {
-        out = value;
+        out.assign(value.data(), value.size());
       }
       return;
     case kDataTypeDateTime:
     case kDataTypeDate:
     case kDataTypeTime:
       // The type's own format; the field's stored format stays as it is.
-      if (SplitText(value, '.').size() == 7) {
-        FormatDateParts(value.c_str(), FixedDateFormat(type.dataType), out);
+      if (HasSevenParts(value)) {
+        FormatDateParts(std::string(value).c_str(), FixedDateFormat(type.dataType), out);
       }
       return;
     case kDataTypeLink:
       if (database != nullptr && EngineHooks().displayLinkValue) {
-        out = EngineHooks().displayLinkValue(*field, value, *database);
+        out = EngineHooks().displayLinkValue(*field, std::string(value), *database);
       }
       return;
     default:
-      out = value;
+      out.assign(value.data(), value.size());
       return;
   }
 }

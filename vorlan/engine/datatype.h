@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/kernel/win_types.h"
 
@@ -81,6 +82,9 @@ class TDataTypeInfo {
   // convertFirst passes the text through ConvertToStorage first.
   static void CreateDisplayString(const TDBFieldInfo* field, const char* stored, std::string& out,
                                   bool yesNoAsText, bool convertFirst, TDBManager* database);
+  // The same for a stored value given with its length (no NUL inside).
+  static void CreateDisplayString(const TDBFieldInfo* field, std::string_view stored,
+                                  std::string& out, bool yesNoAsText, TDBManager* database);
 
   // Compares two values of field: -1, 0 or 1 (text compares: any sign).
   // The first value as a number goes to numberOut (when given); dates are

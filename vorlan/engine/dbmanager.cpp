@@ -42,26 +42,14 @@ TDBManager::~TDBManager() {
   fields_.clear();
 }
 
-TDBCategoryData* TDBManager::GetEntry(EntryId id) const {
-  if (id == kEntryRoot) {
-    static TDBCategoryData root = [] {
-      TDBCategoryData entry;
-      entry.isCategory = 1;
-      entry.categoryId = -2;
-      return entry;
-    }();
-    return &root;
-  }
-  if (id < 0) return nullptr;
-  return entries_.Find(id);
-}
-
-TDBCategoryInfo* TDBManager::GetCategoryInfo(int32_t id) const {
-  return id < 0 ? nullptr : categories_.Find(id);
-}
-
-TDBRecordData* TDBManager::GetRecord(int32_t id) const {
-  return id < 0 ? nullptr : records_.Find(id);
+TDBCategoryData* TDBManager::RootEntry() {
+  static TDBCategoryData root = [] {
+    TDBCategoryData entry;
+    entry.isCategory = 1;
+    entry.categoryId = -2;
+    return entry;
+  }();
+  return &root;
 }
 
 const char* TDBManager::GetEntryText(EntryId id, bool nullWhenMissing) const {

@@ -149,7 +149,11 @@ class TDBManager {
   // --- entries, categories, records ---
   // The entry of id; -2 gives the shared root entry; other negative or
   // unknown ids give null.
-  TDBCategoryData* GetEntry(EntryId id) const;
+  // Inline: tree walks look up every node's entry.
+  TDBCategoryData* GetEntry(EntryId id) const {
+    if (id >= 0) return entries_.Find(id);
+    return id == kEntryRoot ? RootEntry() : nullptr;
+  }
   // A category entry's display text (its name when that is empty), a record
   // entry's title; "" (or null with nullWhenMissing) when missing. The text
   // lives as long as the item.
@@ -158,8 +162,10 @@ class TDBManager {
   // A category entry's name, a record entry's title; null when missing.
   const char* GetEntryName(const TDBCategoryData* entry) const;
   bool HasCategories() const { return categories_.Count() > 0; }
-  TDBCategoryInfo* GetCategoryInfo(int32_t id) const;
-  TDBRecordData* GetRecord(int32_t id) const;
+  TDBCategoryInfo* GetCategoryInfo(int32_t id) const {
+    return id < 0 ? nullptr : categories_.Find(id);
+  }
+  TDBRecordData* GetRecord(int32_t id) const { return id < 0 ? nullptr : records_.Find(id); }
   // Lists a category record under its id; false (the caller keeps it) when
   // the id is negative or taken.
   bool RegisterCategory(std::unique_ptr<TDBCategoryInfo>& category);
@@ -250,6 +256,9 @@ class TDBManager {
   // in tree order.
   void CollectEntries(TDBNode* node, std::vector<TDBCategoryData*>& out, int kind, bool recursive,
                       bool stopAtCollapsed, QX_QueryCache* query, bool includeStart);
+  // The same walk without a query, appending the entries' ids.
+  void CollectEntryIds(TDBNode* node, std::vector<EntryId>& out, int kind, bool recursive,
+                       bool stopAtCollapsed, bool includeStart);
   void CollectAllEntries(std::vector<TDBCategoryData*>& out);
   // Reports the shown nodes below node to the host's callback.
   void BuildCategoryTree(TDBNode* node, intptr_t parentItem, CategoryTreeCallback callback,
@@ -378,6 +387,8 @@ class TDBManager {
   int Close(bool* failed = nullptr);
 
  private:
+  // The shared entry of the root (-2).
+  static TDBCategoryData* RootEntry();
   std::vector<std::unique_ptr<TDBFieldInfo>> fields_;
   dbengine::TDBIdIndex<TDBCategoryInfo> categories_;
   dbengine::TDBIdIndex<TDBRecordData> records_;

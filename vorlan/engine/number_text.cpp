@@ -69,14 +69,60 @@ bool ParseExtended(const char* text, long double& value) {
 }
 
 bool FormatFixed(long double value, int decimals, std::string& out) {
-  out.clear();
   if (decimals < 0) decimals = 0;
-  if (static_cast<size_t>(decimals) > kMaxNumberText) return false;
   // The foundation's fixed point already rounds exact halves away from zero
   // and ignores the locale; "." stays the decimal point.
-  char text[kMaxNumberText + 1];
-  if (FormatNumber(text, sizeof text, value, decimals, false) == nullptr) return false;
-  out = text;
+  if (static_cast<size_t>(decimals) > kMaxNumberText || !FormatNumberText(value, decimals, out) ||
+      out.size() > kMaxNumberText) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool FormatPlainDecimal(std::string_view text, int decimals, std::string& out) {
+  // 18 digits are decimal-exact in a 64-bit mantissa: the value read lies
+  // closer to the text than half a unit of the last decimal, so reading and
+  // rounding it back gives the text's own digits.
+  constexpr int kExactDigits = 18;
+  if (decimals < 0) decimals = 0;
+  if (text.empty() || decimals > kExactDigits) return false;
+  char buffer[kExactDigits + 4];
+  char* to = buffer;
+  size_t at = 0;
+  if (text[0] == '-' || text[0] == '+') {
+    if (text[0] == '-') *to++ = '-';
+    ++at;
+  }
+  while (at < text.size() && text[at] == '0') ++at;
+  const size_t integerStart = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  const int integerDigits = static_cast<int>(at - integerStart);
+  const bool leadingZeros = integerStart > (text[0] == '-' || text[0] == '+' ? 1u : 0u);
+  size_t fractionStart = at, fractionEnd = at;
+  if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+    fractionStart = ++at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    fractionEnd = at;
+  }
+  const int fractionDigits = static_cast<int>(fractionEnd - fractionStart);
+  if (at != text.size() || (integerDigits == 0 && !leadingZeros && fractionDigits == 0) ||
+      fractionDigits > decimals || integerDigits + decimals > kExactDigits)
+    return false;
+  if (integerDigits == 0) {
+    *to++ = '0';
+  } else {
+    std::memcpy(to, text.data() + integerStart, static_cast<size_t>(integerDigits));
+    to += integerDigits;
+  }
+  if (decimals > 0) {
+    *to++ = '.';
+    std::memcpy(to, text.data() + fractionStart, static_cast<size_t>(fractionDigits));
+    to += fractionDigits;
+    std::memset(to, '0', static_cast<size_t>(decimals - fractionDigits));
+    to += decimals - fractionDigits;
+  }
+  out.assign(buffer, to);
   return true;
 }
 

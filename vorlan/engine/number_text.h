@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dbengine {
 
@@ -20,6 +21,12 @@ bool ParseExtended(const char* text, long double& value);
 // exact halves rounded away from zero. Returns false and leaves out empty
 // when the value is not finite or the text would exceed kMaxNumberText.
 bool FormatFixed(long double value, int decimals, std::string& out);
+
+// What FormatFixed gives for the number that ParseExtended reads from a
+// plain decimal text ("-", "+", digits with one "." or "," and at most
+// `decimals` fraction digits, 18 digits in all), found on the digits alone.
+// False, out unchanged, for any other text.
+bool FormatPlainDecimal(std::string_view text, int decimals, std::string& out);
 
 // The integer value at the start of text like atoi: white space, sign,
 // digits; clamped to the int range; 0 without digits.

@@ -99,26 +99,44 @@ TDBNode* TDBManager::GetParentNode(TDBNode* node) {
   return node != nullptr ? node->parent : nullptr;
 }
 
-void TDBManager::CollectEntries(TDBNode* node, std::vector<TDBCategoryData*>& out, int kind,
-                                bool recursive, bool stopAtCollapsed, QX_QueryCache* query,
-                                bool includeStart) {
+namespace {
+
+// The walk of CollectEntries: hands each entry taken to take.
+template <class Take>
+void ForEachCollected(TDBManager& database, TDBNode* node, int kind, bool recursive,
+                      bool stopAtCollapsed, QX_QueryCache* query, bool includeStart, Take&& take) {
   if (node == nullptr) return;
   if (stopAtCollapsed && !ShowsBelow(node, kind)) return;
   const auto& matches = EngineHooks().queryMatches;
-  auto take = [&](const TDBNode* candidate) {
+  auto consider = [&](const TDBNode* candidate) {
     if (candidate->entryId < 0) return;
-    TDBCategoryData* entry = GetEntry(candidate->entryId);
+    TDBCategoryData* entry = database.GetEntry(candidate->entryId);
     if (entry == nullptr || entry->temporary != 0) return;
     if (!KindMatches(kind, entry->isCategory != 0)) return;
-    if (query != nullptr && matches && !matches(*query, *this, *entry)) return;
-    out.push_back(entry);
+    if (query != nullptr && matches && !matches(*query, database, *entry)) return;
+    take(entry);
   };
-  if (includeStart) take(node);
+  if (includeStart) consider(node);
   WalkBelow(node, [&](TDBNode* child) {
-    take(child);
+    consider(child);
     return recursive && (!stopAtCollapsed || ShowsBelow(child, kind)) ? TWalkStep::kInto
                                                                       : TWalkStep::kOver;
   });
+}
+
+}  // namespace
+
+void TDBManager::CollectEntries(TDBNode* node, std::vector<TDBCategoryData*>& out, int kind,
+                                bool recursive, bool stopAtCollapsed, QX_QueryCache* query,
+                                bool includeStart) {
+  ForEachCollected(*this, node, kind, recursive, stopAtCollapsed, query, includeStart,
+                   [&](TDBCategoryData* entry) { out.push_back(entry); });
+}
+
+void TDBManager::CollectEntryIds(TDBNode* node, std::vector<EntryId>& out, int kind,
+                                 bool recursive, bool stopAtCollapsed, bool includeStart) {
+  ForEachCollected(*this, node, kind, recursive, stopAtCollapsed, nullptr, includeStart,
+                   [&](const TDBCategoryData* entry) { out.push_back(entry->entryId); });
 }
 
 void TDBManager::CollectAllEntries(std::vector<TDBCategoryData*>& out) {

@@ -38,26 +38,22 @@ class TReader {
 
 }  // namespace
 
-void TExchangeWriter::Int32(int32_t value) {
-  buffer_.append(reinterpret_cast<const char*>(&value), 4);
-  if (buffer_.size() >= kBlock) Flush();
-}
+TExchangeWriter::TExchangeWriter(TBaseFile& file) : file_(file), buffer_(kBlock, '\0') {}
 
-void TExchangeWriter::Int16(int16_t value) {
-  buffer_.append(reinterpret_cast<const char*>(&value), 2);
-  if (buffer_.size() >= kBlock) Flush();
-}
-
-void TExchangeWriter::Text(const char* text, size_t length) {
-  Int32(static_cast<int32_t>(length));
-  buffer_.append(text, length);
-  if (buffer_.size() >= kBlock) Flush();
+void TExchangeWriter::PutPastBlock(const void* data, size_t n) {
+  Flush();
+  if (n >= buffer_.size()) {
+    file_.Write(data, static_cast<int32_t>(n));
+    return;
+  }
+  std::memcpy(buffer_.data(), data, n);
+  used_ = n;
 }
 
 void TExchangeWriter::Flush() {
-  if (buffer_.empty()) return;
-  file_.Write(buffer_.data(), static_cast<int32_t>(buffer_.size()));
-  buffer_.clear();
+  if (used_ == 0) return;
+  file_.Write(buffer_.data(), static_cast<int32_t>(used_));
+  used_ = 0;
 }
 
 bool WriteExportExchangeFile(TExchangeWriter& writer, int32_t recordCount,

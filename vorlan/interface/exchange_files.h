@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,44 @@ class TBaseFile;
 // large blocks. Write failures throw the file's exception.
 class TExchangeWriter {
  public:
-  explicit TExchangeWriter(TBaseFile& file) : file_(file) {}
-  void Int32(int32_t value);
-  void Int16(int16_t value);
+  explicit TExchangeWriter(TBaseFile& file);
+  void Int32(int32_t value) { Put(&value, 4); }  // little-endian host
+  void Int16(int16_t value) { Put(&value, 2); }
   void Text(const std::string& text) { Text(text.data(), text.size()); }
-  void Text(const char* text, size_t length);
+  void Text(const char* text, size_t length) {
+    Int32(static_cast<int32_t>(length));
+    Put(text, length);
+  }
   // Writes what is collected; also done whenever a block is full.
   void Flush();
 
  private:
+  void Put(const void* data, size_t n) {
+    if (n > buffer_.size() - used_) return PutPastBlock(data, n);
+    // Most texts are short: fixed-size copies of their ends (overlapping
+    // where the length is between) stay inline.
+    char* to = buffer_.data() + used_;
+    const char* from = static_cast<const char*>(data);
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {  // an empty text may come without bytes
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+    used_ += n;
+  }
+  void PutPastBlock(const void* data, size_t n);
+
   TBaseFile& file_;
   std::string buffer_;
+  size_t used_ = 0;
 };
 
 struct TExportColumn {

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <utility>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vorlan/BASE_SOURCE/common_utils.h"
@@ -85,23 +87,71 @@ class TWaitCursor {
   HCURSOR previous_;
 };
 
-// The main-view nodes from the top-level ancestor down to the entry.
-void NodePath(TDBManager& database, const TDBCategoryData& entry, std::vector<TDBNode*>& out) {
-  out.clear();
-  const TDBNode* root = &database.GetView(0)->root;
-  for (TDBNode* up = entry.node; up != nullptr && up != root; up = up->parent) out.push_back(up);
-  std::reverse(out.begin(), out.end());
-}
+// What the writing pass needs of a row, found by the measuring pass so the
+// rows' nodes are walked once.
+struct TExportRow {
+  const TDBRecordData* record;
+  int32_t entryId;
+  int32_t info;
+  // The texts of the main-view path from the top-level ancestor down to the
+  // entry: ancestors in the shared pool from ancestorsAt, then ownText.
+  uint32_t depth;
+  size_t ancestorsAt;
+  std::string_view ownText;
+};
 
-const std::string& StoredValue(TDBManager& database, const TDBCategoryData& entry,
-                               const TDBFieldInfo& field) {
+// The display texts of the entries' ancestors. Rows come in tree order, so
+// siblings share one stretch of the pool.
+class TAncestorTexts {
+ public:
+  explicit TAncestorTexts(TDBManager& database)
+      : database_(database), root_(&database.GetView(0)->root) {}
+  // Where the texts of the ancestors of the node begin; their count is set.
+  size_t Find(const TDBNode* node, uint32_t& count) {
+    const TDBNode* parent = node != nullptr ? node->parent : nullptr;
+    if (parent != lastParent_ || pool_.empty()) {
+      lastParent_ = parent;
+      lastAt_ = pool_.size();
+      for (const TDBNode* up = parent; up != nullptr && up != root_; up = up->parent)
+        pool_.push_back(database_.GetEntryText(up->entryId, false));
+      std::reverse(pool_.begin() + static_cast<std::ptrdiff_t>(lastAt_), pool_.end());
+      lastCount_ = static_cast<uint32_t>(pool_.size() - lastAt_);
+    }
+    count = node != nullptr && node != root_ ? lastCount_ : 0;
+    return lastAt_;
+  }
+  std::string_view Text(size_t at) const { return pool_[at]; }
+
+ private:
+  TDBManager& database_;
+  const TDBNode* root_;
+  const TDBNode* lastParent_ = nullptr;
+  size_t lastAt_ = 0;
+  uint32_t lastCount_ = 0;
+  std::vector<std::string_view> pool_;
+};
+
+const std::string& StoredValue(const TDBRecordData* record, const TDBFieldInfo& field) {
   static const std::string empty;
-  TDBRecordData* record = database.GetRecord(entry.recordId);
   if (!record || field.valuePosition < 0 ||
       static_cast<size_t>(field.valuePosition) >= record->values.size())
     return empty;
   return record->values[static_cast<size_t>(field.valuePosition)];
 }
+
+// A number as the export writes it, without an allocation.
+class TNumberText {
+ public:
+  explicit TNumberText(int64_t value) {
+    length_ = static_cast<size_t>(std::to_chars(text_, text_ + sizeof text_, value).ptr - text_);
+  }
+  const char* Data() const { return text_; }
+  size_t Size() const { return length_; }
+
+ private:
+  char text_[24];
+  size_t length_;
+};
 
 int32_t TreeInfo(TDBManager& database, const TDBCategoryData& entry, size_t pathLength) {
   int32_t info = static_cast<int32_t>(pathLength) * 65536;
@@ -134,27 +184,40 @@ int ExportRows(TDBManager& database, const char* definition, const char* documen
   // column and the longest stored value of each field.
   const bool treeColumns = (flags & kFlagTreeColumns) != 0;
   const int fieldCount = database.GetFieldCount();
+  std::vector<const TDBFieldInfo*> fields;
+  for (int f = 0; f < fieldCount; ++f) fields.push_back(database.GetField(f));
   std::vector<int32_t> fieldWidths(static_cast<size_t>(fieldCount), 1);
   std::vector<int32_t> levelWidths(1, 1);
-  std::vector<TDBNode*> path;
+  TAncestorTexts ancestors(database);
+  std::vector<TExportRow> table;
+  table.reserve(rows.size());
   for (TDBCategoryData* entry : rows) {
+    TExportRow row{database.GetRecord(entry->recordId), entry->entryId, 0, 0, 0, {}};
     if (treeColumns) {
       const int level = entry->node ? std::max(entry->node->level, 0) : 0;
       if (static_cast<size_t>(level) >= levelWidths.size())
         levelWidths.resize(static_cast<size_t>(level) + 1, 1);
-      NodePath(database, *entry, path);
-      if (path.size() > levelWidths.size()) levelWidths.resize(path.size(), 1);
-      for (size_t i = 0; i < path.size(); ++i) {
-        const int32_t width =
-            static_cast<int32_t>(std::strlen(database.GetEntryText(path[i]->entryId, false)));
-        levelWidths[i] = std::max(levelWidths[i], width);
+      uint32_t count = 0;
+      row.ancestorsAt = ancestors.Find(entry->node, count);
+      if (entry->node != nullptr && entry->node != &view->root) {
+        row.depth = count + 1;
+        row.ownText = entry->isCategory != 0 || row.record == nullptr
+                          ? database.GetEntryText(entry, false)
+                          : row.record->title.c_str();
       }
+      if (row.depth > levelWidths.size()) levelWidths.resize(row.depth, 1);
+      for (uint32_t i = 0; i < count; ++i)
+        levelWidths[i] =
+            std::max(levelWidths[i], static_cast<int32_t>(ancestors.Text(row.ancestorsAt + i).size()));
+      if (row.depth > 0)
+        levelWidths[count] = std::max(levelWidths[count], static_cast<int32_t>(row.ownText.size()));
+      row.info = TreeInfo(database, *entry, row.depth);
     }
     for (int f = 0; f < fieldCount; ++f) {
-      const int32_t width =
-          static_cast<int32_t>(StoredValue(database, *entry, *database.GetField(f)).size());
+      const int32_t width = static_cast<int32_t>(StoredValue(row.record, *fields[static_cast<size_t>(f)]).size());
       fieldWidths[static_cast<size_t>(f)] = std::max(fieldWidths[static_cast<size_t>(f)], width);
     }
+    table.push_back(row);
   }
 
   std::vector<TExportColumn> columns;
@@ -190,31 +253,27 @@ int ExportRows(TDBManager& database, const char* definition, const char* documen
     std::string exchangeValue;
     std::string display;
     const size_t categoryColumns = treeColumns ? levelWidths.size() : 0;
-    for (TDBCategoryData* entry : rows) {
+    for (const TExportRow& row : table) {
       if (treeColumns) {
-        NodePath(database, *entry, path);
         for (size_t i = 0; i < categoryColumns; ++i) {
-          if (i < path.size()) {
-            const char* text = database.GetEntryText(path[i]->entryId, false);
-            out.Text(text, std::strlen(text));
-            out.Text(text, std::strlen(text));
-          } else {
-            out.Text("", 0);
-            out.Text("", 0);
-          }
+          const std::string_view text = i + 1 < row.depth   ? ancestors.Text(row.ancestorsAt + i)
+                                        : i + 1 == row.depth ? row.ownText
+                                                             : std::string_view();
+          out.Text(text.data(), text.size());
+          out.Text(text.data(), text.size());
         }
-        const std::string id = std::to_string(entry->entryId);
-        out.Text(id);
-        out.Text(id);
-        const std::string info = std::to_string(TreeInfo(database, *entry, path.size()));
-        out.Text(info);
-        out.Text(info);
+        const TNumberText id(row.entryId);
+        out.Text(id.Data(), id.Size());
+        out.Text(id.Data(), id.Size());
+        const TNumberText info(row.info);
+        out.Text(info.Data(), info.Size());
+        out.Text(info.Data(), info.Size());
       }
       for (int f = 0; f < fieldCount; ++f) {
-        const TDBFieldInfo* field = database.GetField(f);
-        field->type.ConvertToStorage(StoredValue(database, *entry, *field).c_str(), exchangeValue,
-                                     false, nullptr);
-        TDataTypeInfo::CreateDisplayString(field, exchangeValue.c_str(), display, false, false,
+        const TDBFieldInfo* field = fields[static_cast<size_t>(f)];
+        field->type.ConvertToStorage(StoredValue(row.record, *field).c_str(), exchangeValue, false,
+                                     nullptr);
+        TDataTypeInfo::CreateDisplayString(field, std::string_view(exchangeValue), display, false,
                                            &database);
         out.Text(exchangeValue);
         out.Text(display);

@@ -141,25 +141,25 @@ VORLAN_EXPORT int VORLAN_GetCategoryChildList(VORLAN_DB db, EntryId entryId, int
       return 0;
     }
     if (kind == -1) kind = view->kind;
-    std::vector<TDBCategoryData*> collected;
-    database->CollectEntries(node, collected, kind, recursive != 0, stopAtCollapsed != 0, nullptr,
-                             includeEntry != 0);
+    std::vector<EntryId> found;
+    database->CollectEntryIds(node, found, kind, recursive != 0, stopAtCollapsed != 0,
+                              includeEntry != 0);
     if (!query || query[0] == '\0') {
       // Without a filter the ids go straight into the array handed out.
-      const size_t n = collected.size();
+      const size_t n = found.size();
       if (ids) {
         int* array = new int32_t[n + 1];
-        for (size_t i = 0; i < n; ++i) array[i] = collected[reverse ? n - 1 - i : i]->entryId;
+        if (reverse) {
+          std::reverse_copy(found.begin(), found.end(), array);
+        } else {
+          std::copy(found.begin(), found.end(), array);
+        }
         array[n] = 0;
         *ids = array;
       }
       *count = static_cast<int>(n);
       return 1;
     }
-    std::vector<EntryId> found;
-    found.reserve(collected.size());
-    for (const TDBCategoryData* item : collected) found.push_back(item->entryId);
-    collected.clear();
     {  // filtered
       // The query may write values and so call out to the host: it runs
       // over the ids taken first, each looked up again.

@@ -170,17 +170,25 @@ class ReadOnlyOperand {
   // read and the use of the text).
   QX_Message Read(QX_Expression* node, bool inPlace) {
     if (node != nullptr && inPlace) {
-      if (IsLiteral(node, QX_Expression::KindNumber)) {
+      // The kind is asked once: every test below is a virtual call.
+      const int kind = node->Kind();
+      if (kind == 6) {
+        auto* field = static_cast<QX_FIdxExpr*>(node);
+        if (field->Query->PeekField(field->Index, text_)) return nullptr;
+        text_ = nullptr;
+        return Run(node, value_);
+      }
+      if (kind == QX_Expression::KindNumber && !node->IsAssignable()) {
         isNumber_ = true;
         number_ = static_cast<QX_NumExpr*>(node)->Value;
         return nullptr;
       }
-      const char* source = nullptr;
-      if (TextInPlace(node, source)) {
-        text_ = source;
+      if (kind == QX_Expression::KindString && !node->IsAssignable()) {
+        text_ = static_cast<QX_StrExpr*>(node)->Text();
         return nullptr;
       }
-      if (node->Kind() == 29 && TextInPlace(static_cast<QX_UpcaseExpr*>(node)->Operand, source)) {
+      const char* source = nullptr;
+      if (kind == 29 && TextInPlace(static_cast<QX_UpcaseExpr*>(node)->Operand, source)) {
         upper_.assign(source);
         UpperCaseInPlace(upper_.data());
         text_ = upper_.c_str();

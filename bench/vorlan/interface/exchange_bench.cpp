@@ -3,6 +3,7 @@
 // text export of the same database; the import of that tree from a
 // caller's exchange file, beside building it through the exports.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kTop = 10, kMid = 10, kLow = 10, kRecords = 100000;
 
+// The fake counts the bytes it is handed; only the import fixture keeps them.
+bool g_keepExport = false;
 std::string g_lastExport;
 int64_t g_exportedBytes = 0;
 
@@ -30,9 +33,13 @@ void InstallFake() {
   ExternalLibraries().ODBC_EXPORT_VRL =
       [](const char*, const char* path, const char*, void (*)(char*), int, int, const char* const*,
          const char* const*, int (*)(const char*, const char*, int, int)) {
-        std::ifstream in(path, std::ios::binary);
-        g_lastExport.assign(std::istreambuf_iterator<char>(in), {});
-        g_exportedBytes += static_cast<int64_t>(g_lastExport.size());
+        struct stat status {};
+        if (stat(path, &status) != 0) return 0;
+        g_exportedBytes = static_cast<int64_t>(status.st_size);
+        if (g_keepExport) {
+          std::ifstream in(path, std::ios::binary);
+          g_lastExport.assign(std::istreambuf_iterator<char>(in), {});
+        }
         return 1;
       };
 }
@@ -85,7 +92,7 @@ void BM_ExportToExchangeLibrary(benchmark::State& state) {
     benchmark::DoNotOptimize(VORLAN_Export(db, nullptr, nullptr, nullptr, 0, 0x800, 0, nullptr, 0,
                                            nullptr, nullptr, nullptr));
   }
-  state.counters["bytes"] = static_cast<double>(g_lastExport.size());
+  state.counters["bytes"] = static_cast<double>(g_exportedBytes);
   VORLAN_CloseAllDBs();
 }
 BENCHMARK(BM_ExportToExchangeLibrary)->Unit(benchmark::kMillisecond);
@@ -105,9 +112,11 @@ BENCHMARK(BM_ExportTextBeside)->Unit(benchmark::kMillisecond);
 // The exported tree as a caller's import file (type 0).
 std::string ImportFileOfTree() {
   InstallFake();
+  g_keepExport = true;
   VORLAN_DB db = BuildTree();
   VORLAN_Export(db, nullptr, nullptr, nullptr, 0, 0x800, 0, nullptr, 0, nullptr, nullptr, nullptr);
   VORLAN_CloseAllDBs();
+  g_keepExport = false;
   const std::string& e = g_lastExport;
   size_t at = 0;
   auto fixed = [&](void* v, size_t n) {

@@ -5,10 +5,13 @@
 // beside the sort.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,23 +86,26 @@ TLibrary& Library() {
 // both work on a freshly read database.
 class TDatabaseFiles {
  public:
+  TDatabaseFiles() {
+    char pattern[] = "/tmp/tree_bench_XXXXXX";
+    if (mkdtemp(pattern)) folder_ = pattern;
+  }
   ~TDatabaseFiles() {
-    for (const std::string& path : paths_) std::remove(path.c_str());
-    if (!folder_.empty()) rmdir(folder_.c_str());
+    if (!keep_) {
+      for (bool withCategories : {true, false}) std::remove(Path(withCategories).c_str());
+      if (!folder_.empty()) rmdir(folder_.c_str());
+    }
   }
-  const std::string& Get(bool withCategories) {
-    std::string& path = withCategories ? paths_[0] : paths_[1];
-    if (path.empty()) path = Build(withCategories);
-    return path;
+  std::string Path(bool withCategories) const {
+    return folder_ + (withCategories ? "/tree.dbd" : "/flat.dbd");
   }
+  void Get(bool withCategories) { Build(withCategories); }
+  // In the process that only writes the files: leave them to the reader.
+  void Keep() { keep_ = true; }
 
  private:
-  std::string Build(bool withCategories) {
-    if (folder_.empty()) {
-      char pattern[] = "/tmp/tree_bench_XXXXXX";
-      if (mkdtemp(pattern)) folder_ = pattern;
-    }
-    const std::string path = folder_ + (withCategories ? "/tree.dbd" : "/flat.dbd");
+  void Build(bool withCategories) {
+    const std::string path = Path(withCategories);
     TLibrary& lib = Library();
     VORLAN_DB db = lib.openDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 1);
     FieldDescription field = NumberField("Zahl");
@@ -116,11 +122,10 @@ class TDatabaseFiles {
     lib.setSortTop(db, "Zahl", 0, 1, 0);
     lib.save(db, path.c_str());
     lib.closeDB(db);
-    return path;
   }
 
   std::string folder_;
-  std::string paths_[2];
+  bool keep_ = false;
 };
 
 TDatabaseFiles& Files() {
@@ -128,16 +133,68 @@ TDatabaseFiles& Files() {
   return files;
 }
 
-VORLAN_DB LibraryDatabase(bool withCategories) {
-  return Library().openDB(Files().Get(withCategories).c_str(), nullptr, 1, 0, nullptr, 1, 1, 0);
+// Both sides of a pair read the same file into the same heap history: the
+// files are written by a child process (so their building leaves no freed
+// blocks behind here), then all four databases are opened one after the
+// other before the first benchmark runs and stay open to the end.
+struct TOpenDatabases {
+  TOpenDatabases() {
+    Files();  // the folder is made here, the child writes into it
+    const pid_t child = fork();
+    if (child == 0) {
+      Files().Get(true);
+      Files().Get(false);
+      Files().Keep();
+      std::_Exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    InstallSettingsHooks();
+    for (bool withCategories : {true, false}) {
+      const std::string path = Files().Path(withCategories);
+      library[withCategories] = Library().openDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 1, 0);
+      engine[withCategories] = std::make_unique<TDBManager>(1);
+      engine[withCategories]->Open(path.c_str(), false, true, false);
+    }
+  }
+  ~TOpenDatabases() {
+    for (VORLAN_DB db : library) Library().closeDB(db);
+  }
+  VORLAN_DB library[2] = {};
+  std::unique_ptr<TDBManager> engine[2];
+};
+
+TOpenDatabases& Databases() {
+  static TOpenDatabases databases;
+  return databases;
 }
 
-std::unique_ptr<TDBManager> EngineDatabase(bool withCategories) {
-  static const bool hooked = (InstallSettingsHooks(), true);
-  (void)hooked;
-  auto db = std::make_unique<TDBManager>(1);
-  db->Open(Files().Get(withCategories).c_str(), false, true, false);
-  return db;
+VORLAN_DB LibraryDatabase(bool withCategories) { return Databases().library[withCategories]; }
+
+TDBManager* EngineDatabase(bool withCategories) {
+  return Databases().engine[withCategories].get();
+}
+
+// The recursive child list of the root through the library; its count.
+int LibraryChildList(TLibrary& lib, VORLAN_DB db) {
+  int count = 0;
+  int* ids = nullptr;
+  lib.childList(db, -2, 0, 0, 1, 0, &count, &ids, 3, nullptr, 0);
+  benchmark::DoNotOptimize(ids);
+  lib.deleteList(ids);
+  return count;
+}
+
+// The engine call behind it and what the export hands out: the ids in a
+// new array; their count.
+size_t EngineChildList(TDBManager* db) {
+  std::vector<TDBCategoryData*> entries;
+  db->CollectEntries(&db->GetView(0)->root, entries, 3, true, false, nullptr, false);
+  int* ids = new int[entries.size() + 1];
+  for (size_t i = 0; i < entries.size(); ++i) ids[i] = entries[i]->entryId;
+  benchmark::DoNotOptimize(ids);
+  delete[] ids;
+  return entries.size();
 }
 
 void BM_ChildListThroughLibrary(benchmark::State& state) {
@@ -145,31 +202,51 @@ void BM_ChildListThroughLibrary(benchmark::State& state) {
   if (!lib.handle) return state.SkipWithError("libvorlan.so not loaded");
   VORLAN_DB db = LibraryDatabase(true);
   for (auto _ : state) {
-    int count = 0;
-    int* ids = nullptr;
-    lib.childList(db, -2, 0, 0, 1, 0, &count, &ids, 3, nullptr, 0);
-    benchmark::DoNotOptimize(ids);
-    lib.deleteList(ids);
-    if (count != kCategories + kFlatRecords) return state.SkipWithError("wrong count");
+    if (LibraryChildList(lib, db) != kCategories + kFlatRecords)
+      return state.SkipWithError("wrong count");
   }
-  lib.closeDB(db);
 }
 BENCHMARK(BM_ChildListThroughLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_CollectEntriesOnEngine(benchmark::State& state) {
-  std::unique_ptr<TDBManager> db = EngineDatabase(true);
+  TDBManager* db = EngineDatabase(true);
   for (auto _ : state) {
-    // What the export hands out: the ids in a new array.
-    std::vector<TDBCategoryData*> entries;
-    db->CollectEntries(&db->GetView(0)->root, entries, 3, true, false, nullptr, false);
-    int* ids = new int[entries.size() + 1];
-    for (size_t i = 0; i < entries.size(); ++i) ids[i] = entries[i]->entryId;
-    benchmark::DoNotOptimize(ids);
-    delete[] ids;
-    if (entries.size() != kCategories + kFlatRecords) return state.SkipWithError("wrong count");
+    if (EngineChildList(db) != kCategories + kFlatRecords) return state.SkipWithError("wrong count");
   }
 }
 BENCHMARK(BM_CollectEntriesOnEngine)->Unit(benchmark::kMillisecond);
+
+// The same two calls in turns, each iteration one of each: both see the
+// same machine load and caches, whatever else runs. The counters are the
+// sums of each side's CPU time and their ratio.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_ChildListAgainstCollectEntriesInTurns(benchmark::State& state) {
+  TLibrary& lib = Library();
+  if (!lib.handle) return state.SkipWithError("libvorlan.so not loaded");
+  VORLAN_DB db = LibraryDatabase(true);
+  TDBManager* engine = EngineDatabase(true);
+  double librarySeconds = 0, engineSeconds = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    const int count = LibraryChildList(lib, db);
+    const double middle = ThreadSeconds();
+    const size_t collected = EngineChildList(engine);
+    const double end = ThreadSeconds();
+    librarySeconds += middle - start;
+    engineSeconds += end - middle;
+    if (count != kCategories + kFlatRecords || collected != static_cast<size_t>(count))
+      return state.SkipWithError("wrong count");
+  }
+  state.counters["library_ms"] = librarySeconds * 1e3 / static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = engineSeconds * 1e3 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = engineSeconds > 0 ? librarySeconds / engineSeconds : 0;
+}
+BENCHMARK(BM_ChildListAgainstCollectEntriesInTurns)->Unit(benchmark::kMillisecond);
 
 void BM_SortFlatThroughLibrary(benchmark::State& state) {
   TLibrary& lib = Library();
@@ -183,12 +260,11 @@ void BM_SortFlatThroughLibrary(benchmark::State& state) {
     lib.deleteList(ids);
     if (count != kFlatRecords) return state.SkipWithError("wrong count");
   }
-  lib.closeDB(db);
 }
 BENCHMARK(BM_SortFlatThroughLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_GetSortedEntriesOnEngine(benchmark::State& state) {
-  std::unique_ptr<TDBManager> db = EngineDatabase(false);
+  TDBManager* db = EngineDatabase(false);
   for (auto _ : state) {
     int count = 0;
     int* ids = nullptr;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "vorlan/engine/environment.h"
 #include "vorlan/engine/extended.h"
@@ -58,6 +60,91 @@ TEST(NumberText, RefusesWhatHasNoStoredForm) {
   EXPECT_FALSE(FormatFixed(1.0L, 5000, out));
   EXPECT_TRUE(FormatFixed(1e300L, 2, out));
   EXPECT_EQ(out.size(), 304u);
+}
+
+// What a stored number always was: the text read (comma as point), then
+// written with the decimals. The plain-decimal shortcut must give the same.
+bool ReadAndFormat(std::string text, int decimals, std::string& out) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  long double value = 0;
+  return ParseExtended(text.c_str(), value) && FormatFixed(value, decimals, out);
+}
+
+void ExpectShortcutAgrees(const std::string& text, int decimals) {
+  std::string fast = "unchanged", full;
+  if (!FormatPlainDecimal(text, decimals, fast)) {
+    EXPECT_EQ(fast, "unchanged") << text;
+    return;
+  }
+  ASSERT_TRUE(ReadAndFormat(text, decimals, full)) << text << " at " << decimals;
+  EXPECT_EQ(fast, full) << text << " at " << decimals;
+}
+
+TEST(NumberText, PlainDecimalsGiveWhatReadingAndFormattingGives) {
+  const struct {
+    const char* text;
+    int decimals;
+    bool plain;  // taken by the shortcut
+    const char* out;
+  } cases[] = {
+      {"0", 2, true, "0.00"},
+      {"-0", 2, true, "-0.00"},  // negative zero keeps its sign, as before
+      {"+7", 0, true, "7"},
+      {"00012", 1, true, "12.0"},
+      {"12.", 2, true, "12.00"},
+      {".5", 2, true, "0.50"},
+      {"-.5", 0, false, ""},  // rounding needed: the full path
+      {",25", 2, true, "0.25"},
+      {"3,5", 3, true, "3.500"},
+      {"1.005", 2, false, ""},
+      {"999999999999999999", 0, true, "999999999999999999"},
+      {"9999999999999999.99", 2, true, "9999999999999999.99"},
+      {"99999999999999999.9", 2, false, ""},  // 19 digits
+      {"0.000000000000000001", 18, true, "0.000000000000000001"},
+      {"1", 19, false, ""},
+      {"1", -3, true, "1"},
+      {"1e5", 2, false, ""},
+      {" 5", 2, false, ""},
+      {"5 ", 2, false, ""},
+      {"", 2, false, ""},
+      {"-", 2, false, ""},
+      {".", 2, false, ""},
+      {"1.2.3", 2, false, ""},
+      {"1.2,3", 2, false, ""},
+      {"12a", 2, false, ""},
+      {"inf", 2, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "unchanged";
+    EXPECT_EQ(FormatPlainDecimal(c.text, c.decimals, out), c.plain) << c.text;
+    if (c.plain) {
+      EXPECT_EQ(out, c.out) << c.text;
+    }
+    for (int decimals = -1; decimals <= 20; ++decimals) ExpectShortcutAgrees(c.text, decimals);
+  }
+}
+
+TEST(NumberText, RandomPlainDecimalsAgreeWithReadingAndFormatting) {
+  std::mt19937_64 random(20261227);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
+  for (int i = 0; i < 300000; ++i) {
+    const int decimals = below(20);
+    std::string text;
+    const int sign = below(4);
+    if (sign == 1) text += '-';
+    if (sign == 2) text += '+';
+    text.append(static_cast<size_t>(below(3) == 0 ? below(3) : 0), '0');
+    const int integerDigits = below(20);
+    for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + below(10));
+    if (below(4) != 0) {
+      text += below(5) == 0 ? ',' : '.';
+      const int fractionDigits = below(decimals + 2);
+      for (int d = 0; d < fractionDigits; ++d) text += static_cast<char>('0' + below(10));
+    }
+    ExpectShortcutAgrees(text, decimals);
+    if (HasFailure()) break;
+  }
 }
 
 TEST(NumberText, ParsesLikeTheRunTimeInTheCLocale) {
