@@ -477,9 +477,11 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
       case VK_RETURN: {
         if (code & DLGC_WANTALLKEYS) break;
         if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-          // Enter on a focused push button clicks it.
+          // Enter on a focused push button clicks it: the command goes to
+          // the dialog that holds the button (a property page inside a
+          // sheet), whose id it is.
           if (IsWindowEnabled(msg->hwnd))
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(msg->hwnd), BN_CLICKED),
+            SendMessageA(inner, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(msg->hwnd), BN_CLICKED),
                          reinterpret_cast<LPARAM>(msg->hwnd));
           return TRUE;
         }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/mfc/mfc.h"
+#include "platform/mfc/mfc_file.h"
+#include "tests/support/x_controls.h"
 #include "tests/support/x_display.h"
 
 namespace {
@@ -98,6 +100,124 @@ TEST(MfcWizardOnX, KeysGoNextFinishOrCancel) {
     EXPECT_TRUE(IsWindowEnabled(owner));
   }
   DestroyWindow(owner);
+}
+
+// A page whose "..." button opens a nested modal run (the save file dialog
+// or a message box), as the export wizard's first page does.
+constexpr UINT kBrowsePage = 4813, kLastPage = 4814;
+constexpr int kBrowse = 1002, kPath = 1003;
+
+class BrowsePage : public CPropertyPage {
+ public:
+  BrowsePage(UINT id, bool fileDialog) : CPropertyPage(id), fileDialog_(fileDialog) {}
+  int m_browsed = 0;
+  BOOL OnSetActive() override {
+    GetParentSheet()->SetWizardButtons(PSWIZB_NEXT);
+    return TRUE;
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) != kBrowse || HIWORD(wParam) != BN_CLICKED) return CPropertyPage::OnCommand(wParam, lParam);
+    ++m_browsed;
+    if (fileDialog_) {
+      CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY, "Text-Dateien (*.txt)|*.txt||", this);
+      if (dialog.DoModal() == IDOK) SetDlgItemTextA(m_hWnd, kPath, dialog.GetPathName());
+    } else {
+      MessageBoxA(m_hWnd, "Weiter?", "Hinweis", MB_OK);
+      SetDlgItemTextA(m_hWnd, kPath, "gefragt");
+    }
+    return TRUE;
+  }
+
+ private:
+  bool fileDialog_;
+};
+
+class DonePage : public CPropertyPage {
+ public:
+  DonePage() : CPropertyPage(kLastPage) {}
+  BOOL OnSetActive() override {
+    GetParentSheet()->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+    return TRUE;
+  }
+};
+
+// After the nested run ends the sheet takes keys again: Return presses the
+// focused "..." button (a second run), Tab and Shift+Tab move the focus,
+// Return on the field presses Next and Return on Finish ends the wizard.
+TEST(MfcWizardOnX, KeysWorkAfterANestedModalRunOfAPage) {
+  VORLAN_REQUIRE_TEST_DISPLAY();
+  DialogTemplate first;
+  first.id = static_cast<int>(kBrowsePage);
+  first.caption = "Schritt 1: Auswahl der Zieldatenbank";
+  first.cx = 220;
+  first.cy = 90;
+  first.style = WS_CHILD | DS_CONTROL;
+  first.items = {{kPath, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER | ES_READONLY, 5, 5, 150, 12, 0},
+                 {kBrowse, "BUTTON", "...", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 160, 4, 20, 14, 0}};
+  RegisterDialogTemplate(nullptr, first);
+  DialogTemplate last;
+  last.id = static_cast<int>(kLastPage);
+  last.caption = "Schritt 2";
+  last.cx = 220;
+  last.cy = 90;
+  last.style = WS_CHILD | DS_CONTROL;
+  RegisterDialogTemplate(nullptr, last);
+  const std::string folder = ::testing::TempDir();
+  for (bool fileDialog : {true, false}) {
+    SCOPED_TRACE(fileDialog ? "file dialog" : "message box");
+    BrowsePage page(kBrowsePage, fileDialog);
+    DonePage done;
+    CPropertySheet sheet("Export", nullptr);
+    sheet.AddPage(&page);
+    sheet.AddPage(&done);
+    sheet.SetWizardMode();
+    HWND focusAfterTab = nullptr, browse = nullptr, next = nullptr;
+    bool secondRun = false, turned = false;
+    std::string focusOnLast;
+    UserSession user;
+    user.Run([&](XUser& x) {
+      HWND window = WaitForActiveWindow("Schritt 1: Auswahl der Zieldatenbank");
+      ASSERT_NE(window, nullptr);
+      browse = OnGuiThread([&] { return GetDlgItem(page.m_hWnd, kBrowse); });
+      next = OnGuiThread([&] { return GetDlgItem(window, ID_WIZNEXT); });
+      auto answer = [&] {
+        HWND nested = vorlan_test::WaitForDialogOver(window);
+        ASSERT_NE(nested, nullptr) << "no nested dialog";
+        if (fileDialog) x.Type(folder + "/ziel");
+        x.Key("Return");
+        ASSERT_TRUE(WaitFor([&] { return GetActiveWindow() == window && GetFocus() == browse; }))
+            << "the focus did not come back to the button";
+      };
+      x.ClickWindow(browse);
+      answer();
+      x.Key("Return");  // the focused "..." once more
+      secondRun = WaitFor([&] { return page.m_browsed == 2; });
+      if (secondRun) answer();
+      x.Key("Tab");
+      WaitFor([&] { return GetFocus() != browse; });
+      focusAfterTab = OnGuiThread([] { return GetFocus(); });
+      x.Key("shift+Tab");
+      WaitFor([&] { return GetFocus() == browse; });
+      // Return on the field goes to the sheet's default button, Next.
+      x.Key("Tab");
+      WaitFor([&] { return GetFocus() != browse; });
+      x.Key("Return");
+      turned = WaitForActiveWindow("Schritt 2") != nullptr;
+      if (turned) {
+        WaitFor([&] { return GetFocus() != nullptr; });
+        focusOnLast = vorlan_test::TextOf(OnGuiThread([] { return GetFocus(); }));
+        x.Key("Return");
+      }
+    });
+    INT_PTR result = sheet.DoModal();
+    user.Finish();
+    EXPECT_TRUE(secondRun) << "Return did not press the focused button";
+    EXPECT_NE(focusAfterTab, browse) << "Tab did not move the focus";
+    EXPECT_NE(focusAfterTab, nullptr);
+    EXPECT_TRUE(turned) << "Return did not press Next";
+    EXPECT_EQ(result, ID_WIZFINISH) << focusOnLast;
+    EXPECT_EQ(page.m_browsed, 2);
+  }
 }
 
 }  // namespace
