@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/mfc/mfc.h"
 #include "platform/mfc/mfc_file.h"
@@ -45,18 +47,23 @@ class NumberPage : public CPropertyPage {
   bool last_;
 };
 
+// A wizard page's template.
+void RegisterPage(UINT id, const char* caption, std::vector<DialogItemTemplate> items) {
+  DialogTemplate t;
+  t.id = static_cast<int>(id);
+  t.caption = caption;
+  t.cx = 220;
+  t.cy = 90;
+  t.style = WS_CHILD | DS_CONTROL;
+  t.items = std::move(items);
+  RegisterDialogTemplate(nullptr, t);
+}
+
 TEST(MfcWizardOnX, KeysGoNextFinishOrCancel) {
   VORLAN_REQUIRE_TEST_DISPLAY();
-  for (UINT id : {kFirst, kSecond}) {
-    DialogTemplate t;
-    t.id = static_cast<int>(id);
-    t.caption = id == kFirst ? "Schritt 1: Auswahl der Zieldatenbank" : "Schritt 2";
-    t.cx = 220;
-    t.cy = 90;
-    t.style = WS_CHILD | DS_CONTROL;
-    t.items = {{kNumber, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 5, 5, 80, 12, 0}};
-    RegisterDialogTemplate(nullptr, t);
-  }
+  for (UINT id : {kFirst, kSecond})
+    RegisterPage(id, id == kFirst ? "Schritt 1: Auswahl der Zieldatenbank" : "Schritt 2",
+                 {{kNumber, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER, 5, 5, 80, 12, 0}});
   DialogTemplate o;
   o.caption = "Besitzer";
   o.cx = 120;
@@ -146,22 +153,10 @@ class DonePage : public CPropertyPage {
 // Return on the field presses Next and Return on Finish ends the wizard.
 TEST(MfcWizardOnX, KeysWorkAfterANestedModalRunOfAPage) {
   VORLAN_REQUIRE_TEST_DISPLAY();
-  DialogTemplate first;
-  first.id = static_cast<int>(kBrowsePage);
-  first.caption = "Schritt 1: Auswahl der Zieldatenbank";
-  first.cx = 220;
-  first.cy = 90;
-  first.style = WS_CHILD | DS_CONTROL;
-  first.items = {{kPath, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER | ES_READONLY, 5, 5, 150, 12, 0},
-                 {kBrowse, "BUTTON", "...", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 160, 4, 20, 14, 0}};
-  RegisterDialogTemplate(nullptr, first);
-  DialogTemplate last;
-  last.id = static_cast<int>(kLastPage);
-  last.caption = "Schritt 2";
-  last.cx = 220;
-  last.cy = 90;
-  last.style = WS_CHILD | DS_CONTROL;
-  RegisterDialogTemplate(nullptr, last);
+  RegisterPage(kBrowsePage, "Schritt 1: Auswahl der Zieldatenbank",
+               {{kPath, "EDIT", "", WS_TABSTOP | WS_VISIBLE | WS_BORDER | ES_READONLY, 5, 5, 150, 12, 0},
+                {kBrowse, "BUTTON", "...", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 160, 4, 20, 14, 0}});
+  RegisterPage(kLastPage, "Schritt 2", {});
   const std::string folder = ::testing::TempDir();
   for (bool fileDialog : {true, false}) {
     SCOPED_TRACE(fileDialog ? "file dialog" : "message box");
