@@ -83,7 +83,7 @@ bool SameLetter(char a, char b) {
   return x[0] == y[0];
 }
 
-// Alt+x in a dialog: the shown, enabled control whose text carries the
+// Alt+x in a dialog (or x alone, see IsDialogMessageA): the shown, enabled control whose text carries the
 // mnemonic x, looked for from the control after the focus on, so that
 // controls with one letter take turns. A static text or group box hands
 // the focus to the next tab stop after it; a button is clicked, a check
@@ -486,9 +486,11 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
       case VK_RETURN: {
         if (code & DLGC_WANTALLKEYS) break;
         if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-          // Enter on a focused push button clicks it.
+          // Enter on a focused push button clicks it: the command goes to
+          // the dialog that holds the button (a property page inside a
+          // sheet), whose id it is.
           if (IsWindowEnabled(msg->hwnd))
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(msg->hwnd), BN_CLICKED),
+            SendMessageA(inner, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(msg->hwnd), BN_CLICKED),
                          reinterpret_cast<LPARAM>(msg->hwnd));
           return TRUE;
         }
@@ -515,9 +517,16 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
         return TRUE;
     }
   }
-  if (msg->message == WM_SYSCHAR && msg->wParam > ' ') {
+  if ((msg->message == WM_SYSCHAR || msg->message == WM_CHAR) && msg->wParam > ' ') {
+    // Alt+x, or x alone when the focused control takes no characters (a
+    // button, a check box): the control with that mnemonic.
+    const bool plain = msg->message == WM_CHAR;
+    const LRESULT code =
+        plain && msg->hwnd ? SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
     const char key = static_cast<char>(msg->wParam);
-    if (RunMnemonic(inner, key) || (inner != dialog && RunMnemonic(dialog, key))) return TRUE;
+    if (!(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) &&
+        (RunMnemonic(inner, key) || (inner != dialog && RunMnemonic(dialog, key))))
+      return TRUE;
   }
   if (msg->message == WM_CHAR && (msg->wParam == '\r' || msg->wParam == 0x1B || msg->wParam == '\t')) {
     LRESULT code = SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));

@@ -124,11 +124,25 @@ bool ShowPage(Sheet& s, int index, bool leaveCurrent) {
     explicit Showing(Sheet& s) : sheet(s), was(s.showing) { s.showing = true; }
     ~Showing() { sheet.showing = was; }
   } showing(s);
+  // The focus as the page turns: inside the old page, or on a button that
+  // the new page hides (Next giving way to Finish), it moves on below.
+  const HWND focus = old ? GetFocus() : nullptr;
+  const bool ownFocus = focus && GetAncestor(focus, GA_ROOT) == s.window;
   if (!CreatePage(s, page)) return false;
   if (Notify(s, page.window, PSN_SETACTIVE) == -1) return false;
   if (old && old != page.window) ShowWindow(old, SW_HIDE);
   s.current = index;
   ShowWindow(page.window, SW_SHOWNA);
+  if (ownFocus && (IsChild(old, focus) || !IsWindowVisible(focus) || !IsWindowEnabled(focus))) {
+    // To the new page's first tab stop, else to the default button, so
+    // that Enter never lands on what Qt picked (Cancel).
+    HWND next = GetNextDlgTabItem(page.window, nullptr, FALSE);
+    if (!next) {
+      LRESULT def = SendMessageA(s.window, DM_GETDEFID, 0, 0);
+      if (HIWORD(def) == DC_HASDEFID) next = GetDlgItem(s.window, LOWORD(def));
+    }
+    if (next && IsWindowVisible(next) && IsWindowEnabled(next)) SetFocus(next);
+  }
   // A wizard's title bar names the page shown: its own title, else its
   // template's caption.
   if (s.wizard) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -69,6 +70,14 @@ struct BoxCase {
   std::function<void(XUser&, HWND box)> answer;
 };
 
+// The lower-case mnemonic letter of a button ("n" of "&Nein").
+std::string MnemonicOf(HWND dialog, int id) {
+  std::string text = vorlan_test::TextOf(OnGuiThread([&] { return GetDlgItem(dialog, id); }));
+  size_t amp = text.find('&');
+  if (amp == std::string::npos || amp + 1 >= text.size()) return "";
+  return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(text[amp + 1]))));
+}
+
 TEST_F(RealModalTest, MessageBoxAnswersKeysAndClicks) {
   std::vector<BoxCase> cases = {
       {"Enter", MB_OKCANCEL, IDOK, [](XUser& x, HWND) { x.Key("Return"); }},
@@ -78,6 +87,9 @@ TEST_F(RealModalTest, MessageBoxAnswersKeysAndClicks) {
       {"Tab, Space", MB_OKCANCEL, IDCANCEL, [](XUser& x, HWND) { x.Key("Tab"); x.Key("space"); }},
       {"Right, Enter", MB_YESNO, IDNO, [](XUser& x, HWND) { x.Key("Right"); x.Key("Return"); }},
       {"second default", MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO, [](XUser& x, HWND) { x.Key("Return"); }},
+      // A mnemonic letter without Alt, the focus on a button.
+      {"n alone", MB_YESNO, IDNO, [](XUser& x, HWND box) { x.Type(MnemonicOf(box, IDNO)); }},
+      {"y alone", MB_YESNOCANCEL | MB_DEFBUTTON2, IDYES, [](XUser& x, HWND box) { x.Type(MnemonicOf(box, IDYES)); }},
       {"click Cancel", MB_OKCANCEL, IDCANCEL,
        [](XUser& x, HWND box) { x.ClickWindow(OnGuiThread([&] { return GetDlgItem(box, IDCANCEL); })); }},
       {"click Yes", MB_YESNO | MB_DEFBUTTON2, IDYES,
@@ -156,7 +168,7 @@ DialogTemplate FieldsTemplate() {
              {11, "EDIT", "", WS_BORDER | WS_TABSTOP | WS_VISIBLE | WS_GROUP, 50, 5, 100, 12, 0},
              {12, "EDIT", "", WS_BORDER | WS_TABSTOP | WS_VISIBLE, 50, 20, 100, 12, 0},
              {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 40, 45, 50, 14, 0},
-             {IDCANCEL, "BUTTON", "Abbrechen", WS_TABSTOP | WS_VISIBLE, 100, 45, 50, 14, 0}};
+             {IDCANCEL, "BUTTON", "&Abbrechen", WS_TABSTOP | WS_VISIBLE, 100, 45, 50, 14, 0}};
   return t;
 }
 
@@ -175,6 +187,16 @@ TEST_F(RealModalTest, TemplateDialogTakesTypingTabEnterAndClicks) {
        [](XUser& x, HWND) { x.Key("Tab"); x.Type("2"); x.Key("shift+Tab"); x.Type("1"); x.Key("Return"); },
        {"1", "2"}},
       {"Alt+F4", IDCANCEL, [](XUser& x, HWND) { x.Key("alt+F4"); }, {"", ""}},
+      // "a" goes into a field; on the OK button it presses "&Abbrechen".
+      {"mnemonic letter", IDCANCEL,
+       [](XUser& x, HWND d) {
+         x.Type("a");
+         x.Key("Tab");
+         x.Key("Tab");
+         WaitFor([&] { return GetFocus() == GetDlgItem(d, IDOK); });
+         x.Type("a");
+       },
+       {"a", ""}},
       {"click the second field, click OK", IDOK,
        [](XUser& x, HWND d) {
          x.ClickWindow(OnGuiThread([&] { return GetDlgItem(d, 12); }));
