@@ -261,7 +261,7 @@ bool ExportToTable(CGlobalInfo& g) {
   } catch (CDBException&) {
   }
   db.ExecuteSQL("CREATE TABLE " + table + " (" + columns + ")");
-  std::vector<CString> values, texts;
+  std::vector<CString> values;
   int rejected = 0;
   CString firstError;
   // Per column its quoted name and type word, once; the INSERT is built
@@ -287,7 +287,7 @@ bool ExportToTable(CGlobalInfo& g) {
   std::string pattern(used.size(), '\0'), lastPattern;
   CString insert;
   for (int32_t record = 0; record < reader.records_; ++record) {
-    reader.ReadRecord(values, texts);
+    reader.ReadValues(values);
     if (used.empty()) continue;
     if (!nameError.IsEmpty()) {
       if (!rejected) firstError = nameError;
@@ -315,7 +315,11 @@ bool ExportToTable(CGlobalInfo& g) {
           names += quotedColumns[i];
           markers += pattern[i] == 2 ? "?" : "NULL";
         }
-        insert = "INSERT INTO " + quotedTable + " (" + names + ") VALUES(" + markers + ")";
+        // The table was just made with these columns in this order: a row
+        // with all of them needs no column list (the driver parses each
+        // execution anew).
+        const bool all = pattern.find('\0') == std::string::npos;
+        insert = "INSERT INTO " + quotedTable + (all ? CString(" ") : " (" + names + ") ") + "VALUES(" + markers + ")";
         lastPattern = pattern;
       }
       db.m_bBindParameters = true;
@@ -326,8 +330,7 @@ bool ExportToTable(CGlobalInfo& g) {
         throw;
       }
       db.m_bBindParameters = false;
-      db.CloseStatement();
-      db.m_Parameters.clear();
+      // The next run closes the handle; the values stay bound until then.
     } catch (CException& e) {
       db.m_Parameters.clear();
       if (!rejected) firstError = CString(e.GetErrorText()).Left(259);
@@ -338,6 +341,8 @@ bool ExportToTable(CGlobalInfo& g) {
       ++rejected;
     }
   }
+  db.CloseStatement();
+  db.m_Parameters.clear();
   if (transaction) {
     undo.open = false;
     if (!db.CommitTrans()) {

@@ -17,6 +17,7 @@ void CSpecialDB::Close() {
     m_hPrepared = nullptr;
   }
   m_strPrepared.Empty();
+  m_boundCount = 0;
   m_bTypeNamesRead = false;
   m_TypeNames.clear();
   CDatabase::Close();
@@ -66,7 +67,9 @@ HSTMT CSpecialDB::ExecutePrepared(const CString& sql) {
   SQLRETURN rc;
   if (m_hPrepared && m_strPrepared == sql) {
     SQLFreeStmt(m_hPrepared, SQL_CLOSE);
-    SQLFreeStmt(m_hPrepared, SQL_RESET_PARAMS);
+    // The same text has the same markers: binding all of them anew replaces
+    // every old binding, so only a run without bound values resets them.
+    if (!m_bBindParameters || m_Parameters.size() != m_boundCount) SQLFreeStmt(m_hPrepared, SQL_RESET_PARAMS);
   } else {
     if (m_hPrepared) SQLFreeHandle(SQL_HANDLE_STMT, m_hPrepared);
     m_hPrepared = nullptr;
@@ -88,7 +91,9 @@ HSTMT CSpecialDB::ExecutePrepared(const CString& sql) {
     m_hPrepared = statement;
     m_strPrepared = sql;
   }
+  m_boundCount = 0;
   BindParameters(m_hPrepared);
+  m_boundCount = m_bBindParameters ? m_Parameters.size() : 0;
   do {
     rc = SQLExecute(m_hPrepared);
   } while (rc == SQL_STILL_EXECUTING);

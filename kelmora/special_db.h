@@ -56,6 +56,8 @@ class CSpecialDB : public CDatabase {
  private:
   HSTMT m_hPrepared = nullptr;
   CString m_strPrepared;
+  // Markers bound on the prepared handle by the last run.
+  size_t m_boundCount = 0;
   bool m_bTypeNamesRead = false;
   std::vector<std::pair<CString, int>> m_TypeNames;
 };
