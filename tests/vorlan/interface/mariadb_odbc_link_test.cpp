@@ -18,6 +18,7 @@
 #include "tests/support/mysql_server.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
+#include "tests/vorlan/interface/linked_table_checks.h"
 #include "vorlan/engine/pool.h"
 #include "vorlan/interface/external_bindings.h"
 #include "vorlan/interface/interface.h"
@@ -82,11 +83,6 @@ class MariaDbOdbcLink : public ::testing::Test {
     return Query("SELECT column_name FROM information_schema.columns WHERE table_schema = DATABASE() AND "
                  "table_name = 'kunden' ORDER BY ordinal_position");
   }
-  int FieldIndex(const char* name) {
-    for (int i = 0; i < database_->GetFieldCount(); ++i)
-      if (database_->GetField(i)->name == name) return i;
-    return -1;
-  }
 
   vorlan_test::TestMySQL server_;
   std::string folder_;
@@ -98,22 +94,8 @@ class MariaDbOdbcLink : public ::testing::Test {
 TEST_F(MariaDbOdbcLink, RecordChangesReachTheTableAndClosingReleasesTheLink) {
   EXPECT_EQ(database_->externalTable, "kunden");
   EXPECT_EQ(database_->identityColumn, "ID");
-  const int name = FieldIndex("Name");
-  ASSERT_GE(name, 0);
-  EXPECT_STREQ(VORLAN_GetData(db_, name, 0, 0, 0), "Meier");
-  const int entry = VORLAN_AddRecord(db_, -1, "Neu", 0, "Neu", 1, 1, nullptr);
-  ASSERT_GE(entry, 0);
-  EXPECT_EQ(Query("SELECT COUNT(*) FROM kunden"), Rows{"3"});
-  EXPECT_EQ(database_->GetEntry(entry)->externalRowId, 3);
-  char message[256] = {};
-  // Issue 22's hostile texts are stored as data.
-  for (const char* text : {"Größe €", "a]; DROP TABLE kunden;--", "x'); DELETE FROM kunden;--"}) {
-    ASSERT_EQ(VORLAN_SetData(db_, name, text, entry, 1, message, nullptr), 1) << message;
-    EXPECT_EQ(Query("SELECT Name FROM kunden WHERE ID = 3"), Rows{Utf8FromAnsi(text)});
-  }
-  EXPECT_STREQ(VORLAN_GetData(db_, name, entry, 0, 0), "x'); DELETE FROM kunden;--");
-  ASSERT_EQ(VORLAN_DeleteRecord(db_, entry, 0, 0, nullptr, 1), 1);
-  EXPECT_EQ(Query("SELECT ID FROM kunden ORDER BY ID"), (Rows{"1", "2"}));
+  EXPECT_STREQ(VORLAN_GetData(db_, linked_table::FieldIndex(*database_, "Name"), 0, 0, 0), "Meier");
+  linked_table::CheckRecordRoundTrip(db_, *database_, [&](const std::string& sql) { return Query(sql); });
 
   ASSERT_EQ(VORLAN_CloseDB(db_), 1);
   db_ = nullptr;
@@ -128,30 +110,8 @@ TEST_F(MariaDbOdbcLink, TheDataFieldPagesApplyStepReachesTheTable) {
   });
   std::vector<std::unique_ptr<TDBFieldInfo>> owned;
   std::vector<TDBFieldInfo*> kept;
-  uint32_t betrag = 0;
-  for (int i = 0; i < database_->GetFieldCount(); ++i) {
-    owned.push_back(std::make_unique<TDBFieldInfo>(*database_->GetField(i)));
-    if (owned.back()->name == "Betrag") betrag = owned.back()->serial;
-    else kept.push_back(owned.back().get());
-  }
-  // A new field adds a column; a deleted one drops its column.
-  owned.push_back(std::make_unique<TDBFieldInfo>());
-  owned.back()->name = "Ort";
-  kept.push_back(owned.back().get());
-  ApplyFieldChanges(*database_, nullptr, kept, {betrag});
-  EXPECT_TRUE(boxes.empty()) << boxes[0];
-  EXPECT_EQ(Columns(), (Rows{"ID", "Name", "Ort"}));
-  EXPECT_EQ(FieldIndex("Betrag"), -1);
-  EXPECT_GE(FieldIndex("Ort"), 0);
-
-  // A rename moves the values into a new column.
-  for (TDBFieldInfo* copy : kept)
-    if (copy->name == "Name") copy->name = "Kunde";
-  ApplyFieldChanges(*database_, nullptr, kept, {});
-  EXPECT_TRUE(boxes.empty()) << boxes[0];
-  EXPECT_EQ(Columns(), (Rows{"ID", "Ort", "Kunde"}));
-  EXPECT_EQ(Query("SELECT Kunde FROM kunden ORDER BY ID"), (Rows{"Meier", "Schulz"}));
-  EXPECT_GE(FieldIndex("Kunde"), 0);
+  linked_table::CheckFieldChanges(
+      *database_, [&](const std::string& sql) { return Query(sql); }, [&] { return Columns(); }, owned, kept, boxes);
 }
 
 }  // namespace
