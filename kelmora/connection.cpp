@@ -57,6 +57,8 @@ SourceKind SourceKindOfDriver(const CString& driver) {
   if (ContainsNoCase(driver, "paradox")) return SourceKind::Paradox;
   if (ContainsNoCase(driver, ".dbf")) return SourceKind::DBase;
   if (ContainsNoCase(driver, "sql server") || ContainsNoCase(driver, "sqlserver")) return SourceKind::Server;
+  // MariaDB's and MySQL's drivers take DATABASE and SERVER as well.
+  if (ContainsNoCase(driver, "mariadb") || ContainsNoCase(driver, "mysql")) return SourceKind::Server;
   if (ContainsNoCase(driver, ".txt")) return SourceKind::Text;
   return SourceKind::File;
 }
@@ -105,7 +107,12 @@ bool CGlobalInfo::ConnectDataSource(bool newLink, CSpecialDB** link, LPCTSTR tab
   CString textFile, textFileName;
   if (kind == SourceKind::Server) {
     put("DATABASE", m_DatabaseName);
-    put("SERVER", m_ServerName);
+    // MariaDB's and MySQL's drivers reach a local server by its socket: a
+    // server name that is an absolute path names that socket.
+    const bool socket = (ContainsNoCase(m_Driver, "mariadb") || ContainsNoCase(m_Driver, "mysql")) &&
+                        m_ServerName.GetLength() > 1 && m_ServerName[0] == '/';
+    put("SERVER", socket ? CString("localhost") : m_ServerName);
+    if (socket) put("SOCKET", m_ServerName);
     put("DBQ", m_DatabaseName);
   } else if (kind == SourceKind::VisualFoxPro) {
     put("DBQ", m_DatabaseName);

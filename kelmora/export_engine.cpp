@@ -261,25 +261,88 @@ bool ExportToTable(CGlobalInfo& g) {
   } catch (CDBException&) {
   }
   db.ExecuteSQL("CREATE TABLE " + table + " (" + columns + ")");
-  std::vector<CString> values, texts;
+  std::vector<CString> values;
   int rejected = 0;
   CString firstError;
-  const CString tableArgument = g.m_TableName;
+  // Per column its quoted name and type word, once; the INSERT is built
+  // only when the row's pattern of markers differs from the last row's,
+  // and its prepared handle is reused while the text stays the same.
+  CString quotedTable, nameError;
+  std::vector<CString> quotedColumns;
+  std::vector<CString> words;
+  try {
+    quotedTable = QuoteTable(db, g.m_TableName);
+    for (const UsedColumn& column : used) quotedColumns.push_back(QuoteColumn(db, column.name));
+  } catch (CException& e) {
+    // Every row fails with it, as each statement would.
+    nameError = CString(e.GetErrorText()).Left(259);
+  }
+  for (const UsedColumn& column : used) {
+    const int type = column.type;
+    words.emplace_back(type == 9 || type == 10 || type == 11 ? "date"
+                       : (type == 1 || type == 12 || type == -1) ? "text"
+                                                                 : "");
+  }
+  // Per column: 0 left out (an empty value without a type word), 1 NULL, 2 a marker.
+  std::string pattern(used.size(), '\0'), lastPattern;
+  CString insert;
   for (int32_t record = 0; record < reader.records_; ++record) {
-    reader.ReadRecord(values, texts);
-    char error[260] = {0};
-    int result = 1;
-    for (size_t i = 0; i < used.size(); ++i) {
-      const int type = used[i].type;
-      const char* word = type == 9 || type == 10 || type == 11 ? "date" : (type == 1 || type == 12 || type == -1) ? "text" : "";
-      result = AddNewRow(&db, true, tableArgument, "ID", word, values[static_cast<size_t>(used[i].source)],
-                         used[i].name, i == 0, i + 1 == used.size(), error, sizeof(error), nullptr);
+    reader.ReadValues(values);
+    if (used.empty()) continue;
+    if (!nameError.IsEmpty()) {
+      if (!rejected) firstError = nameError;
+      ++rejected;
+      continue;
     }
-    if (!result) {
-      if (!rejected) firstError = error;
+    try {
+      db.m_Parameters.clear();
+      for (size_t i = 0; i < used.size(); ++i) {
+        const CString& value = values[static_cast<size_t>(used[i].source)];
+        if (words[i].IsEmpty() && value.IsEmpty()) {
+          pattern[i] = 0;
+          continue;
+        }
+        pattern[i] = BindValue(db, words[i], value)[0] == '?' ? 2 : 1;
+      }
+      if (insert.IsEmpty() || pattern != lastPattern) {
+        CString names, markers;
+        for (size_t i = 0; i < used.size(); ++i) {
+          if (!pattern[i]) continue;
+          if (!names.IsEmpty()) {
+            names += ",";
+            markers += ",";
+          }
+          names += quotedColumns[i];
+          markers += pattern[i] == 2 ? "?" : "NULL";
+        }
+        // The table was just made with these columns in this order: a row
+        // with all of them needs no column list (the driver parses each
+        // execution anew).
+        const bool all = pattern.find('\0') == std::string::npos;
+        insert = "INSERT INTO " + quotedTable + (all ? CString(" ") : " (" + names + ") ") + "VALUES(" + markers + ")";
+        lastPattern = pattern;
+      }
+      db.m_bBindParameters = true;
+      try {
+        db.ExecutePrepared(insert);
+      } catch (...) {
+        db.m_bBindParameters = false;
+        throw;
+      }
+      db.m_bBindParameters = false;
+      // The next run closes the handle; the values stay bound until then.
+    } catch (CException& e) {
+      db.m_Parameters.clear();
+      if (!rejected) firstError = CString(e.GetErrorText()).Left(259);
+      ++rejected;
+    } catch (...) {
+      db.m_Parameters.clear();
+      if (!rejected) firstError = "Unbekannter Fehler!";
       ++rejected;
     }
   }
+  db.CloseStatement();
+  db.m_Parameters.clear();
   if (transaction) {
     undo.open = false;
     if (!db.CommitTrans()) {

@@ -74,8 +74,23 @@ void ExchangeReader::ReadText(CString& text) {
   const int32_t length = ReadInt(4);
   if (length < 0) Damaged();
   Need(static_cast<size_t>(length));
-  text = CString(std::string(buffer_.data() + at_, static_cast<size_t>(length)));
+  text = CString(buffer_.data() + at_, length);
   at_ += static_cast<size_t>(length);
+}
+
+void ExchangeReader::SkipText() {
+  const int32_t length = ReadInt(4);
+  if (length < 0) Damaged();
+  Need(static_cast<size_t>(length));
+  at_ += static_cast<size_t>(length);
+}
+
+void ExchangeReader::ReadValues(std::vector<CString>& values) {
+  values.resize(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) {
+    ReadText(values[i]);
+    SkipText();
+  }
 }
 
 }  // namespace kelmora

@@ -24,6 +24,8 @@ class ExchangeReader {
   explicit ExchangeReader(const CString& path);
   // The exchange values and display texts of the next record.
   void ReadRecord(std::vector<CString>& values, std::vector<CString>& texts);
+  // The exchange values alone of the next record; its texts are passed over.
+  void ReadValues(std::vector<CString>& values);
 
   int32_t records_ = 0;
   std::vector<CString> names_, captions_;
@@ -32,6 +34,7 @@ class ExchangeReader {
  private:
   int32_t ReadInt(int bytes);
   void ReadText(CString& text);
+  void SkipText();
   // Makes `count` bytes available at buffer_[at_]; throws when the file
   // has fewer left.
   void Need(size_t count);

@@ -72,43 +72,44 @@ void CopyError(char* buffer, int size, const char* text) {
 
 CString Arg(const char* text) { return CString(text ? text : ""); }
 
-// A table argument: "[a].[b]" keeps its parts, any other text is one name.
-CString QuoteTable(CSpecialDB& link, const CString& table) {
-  const std::string& t = table.str();
-  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-    try {
-      return link.QuoteName(table);
-    } catch (CDBException&) {
-      // Not a list of bracketed parts: the stripped text is one name.
-      std::string inner = t;
-      while (!inner.empty() && inner.front() == '[') inner.erase(0, 1);
-      while (!inner.empty() && inner.back() == ']') inner.pop_back();
-      return link.QuoteName(CString("[" + inner + "]"));
-    }
-  }
-  return link.QuoteName(CString("[" + [&] {
-    std::string doubled;
-    for (char c : t) {
-      doubled.push_back(c);
-      if (c == ']') doubled.push_back(']');
-    }
-    return doubled;
-  }() + "]"));
-}
-
-CString QuoteColumn(CSpecialDB& link, const CString& column) {
-  std::string doubled;
-  for (char c : column.str()) {
-    doubled.push_back(c);
-    if (c == ']') doubled.push_back(']');
-  }
-  return link.QuoteName(CString("[" + doubled + "]"));
-}
-
 bool AllDigits(const CString& text) {
   if (text.IsEmpty()) return false;
   for (char c : text.str())
     if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Seven dotted numbers (day, month, year, hour, minute, second, fraction),
+// blanks around them allowed; each of one to nine digits.
+bool ParseDottedDate(const CString& value, SQL_TIMESTAMP_STRUCT& stamp) {
+  unsigned long numbers[7] = {};
+  // The plain form without blanks, read in place.
+  const char* p = value;
+  const char* const stop = p + value.GetLength();
+  bool plain = true;
+  for (int i = 0; i < 7 && plain; ++i) {
+    const char* start = p;
+    unsigned long n = 0;
+    while (p < stop && *p >= '0' && *p <= '9') n = n * 10 + static_cast<unsigned long>(*p++ - '0');
+    numbers[i] = n;
+    plain = p != start && p - start <= 9 && (i == 6 ? p == stop : p < stop && *p++ == '.');
+  }
+  if (!plain) {
+    CString text = value;
+    c_StringTokenizer parts(text, '.', true, false);
+    bool valid = parts.m_Pieces.size() == 7;
+    for (const CString& piece : parts.m_Pieces) valid = valid && AllDigits(piece) && piece.GetLength() <= 9;
+    if (!valid) return false;
+    for (int i = 0; i < 7; ++i)
+      numbers[i] = std::strtoul(parts.m_Pieces[static_cast<size_t>(i)], nullptr, 10);
+  }
+  stamp.day = static_cast<SQLUSMALLINT>(numbers[0]);
+  stamp.month = static_cast<SQLUSMALLINT>(numbers[1]);
+  stamp.year = static_cast<SQLSMALLINT>(numbers[2]);
+  stamp.hour = static_cast<SQLUSMALLINT>(numbers[3]);
+  stamp.minute = static_cast<SQLUSMALLINT>(numbers[4]);
+  stamp.second = static_cast<SQLUSMALLINT>(numbers[5]);
+  stamp.fraction = static_cast<SQLUINTEGER>(numbers[6]);
   return true;
 }
 
@@ -175,6 +176,38 @@ void Stage(const char* type, const char* value, const char* field) {
 
 }  // namespace
 
+CString QuoteTable(CSpecialDB& link, const CString& table) {
+  const std::string& t = table.str();
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+    try {
+      return link.QuoteName(table);
+    } catch (CDBException&) {
+      // Not a list of bracketed parts: the stripped text is one name.
+      std::string inner = t;
+      while (!inner.empty() && inner.front() == '[') inner.erase(0, 1);
+      while (!inner.empty() && inner.back() == ']') inner.pop_back();
+      return link.QuoteName(CString("[" + inner + "]"));
+    }
+  }
+  return link.QuoteName(CString("[" + [&] {
+    std::string doubled;
+    for (char c : t) {
+      doubled.push_back(c);
+      if (c == ']') doubled.push_back(']');
+    }
+    return doubled;
+  }() + "]"));
+}
+
+CString QuoteColumn(CSpecialDB& link, const CString& column) {
+  std::string doubled;
+  for (char c : column.str()) {
+    doubled.push_back(c);
+    if (c == ']') doubled.push_back(']');
+  }
+  return link.QuoteName(CString("[" + doubled + "]"));
+}
+
 void SqlColumnDefinition(CSpecialDB& link, const CString& name, int sqlType, int size, CString& out) {
   const ColumnType* type = ColumnTypeOf(sqlType, size);
   if (!type) return;
@@ -196,58 +229,45 @@ void SqlColumnDefinition(CSpecialDB& link, const CString& name, int sqlType, int
   out = text + " ";
 }
 
+const char* BindValue(CSpecialDB& link, const CString& type, const CString& value) {
+  if (type.CompareNoCase("text") == 0) {
+    AddText(link, value);
+    return "?";
+  }
+  if (value.IsEmpty()) return "NULL";
+  if (type.CompareNoCase("date") == 0) {
+    SQL_TIMESTAMP_STRUCT stamp{};
+    if (!ParseDottedDate(value, stamp)) {
+      link.m_Parameters.clear();
+      AfxThrowDBException(AFX_SQL_ERROR_REFUSED, ("Ungültiger Datumswert: " + value.str()).c_str());
+    }
+    CBoundValue& bound = link.m_Parameters.emplace_back();
+    bound.m_Kind = CBoundValue::Timestamp;
+    bound.m_Timestamp = stamp;
+    return "?";
+  }
+  // Decimal commas become points; a number goes as DOUBLE, other text as
+  // text.
+  CString text = value;
+  if (text.Find(',') >= 0) text.Replace(',', '.');
+  const char* begin = text;
+  char* end = nullptr;
+  errno = 0;
+  const double number = std::strtod(begin, &end);
+  if (end != begin && *end == '\0' && errno == 0 && std::isfinite(number) && begin[0] != ' ') {
+    CBoundValue& bound = link.m_Parameters.emplace_back();
+    bound.m_Kind = CBoundValue::Double;
+    bound.m_Double = number;
+  } else {
+    AddText(link, text);
+  }
+  return "?";
+}
+
 std::vector<CString> BindStagedValues(CSpecialDB& link) {
   std::vector<CString> markers;
   link.m_Parameters.clear();
-  for (const CSQLUpdate& staged : StagedSqlValues()) {
-    if (staged.m_Type.CompareNoCase("text") == 0) {
-      AddText(link, staged.m_Value);
-      markers.emplace_back("?");
-      continue;
-    }
-    if (staged.m_Value.IsEmpty()) {
-      markers.emplace_back("NULL");
-      continue;
-    }
-    if (staged.m_Type.CompareNoCase("date") == 0) {
-      CString text = staged.m_Value;
-      c_StringTokenizer parts(text, '.', true, false);
-      bool valid = parts.m_Pieces.size() == 7;
-      for (const CString& piece : parts.m_Pieces) valid = valid && AllDigits(piece) && piece.GetLength() <= 9;
-      if (!valid) {
-        link.m_Parameters.clear();
-        AfxThrowDBException(AFX_SQL_ERROR_REFUSED, ("Ungültiger Datumswert: " + staged.m_Value.str()).c_str());
-      }
-      auto number = [&](int i) { return static_cast<unsigned long>(std::strtoul(parts.m_Pieces[static_cast<size_t>(i)], nullptr, 10)); };
-      CBoundValue& value = link.m_Parameters.emplace_back();
-      value.m_Kind = CBoundValue::Timestamp;
-      value.m_Timestamp.day = static_cast<SQLUSMALLINT>(number(0));
-      value.m_Timestamp.month = static_cast<SQLUSMALLINT>(number(1));
-      value.m_Timestamp.year = static_cast<SQLSMALLINT>(number(2));
-      value.m_Timestamp.hour = static_cast<SQLUSMALLINT>(number(3));
-      value.m_Timestamp.minute = static_cast<SQLUSMALLINT>(number(4));
-      value.m_Timestamp.second = static_cast<SQLUSMALLINT>(number(5));
-      value.m_Timestamp.fraction = static_cast<SQLUINTEGER>(number(6));
-      markers.emplace_back("?");
-      continue;
-    }
-    // Decimal commas become points; a number goes as DOUBLE, other text as
-    // text.
-    CString text = staged.m_Value;
-    text.Replace(',', '.');
-    const char* begin = text;
-    char* end = nullptr;
-    errno = 0;
-    const double number = std::strtod(begin, &end);
-    if (end != begin && *end == '\0' && errno == 0 && std::isfinite(number) && begin[0] != ' ') {
-      CBoundValue& value = link.m_Parameters.emplace_back();
-      value.m_Kind = CBoundValue::Double;
-      value.m_Double = number;
-    } else {
-      AddText(link, text);
-    }
-    markers.emplace_back("?");
-  }
+  for (const CSQLUpdate& staged : StagedSqlValues()) markers.emplace_back(BindValue(link, staged.m_Type, staged.m_Value));
   return markers;
 }
 

@@ -27,6 +27,17 @@ std::vector<CSQLUpdate>& StagedSqlValues();
 // a type without a column text.
 void SqlColumnDefinition(CSpecialDB& link, const CString& name, int sqlType, int size, CString& out);
 
+// A table argument quoted for the link: "[a].[b]" keeps its parts, any
+// other text is one name.
+CString QuoteTable(CSpecialDB& link, const CString& table);
+// A column name quoted for the link.
+CString QuoteColumn(CSpecialDB& link, const CString& column);
+
+// Adds the bound parameter of one value (type word "text", "date" or
+// another) to the link's parameters and gives its marker, "?" or "NULL".
+// Throws CDBException for a date that is not seven dotted numbers.
+const char* BindValue(CSpecialDB& link, const CString& type, const CString& value);
+
 // Turns the staged values into the statement's value texts ("?" or
 // "NULL") and the connection's bound parameters. Throws CDBException for a
 // date that is not seven dotted numbers.

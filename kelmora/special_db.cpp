@@ -17,6 +17,8 @@ void CSpecialDB::Close() {
     m_hPrepared = nullptr;
   }
   m_strPrepared.Empty();
+  m_boundCount = 0;
+  m_Bindings.clear();
   m_bTypeNamesRead = false;
   m_TypeNames.clear();
   CDatabase::Close();
@@ -24,39 +26,51 @@ void CSpecialDB::Close() {
 
 void CSpecialDB::BindParameters(HSTMT statement) {
   if (!m_bBindParameters) return;
+  // On the prepared handle a marker whose binding is the same as at the
+  // last run (same buffer, types and size) keeps it: only the value in
+  // the buffer changed.
+  const bool prepared = statement == m_hPrepared;
+  if (!prepared || m_Bindings.size() != m_Parameters.size()) m_Bindings.assign(m_Parameters.size(), Binding{});
   SQLUSMALLINT marker = 1;
   for (CBoundValue& value : m_Parameters) {
-    SQLRETURN rc = SQL_SUCCESS;
+    Binding binding;
+    SQLLEN bufferLength = 0;
     switch (value.m_Kind) {
       case CBoundValue::Text: {
         const SQLLEN bytes = static_cast<SQLLEN>(value.m_Text.size() * sizeof(SQLWCHAR));
         value.m_Indicator = bytes;
-        const SQLSMALLINT type = value.m_AnsiLength < 256 ? SQL_VARCHAR : SQL_LONGVARCHAR;
-        const SQLULEN size = value.m_AnsiLength > 0 ? value.m_AnsiLength : 1;
         // An empty text still needs a buffer the driver may read.
         static SQLWCHAR empty[1] = {0};
-        SQLPOINTER data = value.m_Text.empty() ? static_cast<SQLPOINTER>(empty) : value.m_Text.data();
-        rc = SQLBindParameter(statement, marker, SQL_PARAM_INPUT, SQL_C_WCHAR, type, size, 0, data, bytes,
-                              &value.m_Indicator);
+        binding = {value.m_Text.empty() ? static_cast<SQLPOINTER>(empty) : value.m_Text.data(), SQL_C_WCHAR,
+                   static_cast<SQLSMALLINT>(value.m_AnsiLength < 256 ? SQL_VARCHAR : SQL_LONGVARCHAR),
+                   value.m_AnsiLength > 0 ? value.m_AnsiLength : 1};
+        bufferLength = bytes;
         break;
       }
       case CBoundValue::Timestamp:
         value.m_Indicator = sizeof(value.m_Timestamp);
-        rc = SQLBindParameter(statement, marker, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 0,
-                              &value.m_Timestamp, sizeof(value.m_Timestamp), &value.m_Indicator);
+        binding = {&value.m_Timestamp, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23};
+        bufferLength = sizeof(value.m_Timestamp);
         break;
       case CBoundValue::Double:
         value.m_Indicator = 0;
-        rc = SQLBindParameter(statement, marker, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &value.m_Double,
-                              0, &value.m_Indicator);
+        binding = {&value.m_Double, SQL_C_DOUBLE, SQL_DOUBLE, 15};
         break;
       case CBoundValue::Integer:
         value.m_Indicator = 0;
-        rc = SQLBindParameter(statement, marker, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &value.m_Integer,
-                              0, &value.m_Indicator);
+        binding = {&value.m_Integer, SQL_C_SLONG, SQL_INTEGER, 10};
         break;
     }
-    if (!SQL_SUCCEEDED(rc)) AfxThrowDBException(rc, this, statement);
+    binding.indicator = &value.m_Indicator;
+    binding.bufferLength = bufferLength;
+    Binding& last = m_Bindings[marker - 1u];
+    if (!prepared || !(last == binding)) {
+      last = Binding{};
+      const SQLRETURN rc = SQLBindParameter(statement, marker, SQL_PARAM_INPUT, binding.cType, binding.sqlType,
+                                            binding.size, 0, binding.data, bufferLength, binding.indicator);
+      if (!SQL_SUCCEEDED(rc)) AfxThrowDBException(rc, this, statement);
+      if (prepared) last = binding;
+    }
     ++marker;
   }
 }
@@ -66,7 +80,12 @@ HSTMT CSpecialDB::ExecutePrepared(const CString& sql) {
   SQLRETURN rc;
   if (m_hPrepared && m_strPrepared == sql) {
     SQLFreeStmt(m_hPrepared, SQL_CLOSE);
-    SQLFreeStmt(m_hPrepared, SQL_RESET_PARAMS);
+    // The same text has the same markers: binding all of them anew replaces
+    // every old binding, so only a run without bound values resets them.
+    if (!m_bBindParameters || m_Parameters.size() != m_boundCount) {
+      SQLFreeStmt(m_hPrepared, SQL_RESET_PARAMS);
+      m_Bindings.clear();
+    }
   } else {
     if (m_hPrepared) SQLFreeHandle(SQL_HANDLE_STMT, m_hPrepared);
     m_hPrepared = nullptr;
@@ -87,8 +106,11 @@ HSTMT CSpecialDB::ExecutePrepared(const CString& sql) {
     }
     m_hPrepared = statement;
     m_strPrepared = sql;
+    m_Bindings.clear();
   }
+  m_boundCount = 0;
   BindParameters(m_hPrepared);
+  m_boundCount = m_bBindParameters ? m_Parameters.size() : 0;
   do {
     rc = SQLExecute(m_hPrepared);
   } while (rc == SQL_STILL_EXECUTING);

@@ -56,6 +56,18 @@ class CSpecialDB : public CDatabase {
  private:
   HSTMT m_hPrepared = nullptr;
   CString m_strPrepared;
+  // Markers bound on the prepared handle by the last run, and how.
+  size_t m_boundCount = 0;
+  struct Binding {
+    SQLPOINTER data = nullptr;
+    SQLSMALLINT cType = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN size = 0;
+    SQLLEN bufferLength = 0;
+    SQLLEN* indicator = nullptr;
+    bool operator==(const Binding&) const = default;
+  };
+  std::vector<Binding> m_Bindings;
   bool m_bTypeNamesRead = false;
   std::vector<std::pair<CString, int>> m_TypeNames;
 };

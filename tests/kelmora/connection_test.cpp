@@ -120,6 +120,11 @@ TEST_F(ConnectionTest, KindsChooseTheKeysOfTheDataSource) {
     EXPECT_FALSE(g.m_Database.CanUpdate());  // the embedded connection reads only
   }
   EXPECT_FALSE(FileExists(KelmoraWorkFolder() + "temp.dsn"));
+  // MariaDB's and MySQL's drivers are servers too (their connection runs
+  // in kelmora_mariadb_odbc_test); a file driver is not.
+  for (const char* server : {"MariaDB Unicode", "MySQL ODBC 8.0 Unicode Driver", "SQL Server"})
+    EXPECT_EQ(SourceKindOfDriver(server), SourceKind::Server) << server;
+  EXPECT_EQ(SourceKindOfDriver("SQLite3"), SourceKind::File);
 }
 
 TEST_F(ConnectionTest, FailuresAreReportedNeverTrueWithNothingConnected) {

@@ -18,6 +18,7 @@
 #include "platform/user/user.h"
 #include "tests/support/odbc_drivers.h"
 #include "tests/support/test_support.h"
+#include "tests/vorlan/interface/linked_table_checks.h"
 #include "vorlan/engine/pool.h"
 #include "vorlan/interface/external_bindings.h"
 #include "vorlan/interface/interface.h"
@@ -104,22 +105,7 @@ class OdbcLink : public ::testing::Test {
 TEST_F(OdbcLink, RecordChangesReachTheTableAndClosingReleasesTheLink) {
   EXPECT_EQ(database_->externalTable, "kunden");
   EXPECT_EQ(database_->identityColumn, "ID");
-  const int name = FieldIndex("Name");
-  ASSERT_GE(name, 0);
-  const int entry = VORLAN_AddRecord(db_, -1, "Neu", 0, "Neu", 1, 1, nullptr);
-  ASSERT_GE(entry, 0);
-  EXPECT_EQ(Query("SELECT COUNT(*) FROM kunden"), Rows{"3"});
-  const int64_t row = database_->GetEntry(entry)->externalRowId;
-  EXPECT_EQ(row, 3);
-  char message[256] = {};
-  // Issue 22's hostile texts are stored as data.
-  for (const char* text : {"Größe €", "a]; DROP TABLE kunden;--", "x'); DELETE FROM kunden;--"}) {
-    ASSERT_EQ(VORLAN_SetData(db_, name, text, entry, 1, message, nullptr), 1) << message;
-    EXPECT_EQ(Query("SELECT Name FROM kunden WHERE ID = 3"), Rows{Utf8FromAnsi(text)});
-  }
-  EXPECT_STREQ(VORLAN_GetData(db_, name, entry, 0, 0), "x'); DELETE FROM kunden;--");
-  ASSERT_EQ(VORLAN_DeleteRecord(db_, entry, 0, 0, nullptr, 1), 1);
-  EXPECT_EQ(Query("SELECT ID FROM kunden"), (Rows{"1", "2"}));
+  linked_table::CheckRecordRoundTrip(db_, *database_, [&](const std::string& sql) { return Query(sql); });
 
   ASSERT_EQ(VORLAN_CloseDB(db_), 1);
   db_ = nullptr;
@@ -134,34 +120,9 @@ TEST_F(OdbcLink, TheDataFieldPagesApplyStepReachesTheTable) {
     EndDialog(context.window, IDOK);
   });
   std::vector<std::unique_ptr<TDBFieldInfo>> owned;
-  std::vector<TDBFieldInfo*> copies;
-  for (int i = 0; i < database_->GetFieldCount(); ++i) {
-    owned.push_back(std::make_unique<TDBFieldInfo>(*database_->GetField(i)));
-    copies.push_back(owned.back().get());
-  }
-  // A new field adds a column; a deleted one drops its column.
-  owned.push_back(std::make_unique<TDBFieldInfo>());
-  owned.back()->name = "Ort";
-  uint32_t betrag = 0;
   std::vector<TDBFieldInfo*> kept;
-  for (TDBFieldInfo* copy : copies) {
-    if (copy->name == "Betrag") betrag = copy->serial;
-    else kept.push_back(copy);
-  }
-  kept.push_back(owned.back().get());
-  ApplyFieldChanges(*database_, nullptr, kept, {betrag});
-  EXPECT_TRUE(boxes.empty()) << boxes[0];
-  EXPECT_EQ(Columns(), (Rows{"ID", "Name", "Ort"}));
-  EXPECT_EQ(FieldIndex("Betrag"), -1);
-  EXPECT_GE(FieldIndex("Ort"), 0);
-
-  // A rename moves the values into a new column.
-  for (TDBFieldInfo* copy : kept)
-    if (copy->name == "Name") copy->name = "Kunde";
-  ApplyFieldChanges(*database_, nullptr, kept, {});
-  EXPECT_TRUE(boxes.empty()) << boxes[0];
-  EXPECT_EQ(Columns(), (Rows{"ID", "Ort", "Kunde"}));
-  EXPECT_EQ(Query("SELECT Kunde FROM kunden ORDER BY ID"), (Rows{"Meier", "Schulz"}));
+  linked_table::CheckFieldChanges(
+      *database_, [&](const std::string& sql) { return Query(sql); }, [&] { return Columns(); }, owned, kept, boxes);
 
   // A type change SQLite refuses keeps the old field, with the box over
   // the page.
