@@ -37,14 +37,6 @@ using kelmora::CBatchSettings;
 
 const char kTextDriver[] = "Microsoft Text-Treiber (*.txt; *.csv)";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 // The batch exchange file, read back.
 struct BatchOutput {
   int32_t records = -1;
@@ -163,9 +155,9 @@ TEST(BatchNameMatching, UnderscoresTakeDigitsAndUnderscoresAfterTheId) {
 }
 
 TEST_F(BatchImportTest, ByFileNamesWithUnderscores) {
-  WriteAll(targets_ + "/k100.txt", "Nr;Name\r\nk100.txt;Anna\r\n;Leer\r\n");
+  vorlan_test::WriteFile(targets_ + "/k100.txt", "Nr;Name\r\nk100.txt;Anna\r\n;Leer\r\n");
   for (const char* name : {"K100.txt", "k100_2.txt", "k1007.txt", "k100a.txt"})
-    WriteAll(sources_ + "/" + name, std::string("Nr;Wert\r\n1;") + name + "\r\n");
+    vorlan_test::WriteFile(sources_ + "/" + name, std::string("Nr;Wert\r\n1;") + name + "\r\n");
   settings_.m_ByIds = false;
   settings_.m_Underscores = true;
   ASSERT_EQ(Run(), BatchResult::kDone) << (boxes_.empty() ? "" : boxes_[0]);
@@ -187,9 +179,9 @@ TEST_F(BatchImportTest, ByFileNamesWithUnderscores) {
 }
 
 TEST_F(BatchImportTest, ByIdsEachSourceIsQueriedForTheId) {
-  WriteAll(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n7;Bert\r\n");
-  WriteAll(sources_ + "/q1.txt", "Nr;Wert\r\n42;a\r\n7;b\r\n42;c\r\n");
-  WriteAll(sources_ + "/q2.txt", "Nr;Wert\r\n1;z\r\n");
+  vorlan_test::WriteFile(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n7;Bert\r\n");
+  vorlan_test::WriteFile(sources_ + "/q1.txt", "Nr;Wert\r\n42;a\r\n7;b\r\n42;c\r\n");
+  vorlan_test::WriteFile(sources_ + "/q2.txt", "Nr;Wert\r\n1;z\r\n");
   ASSERT_EQ(Run(), BatchResult::kDone) << (boxes_.empty() ? "" : boxes_[0]);
   const BatchOutput o = ReadOutput(output_);
   ASSERT_EQ(o.records, 3);
@@ -201,8 +193,8 @@ TEST_F(BatchImportTest, ByIdsEachSourceIsQueriedForTheId) {
 
 TEST_F(BatchImportTest, TypeThreeIsWrittenAsTwoAndItsLinksAreReleased) {
   WriteDefinition(settings_.m_TargetDefinition, {"Nr", "Name"}, {12, 12}, 3);
-  WriteAll(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
-  WriteAll(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
+  vorlan_test::WriteFile(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
+  vorlan_test::WriteFile(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
   ASSERT_EQ(Run(), BatchResult::kDone) << (boxes_.empty() ? "" : boxes_[0]);
   const BatchOutput o = ReadOutput(output_);
   EXPECT_EQ(o.importType, 2);
@@ -212,9 +204,9 @@ TEST_F(BatchImportTest, TypeThreeIsWrittenAsTwoAndItsLinksAreReleased) {
 TEST_F(BatchImportTest, NothingImportedMissingInputsAndAStop) {
   // No target file: only the record count.
   ASSERT_EQ(Run(), BatchResult::kDone);
-  EXPECT_EQ(ReadAll(output_), std::string(4, '\0'));
+  EXPECT_EQ(vorlan_test::ReadFile(output_), std::string(4, '\0'));
   // A missing definition or folder: nothing starts, the output stays.
-  WriteAll(output_, "alt");
+  vorlan_test::WriteFile(output_, "alt");
   CBatchSettings complete = settings_;
   settings_.m_SourceFolder += "/fehlt";
   EXPECT_EQ(Run(), BatchResult::kNotStarted);
@@ -222,16 +214,16 @@ TEST_F(BatchImportTest, NothingImportedMissingInputsAndAStop) {
   settings_.m_TargetDefinition = (document_ + "/fehlt.imp").c_str();
   EXPECT_EQ(Run(), BatchResult::kNotStarted);
   settings_ = complete;
-  EXPECT_EQ(ReadAll(output_), "alt");
+  EXPECT_EQ(vorlan_test::ReadFile(output_), "alt");
   // Stopped: the old output stays, nothing is left beside it.
-  WriteAll(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
-  WriteAll(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
+  vorlan_test::WriteFile(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
+  vorlan_test::WriteFile(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
   struct StopAtOnce : kelmora::CBatchProgress {
     bool Stopped() override { return ++asked > 1; }
     int asked = 0;
   } stop;
   EXPECT_EQ(Run(&stop), BatchResult::kStopped);
-  EXPECT_EQ(ReadAll(output_), "alt");
+  EXPECT_EQ(vorlan_test::ReadFile(output_), "alt");
   EXPECT_NE(::access((output_ + ".~batch").c_str(), F_OK), 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_[0];
 }
@@ -239,12 +231,12 @@ TEST_F(BatchImportTest, NothingImportedMissingInputsAndAStop) {
 using kelmora_test::FailingFiles;
 
 TEST_F(BatchImportTest, EveryFailedFileCallLeavesTheOldOrTheNewOutput) {
-  WriteAll(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
-  WriteAll(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
+  vorlan_test::WriteFile(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
+  vorlan_test::WriteFile(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
   ASSERT_EQ(Run(), BatchResult::kDone);
-  const std::string complete = ReadAll(output_);
+  const std::string complete = vorlan_test::ReadFile(output_);
   for (int n = 1;; ++n) {
-    WriteAll(output_, "alt");
+    vorlan_test::WriteFile(output_, "alt");
     boxes_.clear();
     FailingFiles files(n);
     const BatchResult result = Run();
@@ -253,12 +245,12 @@ TEST_F(BatchImportTest, EveryFailedFileCallLeavesTheOldOrTheNewOutput) {
       break;
     }
     EXPECT_EQ(result, BatchResult::kFailed) << n;
-    EXPECT_EQ(ReadAll(output_), "alt") << n;
+    EXPECT_EQ(vorlan_test::ReadFile(output_), "alt") << n;
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_NE(boxes_[0].find("konnte nicht geschrieben werden"), std::string::npos);
     EXPECT_NE(::access((output_ + ".~batch").c_str(), F_OK), 0);
   }
-  EXPECT_EQ(ReadAll(output_), complete);
+  EXPECT_EQ(vorlan_test::ReadFile(output_), complete);
 }
 
 TEST(BatchSettingsFile, RoundTripAndEveryFailedCallLeavesTheOldOrTheNewFile) {
@@ -280,7 +272,7 @@ TEST(BatchSettingsFile, RoundTripAndEveryFailedCallLeavesTheOldOrTheNewFile) {
   EXPECT_EQ(back.m_Fields[2].m_Type, -7);
 
   const std::string path = vorlan_test::MakeTempDir("settings") + "/b.batch_imp";
-  WriteAll(path, "alt");
+  vorlan_test::WriteFile(path, "alt");
   for (int n = 1;; ++n) {
     FailingFiles files(n);
     const bool ok = kelmora::WriteBatchSettings(path.c_str(), s);
@@ -289,10 +281,10 @@ TEST(BatchSettingsFile, RoundTripAndEveryFailedCallLeavesTheOldOrTheNewFile) {
       break;
     }
     EXPECT_FALSE(ok);
-    EXPECT_EQ(ReadAll(path), "alt") << n;
+    EXPECT_EQ(vorlan_test::ReadFile(path), "alt") << n;
     EXPECT_NE(::access((path + ".~neu").c_str(), F_OK), 0);
   }
-  EXPECT_EQ(ReadAll(path), bytes);
+  EXPECT_EQ(vorlan_test::ReadFile(path), bytes);
   ASSERT_TRUE(kelmora::ReadBatchSettings(path.c_str(), back));
   EXPECT_EQ(back.m_TargetIdField, "Kundennummer");
 }
@@ -374,8 +366,8 @@ class BatchDialogTest : public BatchImportTest {
 };
 
 TEST_F(BatchDialogTest, LoadedSettingsRunToOneAndCancelGivesZero) {
-  WriteAll(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
-  WriteAll(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
+  vorlan_test::WriteFile(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
+  vorlan_test::WriteFile(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
   const std::string saved = document_ + "/gespeichert.batch_imp";
   ASSERT_TRUE(kelmora::WriteBatchSettings(saved.c_str(), settings_));
   std::vector<std::string> fields;
@@ -402,11 +394,11 @@ TEST_F(BatchDialogTest, LoadedSettingsRunToOneAndCancelGivesZero) {
 }
 
 TEST_F(BatchDialogTest, CancelDuringTheRunStopsItAndKeepsTheOldOutput) {
-  WriteAll(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
-  WriteAll(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
+  vorlan_test::WriteFile(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n");
+  vorlan_test::WriteFile(sources_ + "/q.txt", "Nr;Wert\r\n42;a\r\n");
   const std::string saved = document_ + "/b.batch_imp";
   ASSERT_TRUE(kelmora::WriteBatchSettings(saved.c_str(), settings_));
-  WriteAll(output_, "alt");
+  vorlan_test::WriteFile(output_, "alt");
   EXPECT_EQ(RunDialog(
                 [&](HWND dialog) {
                   Click(dialog, 2009);
@@ -416,7 +408,7 @@ TEST_F(BatchDialogTest, CancelDuringTheRunStopsItAndKeepsTheOldOutput) {
                 },
                 saved),
             0);
-  EXPECT_EQ(ReadAll(output_), "alt");
+  EXPECT_EQ(vorlan_test::ReadFile(output_), "alt");
 }
 
 TEST_F(BatchDialogTest, FieldListEditingAndTheSettingsItSaves) {

@@ -27,14 +27,6 @@ using vorlan_test::XUser;
 
 const char kTextDriver[] = "Microsoft Text-Treiber (*.txt; *.csv)";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 // The active window with the focus inside, other than `not_`.
 HWND WaitForActiveDialog(HWND not_ = nullptr) {
   HWND found = nullptr;
@@ -82,7 +74,7 @@ class RealExchangeTest : public ::testing::Test {
     CallContext() = KelmoraCallContext();
     ImportMode() = false;
     g.m_ExchangeFilePath = (folder_ + "/export.xch").c_str();
-    WriteAll(g.m_ExchangeFilePath.str(), OneRecordExchange());
+    vorlan_test::WriteFile(g.m_ExchangeFilePath.str(), OneRecordExchange());
     cConnectListInfo c;
     c.m_Name = "Name";
     c.m_RealName = "NAME";
@@ -111,7 +103,7 @@ TEST_F(RealExchangeTest, AMissingTargetFolderAsksForTheFileByKeyboard) {
   });
   EXPECT_TRUE(kelmora::RunExport());
   user.Finish();
-  EXPECT_EQ(ReadAll(chosen), "Meier");
+  EXPECT_EQ(vorlan_test::ReadFile(chosen), "Meier");
   EXPECT_EQ(GlobalInfo().m_DataSource, chosen);
 }
 
@@ -145,8 +137,8 @@ class RealBatchTest : public ::testing::Test {
     document_ = vorlan_test::MakeTempDir("xbatch");
     ASSERT_EQ(::mkdir((document_ + "/ziel").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((document_ + "/quelle").c_str(), 0700), 0);
-    WriteAll(document_ + "/ziel/t.txt", "Nr;Name\r\n42;Anna\r\n");
-    WriteAll(document_ + "/quelle/q.txt", "Nr;Wert\r\n42;a\r\n");
+    vorlan_test::WriteFile(document_ + "/ziel/t.txt", "Nr;Name\r\n42;Anna\r\n");
+    vorlan_test::WriteFile(document_ + "/quelle/q.txt", "Nr;Wert\r\n42;a\r\n");
     ImportMode() = true;
     kelmora::CBatchSettings s;
     s.m_TargetDefinition = (document_ + "/ziel.imp").c_str();
@@ -214,7 +206,7 @@ TEST_F(RealBatchTest, SettingsLoadedByTheFileDialogThenStartedWithAClick) {
   EXPECT_EQ(ODBC_IMPORT_VRL_BATCH(output_.c_str(), document_.c_str()), 1);
   user.Finish();
   EXPECT_EQ(fields, (std::vector<std::string>{"Nr", "Name", "Wert", "Extra"}));
-  const std::string bytes = ReadAll(output_);
+  const std::string bytes = vorlan_test::ReadFile(output_);
   ASSERT_GE(bytes.size(), 4u);
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\x00\x00\x00", 4));
 }

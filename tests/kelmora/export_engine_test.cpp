@@ -27,14 +27,6 @@ namespace {
 using kelmora_test::Column;
 using kelmora_test::ExchangeFile;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 const std::vector<Column> kColumns = {
     {"NAME", "Name", 12, 40}, {"BETRAG", "Betrag", 8, 10}, {"DATUM", "Datum", 11, 19}};
 const std::vector<std::vector<std::pair<std::string, std::string>>> kRows = {
@@ -47,7 +39,7 @@ class ExportEngineTest : public ::testing::Test {
   void SetUp() override {
     folder_ = vorlan_test::MakeTempDir("export");
     exchange_ = folder_ + "/export.xch";
-    WriteAll(exchange_, ExchangeFile(kColumns, kRows));
+    vorlan_test::WriteFile(exchange_, ExchangeFile(kColumns, kRows));
     CGlobalInfo& g = GlobalInfo();
     g.CloseDatabase();
     g.Reset();
@@ -101,23 +93,23 @@ TEST_F(ExportEngineTest, TextTargetsByteForByte) {
     GlobalInfo().m_TextStringDelimiter = c.delimiter;
     boxes_.clear();
     ASSERT_TRUE(Run()) << c.separatorType;
-    EXPECT_EQ(ReadAll(folder_ + "/out.txt"), c.expected) << c.separatorType;
+    EXPECT_EQ(vorlan_test::ReadFile(folder_ + "/out.txt"), c.expected) << c.separatorType;
     EXPECT_TRUE(boxes_.empty());
   }
   // Zero records with a header: the header line alone.
-  WriteAll(exchange_, ExchangeFile(kColumns, {}));
+  vorlan_test::WriteFile(exchange_, ExchangeFile(kColumns, {}));
   UseText(1, true);
   ASSERT_TRUE(Run());
-  EXPECT_EQ(ReadAll(folder_ + "/out.txt"), "\"NAME\";BETRAG;\"DATUM\"\r\n");
+  EXPECT_EQ(vorlan_test::ReadFile(folder_ + "/out.txt"), "\"NAME\";BETRAG;\"DATUM\"\r\n");
 }
 
 TEST_F(ExportEngineTest, AppendWritesNoHeaderAndBreaksAnOpenLine) {
   for (const std::string& old : {std::string("alt"), std::string("alt\r\n"), std::string()}) {
-    WriteAll(folder_ + "/out.txt", old);
+    vorlan_test::WriteFile(folder_ + "/out.txt", old);
     UseText(1, true, true);
     ASSERT_TRUE(Run());
     const std::string rows = "\"Müller, Hans\";1,50;\"24.12.2005 10:30\"\r\n\"Sag \"\"ja\"\"\";;\"\"";
-    EXPECT_EQ(ReadAll(folder_ + "/out.txt"), old + (old == "alt" ? "\r\n" : "") + rows);
+    EXPECT_EQ(vorlan_test::ReadFile(folder_ + "/out.txt"), old + (old == "alt" ? "\r\n" : "") + rows);
   }
 }
 
@@ -126,12 +118,12 @@ using kelmora_test::FailingFiles;
 TEST_F(ExportEngineTest, EveryFailedFileCallLeavesTheOldOrTheNewFile) {
   const std::string path = folder_ + "/out.txt";
   for (bool append : {false, true}) {
-    WriteAll(path, "alt\r\n");
+    vorlan_test::WriteFile(path, "alt\r\n");
     UseText(1, false, append);
     ASSERT_TRUE(Run());
-    const std::string complete = ReadAll(path);
+    const std::string complete = vorlan_test::ReadFile(path);
     for (int n = 1;; ++n) {
-      WriteAll(path, "alt\r\n");
+      vorlan_test::WriteFile(path, "alt\r\n");
       boxes_.clear();
       FailingFiles files(n);
       const bool ok = Run();
@@ -141,11 +133,11 @@ TEST_F(ExportEngineTest, EveryFailedFileCallLeavesTheOldOrTheNewFile) {
       }
       // A failed run leaves the old file with one box; a run that answers
       // true (an append's close after its sync) the complete one.
-      EXPECT_EQ(ReadAll(path), ok ? complete : "alt\r\n") << "append " << append << " call " << n;
+      EXPECT_EQ(vorlan_test::ReadFile(path), ok ? complete : "alt\r\n") << "append " << append << " call " << n;
       EXPECT_EQ(boxes_.size(), ok ? 0u : 1u);
       EXPECT_NE(::access((path + ".~export").c_str(), F_OK), 0);
     }
-    EXPECT_EQ(ReadAll(path), complete);
+    EXPECT_EQ(vorlan_test::ReadFile(path), complete);
   }
 }
 
@@ -170,7 +162,7 @@ TEST_F(ExportEngineTest, AMissingFolderAsksForTheTargetFileByTheSaveDialog) {
     if (choose) {
       ASSERT_TRUE(kelmora::RunExport());
       EXPECT_EQ(GlobalInfo().m_DataSource, chosen);
-      EXPECT_EQ(ReadAll(chosen).substr(0, 14), "\"Müller, Hans\"");
+      EXPECT_EQ(vorlan_test::ReadFile(chosen).substr(0, 14), "\"Müller, Hans\"");
       GlobalInfo().m_DataSource = (folder_ + "/fehlt/ziel.txt").c_str();
     } else {
       // Cancelled: the export goes on with the old target, which fails.
@@ -191,14 +183,14 @@ TEST_F(ExportEngineTest, DamagedExchangeFilesFailWithOneBoxAndKeepTheTarget) {
                                std::string("\x01\x00\x00\x00\xff\xff", 6)};
   const std::string path = folder_ + "/out.txt";
   for (const std::string& bytes : cases) {
-    WriteAll(exchange_, bytes);
-    WriteAll(path, "alt");
+    vorlan_test::WriteFile(exchange_, bytes);
+    vorlan_test::WriteFile(path, "alt");
     UseText(1, true);
     boxes_.clear();
     EXPECT_FALSE(Run());
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0], "SQL-Fehler: Die Austauschdatei ist beschädigt.");
-    EXPECT_EQ(ReadAll(path), "alt");
+    EXPECT_EQ(vorlan_test::ReadFile(path), "alt");
   }
 }
 
@@ -254,7 +246,7 @@ TEST_F(ExportTableTest, TheTableIsReplacedOtherTablesKept) {
 }
 
 TEST_F(ExportTableTest, ZeroEightFifteenStaysTextAndRejectedRowsAreCounted) {
-  WriteAll(exchange_, ExchangeFile({{"NR", "Nr", 12, 300}, {"D", "D", 11, 19}},
+  vorlan_test::WriteFile(exchange_, ExchangeFile({{"NR", "Nr", 12, 300}, {"D", "D", 11, 19}},
                                    {{{"0815", "0815"}, {"1.1.2000.0.0.0.0", ""}},
                                     {{"x", "x"}, {"kaputt", ""}},
                                     {{"y", "y"}, {"", ""}}}));

@@ -39,13 +39,6 @@ namespace {
 
 using vorlan_test::Field;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(MergeText, PlaceholdersInOnePass) {
   const std::vector<std::pair<std::string, std::string>> fields = {
       {"Nr", "7"}, {"Nr2", "acht"}, {"Name", "Meier"}, {"Self", "$Self"}, {"Leer", ""}};
@@ -120,9 +113,9 @@ TEST_F(MergeDocumentTest, WritesByKindWithTheTestClock) {
   const std::string text = "$name|$Nr|$Nr2|$Aktiv|$DATE";
   const std::string rtf = folder + "out.rtf", txt = folder + "out.txt";
   ASSERT_TRUE(MergeDocument(Engine(), entry, "vorlage.rtf", text, rtf.c_str()));
-  EXPECT_EQ(ReadAll(rtf), "Mei\\{er\\}\\par Zeile|3|4|Ja|09.02.2026");
+  EXPECT_EQ(vorlan_test::ReadFile(rtf), "Mei\\{er\\}\\par Zeile|3|4|Ja|09.02.2026");
   ASSERT_TRUE(MergeDocument(Engine(), entry, "vorlage.txt", text, txt.c_str()));
-  EXPECT_EQ(ReadAll(txt), "Mei{er}\r\nZeile|3|4|Ja|09.02.2026");
+  EXPECT_EQ(vorlan_test::ReadFile(txt), "Mei{er}\r\nZeile|3|4|Ja|09.02.2026");
   struct stat status {};
   ASSERT_EQ(stat(rtf.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -295,7 +288,7 @@ TEST_F(ActionsTest, MergedDocumentsPerEntryGoToOpenerAndPrinter) {
   EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 13, templatePath.c_str(), 1, ids + 1), 1);
   std::string lines;
   for (int wait = 0; wait < 1000; ++wait) {
-    lines = ReadAll(record);
+    lines = vorlan_test::ReadFile(record);
     if (std::count(lines.begin(), lines.end(), '\n') >= 4) break;
     usleep(10000);
   }
@@ -309,8 +302,8 @@ TEST_F(ActionsTest, MergedDocumentsPerEntryGoToOpenerAndPrinter) {
   EXPECT_EQ(written[1], "open " + working + "[2]Brief.rtf");
   EXPECT_EQ(written[2], "open " + working + "[3]Brief.rtf");
   EXPECT_EQ(written[3], "print " + working + "Brief.rtf");
-  EXPECT_EQ(ReadAll(working + "[3]Brief.rtf"), "{Sehr geehrte(r) Schmidt}");
-  EXPECT_EQ(ReadAll(working + "Brief.rtf"), "{Sehr geehrte(r) Huber}");
+  EXPECT_EQ(vorlan_test::ReadFile(working + "[3]Brief.rtf"), "{Sehr geehrte(r) Schmidt}");
+  EXPECT_EQ(vorlan_test::ReadFile(working + "Brief.rtf"), "{Sehr geehrte(r) Huber}");
   struct stat status {};
   ASSERT_EQ(stat((working + "Brief.rtf").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -367,7 +360,7 @@ TEST_F(ActionsTest, CalculationReportsEvaluationErrorsAndWritesFilesOnlyItself) 
     EndDialog(context.window, IDOK);
   });
   EXPECT_EQ(VORLAN_ExecAction(db, 0, 0, 12, "Rechnen", 3, ids), 1);
-  EXPECT_EQ(ReadAll(written), "MeierHuberSchmidt");
+  EXPECT_EQ(vorlan_test::ReadFile(written), "MeierHuberSchmidt");
   // The same call from a filter of the tree writes nothing.
   std::filesystem::remove(written);
   int* found = nullptr;
@@ -415,13 +408,13 @@ TEST_F(ActionsTest, FileExportHandsThePrivateDefinitionToTheExchangeLibrary) {
                                            int (*)(const char*, const char*, int, int)) {
     ++g_export.calls;
     g_export.definition = definition ? definition : "";
-    g_export.definitionBytes = ReadAll(g_export.definition);
+    g_export.definitionBytes = vorlan_test::ReadFile(g_export.definition);
     struct stat status {};
     stat(g_export.definition.c_str(), &status);
     g_export.mode = static_cast<int>(status.st_mode & 0777);
     g_export.flags = flags;
     g_export.mapper = mapper == &Mapper;
-    g_export.exchangeBytes = ReadAll(path);
+    g_export.exchangeBytes = vorlan_test::ReadFile(path);
     return 1;
   };
   VORLAN_SetPathMapper(&Mapper);
@@ -496,7 +489,7 @@ class MailActionTest : public ActionsTest {
   std::vector<std::string> Messages() {
     std::vector<std::string> all;
     for (const auto& file : std::filesystem::directory_iterator(messages))
-      all.push_back(ReadAll(file.path().string()));
+      all.push_back(vorlan_test::ReadFile(file.path().string()));
     std::sort(all.begin(), all.end());
     return all;
   }
@@ -508,7 +501,7 @@ class MailActionTest : public ActionsTest {
   std::string Opened() {
     std::string text;
     for (int wait = 0; wait < 1000 && text.empty(); ++wait) {
-      text = ReadAll(folder + "geoeffnet.txt");
+      text = vorlan_test::ReadFile(folder + "geoeffnet.txt");
       if (text.empty()) usleep(10000);
     }
     return text;
@@ -600,7 +593,7 @@ class PluginActionTest : public ActionsTest {
   }
   std::vector<std::string> Lines() {
     std::vector<std::string> lines;
-    std::istringstream in(ReadAll(log));
+    std::istringstream in(vorlan_test::ReadFile(log));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::filesystem::remove(log);
     return lines;

@@ -26,6 +26,7 @@
 #include "vorlan/engine/external_libraries.h"
 #include "vorlan/interface/exchange_files.h"
 #include "vorlan/interface/vorlan_api.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ using vorlan_test::Field;
 bool Exists(const std::string& path) {
   struct stat status {};
   return lstat(path.c_str(), &status) == 0;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // What the fake exchange library was handed, and what it answers.
@@ -74,7 +70,7 @@ struct TFakeKelmora {
                                const char* const* second,
                                int (*)(const char*, const char*, int, int)) {
       TCall call{Text(definition), Text(path), Text(document), mapper, flags, {}, {},
-                 ReadAll(path)};
+                 vorlan_test::ReadFile(path)};
       for (int i = 0; i < n; ++i) {
         call.names.push_back(names[i]);
         call.secondNames.push_back(second[i]);

@@ -100,11 +100,6 @@ int CurrentItem(HWND combo) {
   return OnGuiThread([&] { return static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)); });
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(RealSettingsPagesTest, SeparatorChosenByKeysThenOkByEnter) {
   VORLAN_REQUIRE_TEST_DISPLAY();
   SettingsPagesFixture f;
@@ -179,7 +174,7 @@ TEST(RealSettingsPagesTest, EditDefinitionThroughTheExportHookThenEsc) {
   int flags = 0;
   SettingsPageHooks().exportDefinition = [&](TDBManager&, const char* path, int wizardFlags) {
     handed = path;
-    given = ReadAll(path);
+    given = vorlan_test::ReadFile(path);
     flags = wizardFlags;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "NEUE DEFINITION";
     return true;
