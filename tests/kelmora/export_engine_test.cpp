@@ -264,6 +264,33 @@ TEST_F(ExportTableTest, ZeroEightFifteenStaysTextAndRejectedRowsAreCounted) {
   EXPECT_EQ(boxes_[0], "1 von 3 Datensätzen wurden nicht übernommen:\n\nUngültiger Datumswert: kaputt");
 }
 
+// Rows reuse one prepared INSERT: a text that crosses 255/256 characters,
+// grows past the last buffer, shrinks or empties, and a date that comes and
+// goes, must each reach the table as written.
+TEST_F(ExportTableTest, ValuesOfEveryLengthOnTheReusedStatement) {
+  const std::vector<size_t> lengths = {1, 255, 256, 300, 0, 2, 255};
+  std::vector<std::vector<std::pair<std::string, std::string>>> rows;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    const std::string text(lengths[i], static_cast<char>('a' + i));
+    const bool dated = i != 5;
+    rows.push_back({{text, text}, {dated ? "24.12.2005.10.30.0.0" : "", ""}});
+    expected.push_back(std::to_string(lengths[i]) + "|" + (lengths[i] ? text : std::string()) + "|" +
+                       (dated ? "2005-12-24 10:30:00.000" : "NULL"));
+  }
+  vorlan_test::WriteFile(exchange_, ExchangeFile({{"T", "T", 12, 300}, {"D", "D", 11, 19}}, rows));
+  CGlobalInfo& g = GlobalInfo();
+  g.m_FieldConnections.clear();
+  for (const char* name : {"T", "D"}) {
+    cConnectListInfo info;
+    info.m_Name = info.m_RealName = name;
+    g.m_FieldConnections.push_back(info);
+  }
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  EXPECT_EQ(Query("SELECT length(coalesce(T, '')), coalesce(T, ''), D FROM ziel"), expected);
+}
+
 TEST_F(ExportTableTest, AFailingCreateKeepsTheOldTable) {
   GlobalInfo().m_FieldConnections[0].m_RealName = "BETRAG";  // two columns BETRAG
   GlobalInfo().m_FieldConnections[0].m_Name = "Betrag";
