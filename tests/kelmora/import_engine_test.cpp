@@ -146,28 +146,39 @@ TEST_F(ImportEngineTest, AFailedRunAnswersFalseAndRetiresItsLink) {
   EXPECT_EQ(kelmora::FindLink(0x10001), nullptr);
 }
 
-TEST_F(ImportEngineTest, ValuesTheTextDriverRefusesAreCountedInOneBoxWithTheirSourceLines) {
-  CGlobalInfo& g = GlobalInfo();
-  const std::string text = folder_ + "/mengen.csv";
-  std::string lines = "Mengenliste\r\nStand Mai\r\nName;Menge\r\n";
-  for (int i = 0; i < 12; ++i) lines += "N" + std::to_string(i) + ";" + (i % 2 ? "viel" : std::to_string(i)) + "\r\n";
-  vorlan_test::WriteFile(text, lines);
-  g.m_Driver = kTextDriver;
-  g.m_TextImportUse = true;
-  g.m_TextSeparatorType = 1;
-  g.m_DataSource = text.c_str();
-  g.m_TextFieldNames = {"Name", "Menge"};
-  g.m_TextFieldTypes = {12, 4};
-  g.m_Categories.clear();
-  g.m_IdentField.Empty();
-  g.m_SourceFields = {"Name", "Menge"};
-  g.m_FieldConnections.resize(2);
-  g.m_FieldConnections[0] = cConnectListInfo();
-  g.m_FieldConnections[0].m_ConnectName = "Name";
-  g.m_FieldConnections[1].m_ConnectName = "Menge";
-  ASSERT_TRUE(OpenDataSource("dummy")) << (boxes_.empty() ? "" : boxes_[0]);
-  ASSERT_EQ(g.m_TextLinesCut, 2);  // the copy starts at the header line
-  ASSERT_TRUE(Run()) << (boxes_.empty() ? "" : boxes_[0]);
+// A text source of rows "N<i>;<i>" under two remark lines, every odd row's
+// number "viel", which the driver cannot convert; imported through a
+// cleaned copy.
+class RefusedNumbersTest : public ImportEngineTest {
+ protected:
+  void ImportRows(int rowCount) {
+    CGlobalInfo& g = GlobalInfo();
+    const std::string text = folder_ + "/mengen.csv";
+    std::string lines = "Mengenliste\r\nStand Mai\r\nName;Menge\r\n";
+    for (int i = 0; i < rowCount; ++i)
+      lines += "N" + std::to_string(i) + ";" + (i % 2 ? "viel" : std::to_string(i)) + "\r\n";
+    vorlan_test::WriteFile(text, lines);
+    g.m_Driver = kTextDriver;
+    g.m_TextImportUse = true;
+    g.m_TextSeparatorType = 1;
+    g.m_DataSource = text.c_str();
+    g.m_TextFieldNames = {"Name", "Menge"};
+    g.m_TextFieldTypes = {12, 4};
+    g.m_Categories.clear();
+    g.m_IdentField.Empty();
+    g.m_SourceFields = {"Name", "Menge"};
+    g.m_FieldConnections.resize(2);
+    g.m_FieldConnections[0] = cConnectListInfo();
+    g.m_FieldConnections[0].m_ConnectName = "Name";
+    g.m_FieldConnections[1].m_ConnectName = "Menge";
+    ASSERT_TRUE(OpenDataSource("dummy")) << (boxes_.empty() ? "" : boxes_[0]);
+    ASSERT_EQ(g.m_TextLinesCut, 2);  // the copy starts at the header line
+    ASSERT_TRUE(Run()) << (boxes_.empty() ? "" : boxes_[0]);
+  }
+};
+
+TEST_F(RefusedNumbersTest, ValuesTheTextDriverRefusesAreCountedInOneBoxWithTheirSourceLines) {
+  ImportRows(12);
   const Exchange e = ReadExchange(folder_ + "/neu/import.xch");
   ASSERT_EQ(e.records, 12);
   EXPECT_EQ(e.rows[1][1], "");  // "viel" stays empty
@@ -179,6 +190,20 @@ TEST_F(ImportEngineTest, ValuesTheTextDriverRefusesAreCountedInOneBoxWithTheirSo
   EXPECT_NE(box.find("Zeile 5, Spalte Menge"), std::string::npos) << box;
   EXPECT_NE(box.find("Zeile 15, Spalte Menge"), std::string::npos) << box;
   EXPECT_EQ(box.find("Zeile 3,"), std::string::npos) << box;
+}
+
+// More refused values than the box lists: all are counted, the first ten
+// shown.
+TEST_F(RefusedNumbersTest, TheBoxListsTheFirstTenRefusedValues) {
+  ImportRows(24);
+  ASSERT_EQ(boxes_.size(), 1u);
+  const std::string& box = boxes_[0];
+  EXPECT_EQ(box.find("12 Werte wurden nicht übernommen und bleiben leer:\n"), 0u) << box;
+  size_t listed = 0;
+  for (size_t at = box.find("\nZeile "); at != std::string::npos; at = box.find("\nZeile ", at + 1)) ++listed;
+  EXPECT_EQ(listed, 10u) << box;
+  EXPECT_NE(box.find("Zeile 23, Spalte Menge"), std::string::npos) << box;  // the tenth
+  EXPECT_EQ(box.find("Zeile 25,"), std::string::npos) << box;               // the eleventh
 }
 
 }  // namespace
