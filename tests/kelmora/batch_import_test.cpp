@@ -178,6 +178,27 @@ TEST_F(BatchImportTest, ByFileNamesWithUnderscores) {
   EXPECT_NE(::access((output_ + ".~batch").c_str(), F_OK), 0);
 }
 
+// The path mapper's buffer holds 259 characters and the terminator: a
+// source whose path fits exactly is imported, one a character longer is
+// left out, never cut.
+TEST_F(BatchImportTest, ASourcePathThatFillsTheMapperBufferIsReadOneLongerIsSkipped) {
+  vorlan_test::WriteFile(targets_ + "/k100.txt", "Nr;Name\r\nk100.txt;Anna\r\n");
+  std::vector<std::string> names;
+  for (size_t length : {size_t{MAX_PATH} - 1, size_t{MAX_PATH}}) {
+    const size_t nameLength = length - sources_.size() - 1;
+    ASSERT_GT(nameLength, 9u);
+    names.push_back("k100_" + std::string(nameLength - 9, '1') + ".txt");
+    ASSERT_EQ((sources_ + "/" + names.back()).size(), length);
+    vorlan_test::WriteFile(sources_ + "/" + names.back(), "Nr;Wert\r\n1;" + std::to_string(length) + "\r\n");
+  }
+  settings_.m_ByIds = false;
+  settings_.m_Underscores = true;
+  ASSERT_EQ(Run(), BatchResult::kDone) << (boxes_.empty() ? "" : boxes_[0]);
+  const BatchOutput o = ReadOutput(output_);
+  ASSERT_EQ(o.records, 1);
+  EXPECT_EQ(o.rows[0][2], std::to_string(MAX_PATH - 1));
+}
+
 TEST_F(BatchImportTest, ByIdsEachSourceIsQueriedForTheId) {
   vorlan_test::WriteFile(targets_ + "/t.txt", "Nr;Name\r\n42;Anna\r\n7;Bert\r\n");
   vorlan_test::WriteFile(sources_ + "/q1.txt", "Nr;Wert\r\n42;a\r\n7;b\r\n42;c\r\n");
